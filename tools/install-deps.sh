@@ -16,6 +16,12 @@ PACKAGES=(
   libwxgtk3.2-dev xvfb xauth
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
   libfreetype-dev fonts-wqy-zenhei
+  # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing
+  libjpeg62-turbo-dev libstb-dev libgif-dev
+  # sound and speech
+  libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libespeak-ng-dev
+  # the cloth benchmark's comparison
+  libbullet-dev
 )
 
 missing=()

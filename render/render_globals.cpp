@@ -1,0 +1,3 @@
+#include "render/render_globals.h"
+
+bool g_drawing_enabled = true;
