@@ -1,0 +1,166 @@
+// The native archive's byte encoding, its bounds checks and its safe replacement of files.
+#include "fileio/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace {
+
+std::vector<uint8_t> bytes_of(std::initializer_list<int> v) {
+    std::vector<uint8_t> out;
+    for (int b : v) out.push_back(static_cast<uint8_t>(b));
+    return out;
+}
+
+std::filesystem::path temp_dir() {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zelvik_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(Archive, EncodesLittleEndianValuesWithoutPadding) {
+    Archive a = Archive::toMemory();
+    a.writeInt32(-2);
+    a.writeDouble(1.5);
+    a.writeFloat(2.0f);
+    a.writeText("ab");
+    EXPECT_EQ(a.bytes(), bytes_of({0xFE, 0xFF, 0xFF, 0xFF,                          // -2
+                                   0, 0, 0, 0, 0, 0, 0xF8, 0x3F,                    // 1.5
+                                   0, 0, 0, 0x40,                                   // 2.0f
+                                   2, 0, 0, 0, 'a', 'b'}));                         // text
+}
+
+TEST(Archive, TextsAreGbkOnDiskAndUtf8InMemory) {
+    // "中" is D6 D0 in GBK.
+    Archive a = Archive::fromBytes(bytes_of({2, 0, 0, 0, 0xD6, 0xD0}));
+    EXPECT_EQ(a.readText(), "中");
+    EXPECT_TRUE(a.ok());
+
+    Archive w = Archive::toMemory();
+    w.writeText("中");
+    EXPECT_EQ(w.bytes(), bytes_of({2, 0, 0, 0, 0xD6, 0xD0}));
+}
+
+TEST(Archive, RoundTripsExtremeValues) {
+    Archive w = Archive::toMemory();
+    const double values[] = {0.0, -0.0, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(), -123.456};
+    for (double d : values) w.writeDouble(d);
+    w.writeInt32(std::numeric_limits<int32_t>::min());
+    Archive r = Archive::fromBytes(w.bytes());
+    for (double d : values) EXPECT_EQ(r.readDouble(), d);
+    EXPECT_EQ(r.readInt32(), std::numeric_limits<int32_t>::min());
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.remaining(), 0u);
+}
+
+TEST(Archive, ShortReadsFailStickilyAndYieldZeros) {
+    Archive a = Archive::fromBytes(bytes_of({1, 0, 0}));
+    EXPECT_EQ(a.readInt32(), 0);
+    EXPECT_FALSE(a.ok());
+    // Once failed, even reads that would fit yield nothing.
+    Archive b = Archive::fromBytes(bytes_of({1, 0, 0, 0, 5, 0, 0, 0}));
+    EXPECT_EQ(b.readDouble(), 0.0);
+    EXPECT_FALSE(b.ok());
+    EXPECT_EQ(b.readInt32(), 0);
+}
+
+TEST(Archive, RejectsLyingTextLengths) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {"negative", bytes_of({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), Archive::kMaxText},
+        {"beyond the data", bytes_of({9, 0, 0, 0, 'a', 'b'}), Archive::kMaxText},
+        {"beyond the field", bytes_of({3, 0, 0, 0, 'a', 'b', 'c'}), 2},
+    };
+    for (const auto& c : cases) {
+        Archive a = Archive::fromBytes(c.bytes);
+        EXPECT_EQ(a.readText(c.limit), "") << c.what;
+        EXPECT_FALSE(a.ok()) << c.what;
+    }
+}
+
+TEST(Archive, CountsAreCheckedAgainstLimitAndData) {
+    struct Case {
+        int32_t count;
+        int32_t max;
+        size_t item;
+        size_t payload;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {3, 10, 4, 12, 3},     // fits exactly
+        {3, 10, 4, 11, -1},    // data too short for three items
+        {11, 10, 0, 0, -1},    // above the table's limit
+        {-1, 10, 0, 0, -1},    // negative
+        {0, 10, 100, 0, 0},    // nothing to read
+    };
+    for (const auto& c : cases) {
+        Archive w = Archive::toMemory();
+        w.writeInt32(c.count);
+        std::vector<uint8_t> bytes = w.bytes();
+        bytes.resize(bytes.size() + c.payload);
+        Archive r = Archive::fromBytes(bytes);
+        EXPECT_EQ(r.readCount(c.max, c.item), c.expected) << c.count << " of max " << c.max;
+        EXPECT_EQ(r.ok(), c.expected >= 0);
+    }
+}
+
+TEST(Archive, HeaderSetsTheFileVersionOrRewinds) {
+    Archive w = Archive::toMemory();
+    w.writeHeader(20111125);
+    w.writeInt32(7);
+    Archive r = Archive::fromBytes(w.bytes());
+    g_file_version = -1;
+    r.readHeader();
+    EXPECT_EQ(g_file_version, 20111125);
+    EXPECT_EQ(r.readInt32(), 7);
+
+    Archive bare = Archive::fromBytes(bytes_of({7, 0, 0, 0}));
+    g_file_version = -1;
+    bare.readHeader();
+    EXPECT_EQ(g_file_version, 0);
+    EXPECT_EQ(bare.readInt32(), 7);
+}
+
+TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {
+    auto dir = temp_dir();
+    auto target = dir / "scene.scn";
+    { std::ofstream(target) << "old content"; }
+
+    {
+        Archive abandoned = Archive::openWrite(target.string());
+        abandoned.writeInt32(1);
+        // destroyed without close: the old file stays
+    }
+    std::ifstream in(target);
+    std::string old((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(old, "old content");
+
+    Archive a = Archive::openWrite(target.string());
+    a.writeInt32(0x01020304);
+    ASSERT_TRUE(a.close());
+    Archive r = Archive::openRead(target.string());
+    EXPECT_EQ(r.readInt32(), 0x01020304);
+    EXPECT_EQ(r.remaining(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+
+    Archive missing = Archive::openRead((dir / "none.scn").string());
+    EXPECT_FALSE(missing.ok());
+    Archive unwritable = Archive::openWrite((dir / "no" / "such" / "dir.scn").string());
+    unwritable.writeInt32(1);
+    EXPECT_FALSE(unwritable.close());
+    std::filesystem::remove_all(dir);
+}
