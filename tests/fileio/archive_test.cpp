@@ -68,7 +68,7 @@ TEST(Archive, ShortReadsFailStickilyAndYieldZeros) {
     EXPECT_EQ(a.readInt32(), 0);
     EXPECT_FALSE(a.ok());
     // Once failed, even reads that would fit yield nothing.
-    Archive b = Archive::fromBytes(bytes_of({1, 0, 0, 0, 5, 0, 0, 0}));
+    Archive b = Archive::fromBytes(bytes_of({1, 0, 0, 0, 5, 0, 0}));
     EXPECT_EQ(b.readDouble(), 0.0);
     EXPECT_FALSE(b.ok());
     EXPECT_EQ(b.readInt32(), 0);
