@@ -1,0 +1,78 @@
+// Tarnet, the cloth dynamics library: the particle-grid physics of cloth panels. It owns no
+// cloth data: the program lends it the addresses of its cloth sets, cursors, bodies, wind table
+// and simulation settings (Set_Tarnet_Data, set_default_environment_data), and every worker acts
+// on the "current" cloth set, garment or panel of the last binding. Tarnet allocates nothing the
+// caller frees and frees nothing of the caller's.
+#pragma once
+
+#include <cstdint>
+
+#include "garment/cloth_records.h"
+#include "scene/lights_winds.h"
+
+struct Character;
+
+#define TARNET_API __attribute__((visibility("default")))
+
+// The largest panel grid the work grids hold, in rows and in columns.
+inline constexpr int kTarnetMaxGrid = 500;
+
+// Tarnet has no user interface; it reports refusals (UTF-8 text) through this callback.
+typedef void (*TarnetMessageCallback)(const char* text);
+
+extern "C" {
+
+// Binding. Pointer-valued arguments (the tables and the current records) are stored as given, so
+// the caller binds again whenever it moves one of its own cursors; every other argument is the
+// address of the caller's variable, read and written in place. air_viscosity_scaled is not
+// stored: it reaches Tarnet only through set_default_environment_data.
+TARNET_API void Set_Tarnet_Data(ClothSet* cloth_sets, int32_t* cloth_set_count,
+                                ClothSet* current_cloth_set, Garment* current_garment,
+                                ClothPanel* current_panel, double* base_time_step,
+                                double* time_step, double* cloth_self_distance,
+                                double* cloth_self_friction, double* object_distance,
+                                double* object_friction, Character* characters,
+                                Character* current_character, int32_t* character_count,
+                                double* step_count, int32_t* collision_interval, double* sim_time,
+                                double* air_viscosity, double* air_viscosity_scaled,
+                                double* gravity, WindSource* winds, WindSource* current_wind,
+                                double* max_speed, int32_t* in_step,
+                                int32_t* object_collision_on, int32_t* cloth_collision_on,
+                                double* current_time, int32_t* contact_count);
+
+// Binds the nine environment values and writes their defaults through them: air viscosity 0.1,
+// force-limit factor 0.05, gravity 10.0, both distances 0.02, both frictions 0.00001, both
+// collision switches 0.
+TARNET_API void set_default_environment_data(double* air_viscosity, double* force_limit_factor,
+                                             double* gravity, double* cloth_self_distance,
+                                             double* cloth_self_friction, double* object_distance,
+                                             double* object_friction,
+                                             int32_t* object_collision_on,
+                                             int32_t* cloth_collision_on);
+
+// Installs the message callback; null (the default) drops the messages.
+TARNET_API void set_tarnet_message_callback(TarnetMessageCallback callback);
+
+// Rasterisation and fabric constants of the current panel.
+TARNET_API void calcul_key_matrix();
+TARNET_API void cal_plg_index();
+TARNET_API void calcul_parameter();
+
+// Normals: rest and current normals of the current panel; normals and their rates; the latter
+// for every panel of every bound cloth set.
+TARNET_API void calcul_normal_o();
+TARNET_API void calcul_normal_dnormal();
+TARNET_API void calcul_all_cloth_normal();
+
+// Forces of the current panel: internal (stretch and bending), external (gravity, wind, air),
+// and the collision forces added to the external ones.
+TARNET_API void calculate_panel();
+TARNET_API void calculate_force_ex();
+TARNET_API void add_collision_force();
+
+// Time step over the current cloth set (*stable = 1 stable, 0 unstable) and explicit
+// integration of the current panel.
+TARNET_API void adapte_delta_flexible(int32_t* stable);
+TARNET_API void calculat_new_position_velocity();
+
+}  // extern "C"

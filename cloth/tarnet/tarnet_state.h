@@ -1,0 +1,116 @@
+// Tarnet's module state: the caller's addresses from the binding exports, one instance per
+// process, used from the caller's user-interface thread only.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "cloth/tarnet/tarnet.h"
+
+namespace tarnet {
+
+struct ModuleState {
+    ClothSet* cloth_sets = nullptr;
+    int32_t* cloth_set_count = nullptr;
+    ClothSet* cloth_set = nullptr;
+    Garment* garment = nullptr;
+    ClothPanel* panel = nullptr;
+    double* base_time_step = nullptr;
+    double* time_step = nullptr;
+    double* cloth_self_distance = nullptr;
+    double* cloth_self_friction = nullptr;
+    double* object_distance = nullptr;
+    double* object_friction = nullptr;
+    Character* characters = nullptr;
+    Character* character = nullptr;
+    int32_t* character_count = nullptr;
+    double* step_count = nullptr;
+    int32_t* collision_interval = nullptr;
+    double* sim_time = nullptr;
+    double* air_viscosity = nullptr;
+    double* force_limit_factor = nullptr;
+    double* gravity = nullptr;
+    WindSource* winds = nullptr;
+    WindSource* wind = nullptr;
+    double* max_speed = nullptr;
+    int32_t* in_step = nullptr;
+    int32_t* object_collision_on = nullptr;
+    int32_t* cloth_collision_on = nullptr;
+    double* current_time = nullptr;
+    int32_t* contact_count = nullptr;
+    // Cell sizes of the panel last prepared by calculate_panel.
+    double du = 0.0;
+    double dv = 0.0;
+    TarnetMessageCallback message = nullptr;
+};
+
+extern ModuleState g_state;
+
+// Sends a printf-style message to the installed callback, if any.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when the panel's rows and columns fit the work grids (1..500 each); otherwise reports
+// the refusal and returns false.
+bool panel_fits_work_grids(const ClothPanel& p);
+
+// True when all matrices and row arrays that the physics reads exist.
+bool panel_has_grid(const ClothPanel& p);
+
+// Wind count: the int32 directly after the 20 bound wind records.
+int32_t bound_wind_count();
+
+// Vector routines on x, y, z of Point5 values; u and v of a result come from the first operand.
+inline Point5 add_vectors(Point5 a, const Point5& b) {
+    a.x += b.x;
+    a.y += b.y;
+    a.z += b.z;
+    return a;
+}
+inline Point5 subtract_vectors(Point5 a, const Point5& b) {
+    a.x -= b.x;
+    a.y -= b.y;
+    a.z -= b.z;
+    return a;
+}
+inline Point5 cross_product(const Point5& a, const Point5& b) {
+    Point5 out = a;
+    out.x = a.y * b.z - a.z * b.y;
+    out.y = a.z * b.x - a.x * b.z;
+    out.z = a.x * b.y - a.y * b.x;
+    return out;
+}
+inline double dot_product(const Point5& a, const Point5& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Point5 scale_vector(Point5 a, double s) {
+    a.x *= s;
+    a.y *= s;
+    a.z *= s;
+    return a;
+}
+inline double vector_length(const Point5& a) { return std::sqrt(dot_product(a, a)); }
+// A zero-length vector comes back unchanged.
+inline Point5 normalize_vector(Point5 a) {
+    const double len = vector_length(a);
+    if (len == 0.0) return a;
+    a.x /= len;
+    a.y /= len;
+    a.z /= len;
+    return a;
+}
+// Divides x, y, z by s into out; with s = 0 out is left as it was.
+inline void divide_vector(const Point5& a, double s, Point5& out) {
+    if (s == 0.0) return;
+    out.x = a.x / s;
+    out.y = a.y / s;
+    out.z = a.z / s;
+}
+
+// Node normal of (r, c) from the positions X: the unit sum of the unit normals of the triangles
+// between consecutive particle neighbours of the ring; zero when there is none.
+Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c);
+
+// The movable kinds: every particle kind but the fixed one.
+inline bool is_movable_kind(int32_t kind) { return is_particle_kind(kind) && kind != kNodeFixed; }
+
+}  // namespace tarnet

@@ -1,0 +1,160 @@
+// The adaptive time step and the explicit integration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cloth_fixture.h"
+
+namespace {
+
+// One step of the physics on every simulated panel of the scene (no seams, no collisions).
+void step(ClothScene& scene, int32_t& stable) {
+    for (int i = 0; i < scene.garment.panel_count; ++i) {
+        scene.bind(&scene.panels[i]);
+        calculate_panel();
+        calculate_force_ex();
+    }
+    adapte_delta_flexible(&stable);
+    for (int i = 0; i < scene.garment.panel_count; ++i) {
+        scene.bind(&scene.panels[i]);
+        calculat_new_position_velocity();
+    }
+}
+
+}  // namespace
+
+// With no air a flat panel falls freely: y = y0 - g t^2 / 2 for every particle, and the step
+// keeps the base time step because all particles share force and velocity.
+TEST(TarnetIntegration, FlatPanelFallsFreelyAtTheBaseStep) {
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], 12, 11);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(3, 9, 3, 8);
+    calcul_parameter();
+    const double base = scene.base_dt;
+    scene.air = 0.0;
+    const double y0 = 100.0;
+    grid.place([&](int r, int c) { return Point5{r * 4.0, y0, c * 4.0, 0.25, 0.75}; });
+    calcul_normal_o();
+    int32_t stable = -1;
+    const int steps = 250;
+    for (int n = 0; n < steps; ++n) {
+        step(scene, stable);
+        ASSERT_EQ(stable, 1);
+        ASSERT_EQ(scene.dt, base);
+    }
+    const double t = steps * base;
+    grid.each_particle([&](int r, int c) {
+        EXPECT_NEAR(p.positions[r][c].y, y0 - 10.0 * t * t / 2, 1e-9);
+        EXPECT_NEAR(p.velocities[r][c].y, -10.0 * t, 1e-9);
+        EXPECT_DOUBLE_EQ(p.positions[r][c].x, r * 4.0);
+        EXPECT_EQ(p.positions[r][c].u, 0.25);
+        EXPECT_EQ(p.positions[r][c].v, 0.75);
+    });
+}
+
+// One step of a particle on a linear spring F = -k x, k / m = 100, from x = 1 at rest with
+// dt = 0.01: x = 1 - 0.5 x 0.01^2 x 100 = 0.995 and v = -1, the old velocity kept.
+TEST(TarnetIntegration, OneStepOfALinearSpring) {
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], 7, 7);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(3, 4, 3, 4);
+    p.particle_mass = 2.0;
+    scene.dt = 0.01;
+    p.positions[3][3] = Point5{1.0, 0, 0, 0.5, 0.5};
+    p.velocities[3][3] = Point5{0, 0.5, 0, 0, 0};
+    p.internal_forces[3][3] = Point5{-200.0 * 1.0 + 50.0, 0, 0, 0, 0};
+    p.external_forces[3][3] = Point5{-50.0, 0, 0, 0, 0};
+    calculat_new_position_velocity();
+    EXPECT_DOUBLE_EQ(p.positions[3][3].x, 0.995);
+    EXPECT_DOUBLE_EQ(p.positions[3][3].y, 0.005);
+    EXPECT_DOUBLE_EQ(p.velocities[3][3].x, -1.0);
+    EXPECT_DOUBLE_EQ(p.velocities[3][3].y, 0.5);
+    EXPECT_EQ(p.previous_velocities[3][3].x, 0.0);
+    EXPECT_EQ(p.previous_velocities[3][3].y, 0.5);
+    EXPECT_EQ(p.positions[3][3].u, 0.5);
+}
+
+TEST(TarnetIntegration, FixedAndHighKindsNeverMove) {
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], 7, 7);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(3, 4, 3, 6);
+    p.node_states[3][3] = kNodeFixed;
+    p.node_states[3][4] = 11;
+    p.node_states[3][5] = 10;
+    p.particle_mass = 1.0;
+    scene.dt = 0.1;
+    for (int c = 3; c < 6; ++c) {
+        p.velocities[3][c] = Point5{1, 0, 0, 0, 0};
+        p.external_forces[3][c] = Point5{0, -10, 0, 0, 0};
+    }
+    calculat_new_position_velocity();
+    for (int c : {3, 4}) {
+        EXPECT_EQ(p.positions[3][c].x, 0.0);
+        EXPECT_EQ(p.velocities[3][c].y, 0.0);
+    }
+    EXPECT_DOUBLE_EQ(p.positions[3][5].x, 0.1);
+    EXPECT_DOUBLE_EQ(p.velocities[3][5].y, -1.0);
+}
+
+namespace {
+
+// Two particles next to each other on one row of a 4-unit grid, mass 12, base step 0.004.
+struct Pair {
+    ClothScene scene;
+    PanelGrid grid{scene.panels[0], 8, 8};
+    ClothPanel& p = scene.panels[0];
+    Pair() {
+        grid.fill(3, 4, 3, 5);
+        p.particle_mass = 12.0;
+        scene.base_dt = 0.004;
+        scene.dt = 123.0;
+    }
+    int32_t adapt() {
+        int32_t stable = -1;
+        adapte_delta_flexible(&stable);
+        return stable;
+    }
+};
+
+}  // namespace
+
+TEST(TarnetTimeStep, AdaptsToNeighbourDifferences) {
+    struct Case {
+        double dv;       // velocity difference of the pair
+        double df;       // force difference of the pair
+        double dt;       // expected step
+        int stable;
+    } cases[] = {
+        {0.0, 0.0, 0.004, 1},            // equal particles keep the base step
+        {1000.0, 0.0, 0.006, 1},         // 1.5 x 4 / 1000 is above the base step: kept 0.004
+        {3000.0, 0.0, 0.002, 1},         // 1.5 x 4 / 3000
+        {0.0, 24.0 * 6000.0, 0.001, 1},  // H = 0.5 x 144000 / 12 = 6000
+        {1.0e6, 0.0, 0.00001, 1},        // 6e-6 floored; 1e-5 x 1e6 = 10 <= 2000
+        {2.0e8 + 1.0, 0.0, 0.00001, 0},  // at the floor dt H > 500 x 4: unstable
+    };
+    for (const Case& k : cases) {
+        Pair pair;
+        pair.p.velocities[3][4].x = k.dv;
+        pair.p.internal_forces[3][4].y = k.df;
+        const double expected = k.dt > 0.004 ? 0.004 : k.dt;
+        EXPECT_EQ(pair.adapt(), k.stable) << k.dv << " " << k.df;
+        EXPECT_NEAR(pair.scene.dt, expected, 1e-15) << k.dv << " " << k.df;
+    }
+}
+
+TEST(TarnetTimeStep, FixedParticlesAndPassivePanelsDoNotLowerTheStep) {
+    Pair fixed;
+    fixed.p.node_states[3][4] = kNodeFixed;
+    fixed.p.velocities[3][4].x = 1e6;
+    EXPECT_EQ(fixed.adapt(), 1);
+    EXPECT_EQ(fixed.scene.dt, 0.004);
+
+    Pair passive;
+    passive.p.simulate = 0;
+    passive.p.velocities[3][4].x = 1e6;
+    EXPECT_EQ(passive.adapt(), 1);
+    EXPECT_EQ(passive.scene.dt, 0.004);
+}
