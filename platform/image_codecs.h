@@ -1,0 +1,59 @@
+// Picture coding for the image classes: JPEG over libjpeg-turbo, PNG/GIF/TGA decoding over
+// stb_image, GIF and palette BMP writing over giflib and our own median-cut quantiser, and the
+// 24-bit buffer conversions between the packed and the padded bottom-up bitmap layouts.
+// Pixels passed in and out are packed rows, top row first, unless a function says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Text of the last failure of any function below.
+const std::string& image_last_error();
+
+// JPEG: the size without decoding; the decode into width x height x 3 RGB bytes (fails when the
+// file's size differs from the one given); the encode at quality 1..100.
+bool jpeg_read_size(const std::string& path, int& width, int& height);
+bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb);
+bool jpeg_encode(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& out);
+bool jpeg_write(const std::string& path, const uint8_t* rgb, int width, int height, int quality);
+
+// GIF (first frame) read as for JPEG.
+bool gif_read_size(const std::string& path, int& width, int& height);
+bool gif_read(const std::string& path, int width, int height, uint8_t* rgb);
+
+// Any picture stb_image knows (PNG, TGA, ...): RGB, or RGBA when the file carries alpha.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    int channels = 0;  // 3 or 4
+    std::vector<uint8_t> pixels;
+};
+bool decode_picture_file(const std::string& path, DecodedPicture& out);
+bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out);
+
+// Median cut of RGB pixels to at most maxColours colours: palette (RGB triples) and one index a pixel.
+void quantise_colours(const uint8_t* rgb, int width, int height, int maxColours,
+                      std::vector<uint8_t>& palette, std::vector<uint8_t>& indices);
+// 8-bit GIF of at most 256 colours.
+bool gif_encode(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out);
+bool gif_write(const std::string& path, const uint8_t* rgb, int width, int height);
+// 8-bit uncompressed BMP with a palette of at most `colours` entries.
+bool bmp_palette_encode(const uint8_t* rgb, int width, int height, int colours, std::vector<uint8_t>& out);
+
+// Converts a JPEG file: options "-gif", or "-bmp -colors N -outfile" (N at most 256).
+bool convert_jpeg(const std::string& options, const std::string& input, const std::string& output);
+
+// Writes the bytes beside the target and renames them over it, so an existing file is replaced
+// only by a complete new one and a failure leaves it as it was.
+bool write_file_replacing(const std::string& path, const void* data, size_t size);
+
+// 24-bit buffer conversions. Bytes of a 24-bit bitmap body with rows padded to 4 bytes.
+size_t display_copy_size(int width, int height);
+// Packed rows into rows padded to 4 bytes; gives the padded row size.
+void pad_rows(const uint8_t* packed, uint8_t* padded, int width, int height, int& rowSize);
+void flip_rows(uint8_t* buffer, int rowSize, int height);
+void unpad_rows(const uint8_t* padded, uint8_t* packed, int width, int rowSize, int height);
+// Exchanges the first and third byte of every 3-byte pixel.
+void swap_red_blue(uint8_t* buffer, int width, int height);
