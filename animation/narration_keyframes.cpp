@@ -1,0 +1,161 @@
+#include "animation/narration_keyframes.h"
+
+#include "animation/sound_keyframes.h"
+#include "fileio/archive.h"
+#include "platform/sound.h"
+#include "platform/text_codec.h"
+
+CNarrationKeyframeList g_narration_keyframes;
+
+namespace {
+
+// Bytes a key takes in the section at the least: the time, three ints, two text lengths.
+constexpr size_t kMinKeyBytes = 8 + 3 * 4 + 4 + 4;
+constexpr int32_t kMaxKeys = 1 << 20;
+
+}  // namespace
+
+CNarrationKeyframeList::CNarrationKeyframeList(std::shared_ptr<SpeechOutput> output)
+    : m_speaker(std::make_unique<CNarrationSpeaker>(std::move(output))) {}
+
+CNarrationKeyframeList::~CNarrationKeyframeList() {
+    m_speaker->releaseVoice();
+    m_keys.clear();
+}
+
+void CNarrationKeyframeList::add(double time, int voiceIndex, int rate, int volume,
+                                 const char* text, const char* voice) {
+    NarrationKeyframe key;
+    key.time = time;
+    key.voiceIndex = voiceIndex;
+    key.rate = rate;
+    key.volume = volume;
+    copy_to_field(key.text, text ? text : "");
+    copy_to_field(key.voice, voice ? voice : "");
+    insert(key);
+}
+
+void CNarrationKeyframeList::insert(const NarrationKeyframe& key) {
+    auto it = m_keys.begin();
+    while (it != m_keys.end() && it->time < key.time) ++it;
+    if (it != m_keys.end() && it->time == key.time) *it = key;
+    else m_keys.insert(it, key);
+}
+
+void CNarrationKeyframeList::clear() { m_keys.clear(); }
+
+bool CNarrationKeyframeList::load(Archive& ar) {
+    int32_t count = ar.readCount(kMaxKeys, kMinKeyBytes);
+    if (count < 0) return false;
+    std::vector<NarrationKeyframe> keys;
+    keys.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        NarrationKeyframe key;
+        key.time = ar.readDouble();
+        key.volume = ar.readInt32();
+        key.rate = ar.readInt32();
+        key.voiceIndex = ar.readInt32();
+        std::string text = ar.readText();
+        std::string voice = ar.readText();
+        if (!ar.ok()) return false;
+        copy_to_field(key.text, text);
+        copy_to_field(key.voice, voice);
+        keys.push_back(key);
+    }
+    m_keys = std::move(keys);
+    return true;
+}
+
+void CNarrationKeyframeList::Serialize(Archive& ar) const {
+    ar.writeInt32(static_cast<int32_t>(m_keys.size()));
+    for (const NarrationKeyframe& key : m_keys) {
+        ar.writeDouble(key.time);
+        ar.writeInt32(key.volume);
+        ar.writeInt32(key.rate);
+        ar.writeInt32(key.voiceIndex);
+        ar.writeText(key.text);
+        ar.writeText(key.voice);
+    }
+}
+
+void CNarrationKeyframeList::update(double t) {
+    if (!g_background_sound_on || m_keys.empty()) return;
+    for (NarrationKeyframe& key : m_keys) {
+        if (!(key.time < t && t - key.time < 1.0)) {
+            key.spoken = 0;
+            continue;
+        }
+        if (key.spoken == 1) continue;
+        CNarrationSpeaker& s = *m_speaker;
+        if (!s.currentText().empty()) {
+            // Still speaking the last key: cut it short and start afresh.
+            s.killThread();
+            s.recreateVoice();
+            s.startThread();
+        }
+        if (s.isPaused()) s.resume();
+        s.setRate(key.rate);
+        s.setVolume(static_cast<uint16_t>(key.volume));
+        s.selectVoice(key.voice);
+        key.spoken = 1;
+        s.speak(key.text);
+    }
+}
+
+void CNarrationKeyframeList::resetSpoken() {
+    for (NarrationKeyframe& key : m_keys) key.spoken = 0;
+}
+
+void CNarrationKeyframeList::stop() { m_speaker->pause(); }
+
+void CNarrationKeyframeList::deleteRange(double from, double to) {
+    if (to < from) to = from;
+    if (m_keys.empty()) return;
+    std::erase_if(m_keys, [&](const NarrationKeyframe& k) { return from <= k.time && k.time <= to; });
+    if (g_delete_time) {
+        for (NarrationKeyframe& k : m_keys)
+            if (k.time >= from) k.time -= to - from;
+    }
+}
+
+bool CNarrationKeyframeList::findPrevious(double& t, int& index, int& voiceIndex, int& rate,
+                                          int& volume, std::string& text,
+                                          std::string& voice) const {
+    for (int i = static_cast<int>(m_keys.size()) - 1; i >= 0; --i) {
+        const NarrationKeyframe& k = m_keys[static_cast<size_t>(i)];
+        if (k.time < t) {
+            t = k.time;
+            index = i;
+            voiceIndex = k.voiceIndex;
+            rate = k.rate;
+            volume = k.volume;
+            text = k.text;
+            voice = k.voice;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNarrationKeyframeList::findNext(double& t, int& index, int& voiceIndex, int& rate,
+                                      int& volume, std::string& text, std::string& voice) const {
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        const NarrationKeyframe& k = m_keys[i];
+        if (k.time > t) {
+            t = k.time;
+            index = static_cast<int>(i);
+            voiceIndex = k.voiceIndex;
+            rate = k.rate;
+            volume = k.volume;
+            text = k.text;
+            voice = k.voice;
+            return true;
+        }
+    }
+    return false;
+}
+
+double get_narration_end() {
+    const auto& keys = g_narration_keyframes.keys();
+    return keys.empty() ? 0.0 : keys.back().time + 10.0;
+}

@@ -1,0 +1,3 @@
+# Sound device and decoding: SDL2 with SDL2_mixer for output, libsndfile for WAV and MP3.
+pkg_check_modules(ZELVIK_SOUND REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer sndfile)
+target_link_libraries(zelvik_engine PUBLIC PkgConfig::ZELVIK_SOUND)

@@ -1,0 +1,160 @@
+// The sound device and its buffers, over SDL2_mixer: one mixer channel per buffer, each buffer a
+// whole decoded WAV or MP3 file (libsndfile) held in the device's format. Volumes are in
+// hundredths of a decibel (0 = full, -10000 = silent), pan likewise (-10000 left .. 10000 right).
+// Where no audio device can be opened, create() fails and nothing plays: callers keep running.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CSoundBuffer;
+
+// Whole decoded sound: interleaved 16-bit samples.
+struct SoundPcm {
+    int sampleRate = 0;
+    int channels = 0;  // 1 or 2
+    std::vector<int16_t> samples;
+};
+
+// Which container a decoder accepts: the extension decides, the content must agree.
+enum class SoundFileKind { Wav, Mp3 };
+
+// Decodes a whole WAV (any chunk layout libsndfile reads; the data size is never taken on trust)
+// or MP3 file. nullopt when the file cannot be read, is of another kind, has no samples, or has
+// more than two channels.
+std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind);
+std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind);
+
+// Play flag: loop until stopped.
+constexpr int kSoundPlayLooping = 1;
+
+// One recorded change of a buffer, for checking what was heard and when.
+struct SoundEvent {
+    enum class Kind { Start, Stop };
+    Kind kind = Kind::Start;
+    const CSoundBuffer* buffer = nullptr;
+    std::string path;     // the file the buffer was loaded from
+    double time = 0.0;    // the recording clock's value at the change
+    long volume = 0;      // hundredths of a decibel
+    bool looping = false;
+};
+
+class CSoundDevice {
+public:
+    CSoundDevice();
+    virtual ~CSoundDevice();
+    CSoundDevice(const CSoundDevice&) = delete;
+    CSoundDevice& operator=(const CSoundDevice&) = delete;
+
+    // Opens the default output with this format: the rate clamped to kMinRate..kMaxRate, bits 8
+    // or 16 (others become 16), mono or stereo. 1 on success, 0 when no device could be opened
+    // (or the process's one mixer is held by another device).
+    int create(int sampleRate, int bitsPerSample, int stereo);
+    // Opens the default output in its own preferred format.
+    int createNormal();
+    // Closes the output; every buffer loaded on this device is released first.
+    void release();
+
+    bool isOpen() const { return m_open; }
+    int sampleRate() const { return m_rate; }
+    int bitsPerSample() const { return m_bits; }
+    int channels() const { return m_channels; }
+
+    static constexpr int kMinRate = 8000;
+    static constexpr int kMaxRate = 48000;
+
+    // The record of starts and stops: off until switched on; `clock` (may be null) gives each
+    // event's time, typically &g_animation_time.
+    void setRecording(bool on, const double* clock = nullptr);
+    std::vector<SoundEvent> events() const;
+    void clearEvents();
+
+private:
+    friend class CSoundBuffer;
+    int openMixer(int rate, uint16_t format, int channels);
+    int acquireChannel();
+    void releaseChannel(int channel);
+    void attach(CSoundBuffer* buffer);
+    void detach(CSoundBuffer* buffer);
+    void record(SoundEvent::Kind kind, const CSoundBuffer& buffer);
+
+    bool m_open = false;
+    int m_rate = 0;
+    int m_bits = 0;
+    int m_channels = 0;
+    uint16_t m_format = 0;
+    std::vector<bool> m_channel_used;
+    std::vector<CSoundBuffer*> m_buffers;
+
+    mutable std::mutex m_events_mutex;
+    bool m_recording = false;
+    const double* m_clock = nullptr;
+    std::vector<SoundEvent> m_events;
+};
+
+class CSoundBuffer {
+public:
+    CSoundBuffer() = default;
+    virtual ~CSoundBuffer();
+    CSoundBuffer(const CSoundBuffer&) = delete;
+    CSoundBuffer& operator=(const CSoundBuffer&) = delete;
+
+    // Stops and frees the sound and its channel; size 0.
+    virtual void release();
+    // Loads a whole ".wav" or ".mp3" file (by the last four characters, any case; a local path)
+    // on an open device. 1 on success; 0 for an empty path, no open device, another extension or
+    // a file that does not decode. A sound held before is released in any case.
+    virtual int loadFile(CSoundDevice* device, const char* path);
+
+    // Plays from the current position: a playing buffer goes on playing, a stopped one starts
+    // from the beginning, one that played to its end stays there until stop(). 1 on success,
+    // 0 without a device or sound.
+    int play(long pan, int flags);
+    // Stops and rewinds to the start.
+    void stop();
+    void setVolume(long hundredthsOfDecibel);
+
+    // The decoded sound: its bytes (16-bit samples), rate, channels and bytes per sample frame.
+    size_t size() const { return m_size; }
+    int sampleRate() const { return m_rate; }
+    int channels() const { return m_channels; }
+    int bitsPerSample() const { return m_size ? 16 : 0; }
+    int blockAlign() const { return m_channels * 2; }
+    long volume() const { return m_volume; }
+    bool looping() const { return m_looping; }
+    const std::string& path() const { return m_path; }
+    // True while the mixer is sounding this buffer.
+    bool isPlaying() const;
+
+private:
+    friend class CSoundDevice;
+    void detachFromDevice();
+    void applyVolume();
+
+    CSoundDevice* m_device = nullptr;
+    struct Mix_Chunk* m_chunk = nullptr;
+    std::vector<uint8_t> m_device_pcm;  // the chunk's samples in the device format (owned here)
+    int m_channel = -1;
+    size_t m_size = 0;
+    int m_rate = 0;
+    int m_channels = 0;
+    long m_volume = 0;
+    long m_pan = 0;
+    bool m_looping = false;
+    bool m_started = false;  // played since the last stop (a finished one-shot stays at its end)
+    std::string m_path;
+};
+
+// The one sound device (null until first needed) and the background music buffer.
+extern CSoundDevice* g_sound_device;
+extern CSoundBuffer* g_background_player;
+// The format the device is opened with.
+extern int g_sound_sample_rate;  // 11025
+extern int g_sound_bits;         // 16
+// The sound switch (settings value BACKGROUND_SOUND) and the music volume 0..10 (SOUND_VOLUME).
+extern int g_background_sound_on;
+extern int g_sound_volume;
