@@ -1,0 +1,64 @@
+// Characters: bodies whose limbs are scene-object records, and the scene's character table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "scene/geometry.h"
+#include "scene/scene_object.h"
+
+inline constexpr int kMaxCharacters = 100;
+inline constexpr int kMaxLimbs = 50;
+inline constexpr int kCharacterNameSize = 512;
+
+// Plain record in a fixed layout: the cloth libraries are lent the table and read the centre and
+// the waist ring of the current character by address.
+struct Character {
+    int32_t stored_flag;   // kept in body and scene files only
+    int32_t cyclic;        // keyframe animation repeats; memory only
+    int32_t visible;       // 1: drawn, picked and labelled
+    int32_t name_visible;  // 1 (with visible): name drawn at the centre; memory only
+    char name[kCharacterNameSize];
+    Point5 centre;         // place and pivot; also the centre of the waist ring
+    // Smallest x, largest x, smallest y, largest y, smallest z, largest z (ExtremeIndex). Only the
+    // named coordinate of each follows every limb; the rest stay those of the first limb.
+    Point5 extremes[6];
+    SceneObject* limbs;    // block of kMaxLimbs records; null when the slot has none
+    int32_t limb_count;    // limbs in use; 0 marks an empty slot
+    // The waist ring: centre + (cos t * waist_axis_x, waist_height, sin t * waist_axis_z), turned
+    // about the centre by the three angles (radians) about x, then y, then z.
+    double waist_axis_z;
+    double waist_axis_x;
+    double waist_height;
+    double waist_angle_x;
+    double waist_angle_y;
+    double waist_angle_z;
+};
+static_assert(std::is_trivial_v<Character> && std::is_standard_layout_v<Character>);
+static_assert(offsetof(Character, name) == 16 && offsetof(Character, centre) == 528);
+static_assert(offsetof(Character, extremes) == 568 && offsetof(Character, limbs) == 808);
+static_assert(offsetof(Character, limb_count) == 816 && offsetof(Character, waist_axis_z) == 824);
+static_assert(offsetof(Character, waist_angle_z) == 864 && sizeof(Character) == 872);
+
+// One block of kMaxCharacters records; null until the first body or scene with characters is read.
+extern Character* g_characters;
+// Slots 1 to count are in use (index = number - 1); those with limb_count 0 are empty.
+extern int32_t g_character_count;
+// Working cursor of the material page, the waist dialog, the body writer, the cloth binding and
+// free_character.
+extern Character* g_current_character;
+
+// Creates the table when absent (every slot without limbs, visible, name hidden, not cyclic) and
+// sets the count to 0. False, after a message box, when memory runs out. An existing table stays.
+bool allocate_character_table();
+// Gives the character a new block of kMaxLimbs empty limbs. False when memory runs out or the
+// character is null; the caller reports it.
+bool allocate_limb_block(Character* character);
+// Recomputes every limb's extremes and gathers the character's; nothing without limbs.
+void compute_character_bounds(Character* character);
+// Frees the limbs of character n (1-based), or of characters 1 to count for 0. The slot keeps its
+// name and fields and becomes empty; the count is unchanged.
+void free_character(int number);
+// Frees every slot and the table and resets the globals. Always turns drawing off and leaves it off.
+void free_all_characters();
