@@ -1,0 +1,3 @@
+#include "app/velmor_app.h"
+
+wxIMPLEMENT_APP(CVelmorApp);

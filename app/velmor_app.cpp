@@ -1,0 +1,105 @@
+#include "app/velmor_app.h"
+
+#include "app/main_frame.h"
+#include "app/menu_commands.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <wx/filehistory.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <system_error>
+
+std::string g_scene_name = "未命名场景";
+
+namespace {
+const char* kRecentSection = "Recent File List";
+}
+
+bool acquire_single_instance(std::unique_ptr<wxSingleInstanceChecker>& checker) {
+    // The lock sits beside the user's profile, so one copy runs per user (and per profile).
+    const std::string folder = folder_of(app_profile_path());
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    auto candidate = std::make_unique<wxSingleInstanceChecker>();
+    if (candidate->Create("zelvik-" + wxGetUserId() + ".lock", wxString::FromUTF8(folder)) &&
+        candidate->IsAnotherRunning()) {
+        message_box_ok("程序已在运行!");
+        checker.reset();
+        return false;
+    }
+    checker = std::move(candidate);
+    return true;
+}
+
+CVelmorApp::CVelmorApp() {
+    SetAppName("Zelvik");
+    Bind(wxEVT_MENU, static_cast<void (CVelmorApp::*)(wxCommandEvent&)>(&CVelmorApp::OnExit), this, wx_id(kCmdExit));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wx_id(kCmdExit));
+}
+
+CVelmorApp::~CVelmorApp() = default;
+
+bool CVelmorApp::OnInit() {
+    set_ui_services(&m_services);
+
+    if (!acquire_single_instance(m_instance)) return false;
+
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (!ec) {
+        g_current_folder = cwd.string();
+        g_app_path = g_current_folder;
+    }
+
+    LoadStdProfileSettings();
+
+    // File New: the main frame with its panes; the document and the views join it as they come.
+    auto* frame = new CMainFrame;
+    SetTopWindow(frame);
+    frame->Show();
+
+    SetMainWindowTitle();
+    return true;
+}
+
+int CVelmorApp::OnExit() {
+    SaveStdProfileSettings();
+    destroy_shared_windows();
+    set_ui_services(nullptr);
+    m_instance.reset();
+    return wxApp::OnExit();
+}
+
+void CVelmorApp::LoadStdProfileSettings() {
+    m_recentFiles = std::make_unique<wxFileHistory>(kRecentFileCount);
+    // Oldest first, so the first entry ends on top.
+    for (int i = kRecentFileCount; i >= 1; --i) {
+        const std::string file = read_app_profile_string(kRecentSection, "File" + std::to_string(i), "");
+        if (!file.empty()) m_recentFiles->AddFileToHistory(wxString::FromUTF8(file));
+    }
+}
+
+void CVelmorApp::SaveStdProfileSettings() {
+    if (!m_recentFiles) return;
+    for (size_t i = 0; i < m_recentFiles->GetCount(); ++i)
+        write_app_profile_string(kRecentSection, "File" + std::to_string(i + 1),
+                                 std::string(m_recentFiles->GetHistoryFile(i).utf8_str()));
+}
+
+wxString CVelmorApp::MainWindowTitle() {
+    const std::string title =
+        read_profile_string(settings_file_path(), "OPTION", "TITLE", "Ombra虚拟现实仿真系统", 100);
+    return wxString::FromUTF8(title + "(单机版V2021-1104): " + g_scene_name);
+}
+
+void CVelmorApp::SetMainWindowTitle() {
+    if (wxWindow* top = GetTopWindow()) top->SetLabel(MainWindowTitle());
+}
+
+void CVelmorApp::OnExit(wxCommandEvent&) {
+    // Quits through the main window's close, which saves its state and lets the scene be saved.
+    if (g_main_frame) g_main_frame->Close();
+}

@@ -1,0 +1,50 @@
+// The application object: single instance, work directory, recent files, the main frame, and
+// the main window's title built from the settings and the scene name.
+#pragma once
+
+#include "app/wx_ui_services.h"
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+
+class wxFileHistory;
+class wxSingleInstanceChecker;
+
+// Name of the current scene, shown in the title.
+extern std::string g_scene_name;
+
+// Takes the program's single-instance lock (in the user's profile folder). When another copy
+// holds it, says "程序已在运行!" and gives false; the lock then stays empty.
+bool acquire_single_instance(std::unique_ptr<wxSingleInstanceChecker>& checker);
+
+class CVelmorApp : public wxApp {
+public:
+    CVelmorApp();
+    ~CVelmorApp() override;
+
+    bool OnInit() override;  // the start-up (InitInstance)
+    int OnExit() override;
+
+    void SetMainWindowTitle();
+    // The title the settings and the scene name give.
+    static wxString MainWindowTitle();
+
+    void OnExit(wxCommandEvent& event);  // File > Exit
+
+    wxFileHistory* RecentFiles() const { return m_recentFiles.get(); }
+    WxUiServices& Services() { return m_services; }
+
+    static constexpr int kRecentFileCount = 4;
+
+private:
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings();
+
+    WxUiServices m_services;
+    std::unique_ptr<wxSingleInstanceChecker> m_instance;
+    std::unique_ptr<wxFileHistory> m_recentFiles;
+};
+
+wxDECLARE_APP(CVelmorApp);

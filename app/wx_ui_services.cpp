@@ -1,0 +1,135 @@
+#include "app/wx_ui_services.h"
+
+#include "app/info_dialog.h"
+#include "app/main_frame.h"
+#include "app/new_name_dialog.h"
+#include "app/progress_dialog.h"
+#include "platform/paths.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+wxWindow* dialog_parent() {
+    if (g_main_frame) return g_main_frame;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+void create_shared_windows(wxWindow* parent) {
+    if (!g_wait_window) {
+        g_wait_window = new CProgressDialog(parent);
+        g_wait_window->Create();
+    }
+    if (!g_info_window) g_info_window = new CInfoDialog(parent);
+}
+
+void destroy_shared_windows() {
+    if (g_wait_window) g_wait_window->Destroy();
+    g_wait_window = nullptr;
+    if (g_info_window) g_info_window->Destroy();
+    g_info_window = nullptr;
+}
+
+wxString to_wx_filter(const std::string& filter) {
+    std::string f = filter;
+    while (!f.empty() && f.back() == '|') f.pop_back();
+    return wxString::FromUTF8(f);
+}
+
+MessageAnswer WxUiServices::messageBox(const std::string& text, MessageButtons buttons,
+                                       const std::string& caption) {
+    long style = wxOK;
+    switch (buttons) {
+        case MessageButtons::Ok: style = wxOK; break;
+        case MessageButtons::OkCancel: style = wxOK | wxCANCEL; break;
+        case MessageButtons::YesNo: style = wxYES_NO; break;
+        case MessageButtons::YesNoCancel: style = wxYES_NO | wxCANCEL; break;
+    }
+    wxMessageDialog box(dialog_parent(), wxString::FromUTF8(text),
+                        caption.empty() ? wxString("Zelvik") : wxString::FromUTF8(caption), style);
+    switch (box.ShowModal()) {
+        case wxID_YES: return MessageAnswer::Yes;
+        case wxID_NO: return MessageAnswer::No;
+        case wxID_CANCEL: return MessageAnswer::Cancel;
+        default: return MessageAnswer::Ok;
+    }
+}
+
+void WxUiServices::infoAddLine(const std::string& line) {
+    create_shared_windows(dialog_parent());
+    g_info_window->AddLine(wxString::FromUTF8(line));
+}
+
+void WxUiServices::infoClear() {
+    if (g_info_window) g_info_window->Clear();
+}
+
+void WxUiServices::waitSetCaption(const std::string& caption) {
+    create_shared_windows(dialog_parent());
+    g_wait_window->SetTitle(wxString::FromUTF8(caption));
+}
+
+void WxUiServices::waitSetText(const std::string& text) {
+    create_shared_windows(dialog_parent());
+    g_wait_window->SetText(wxString::FromUTF8(text));
+}
+
+void WxUiServices::waitSetLowerText(const std::string& text) {
+    create_shared_windows(dialog_parent());
+    g_wait_window->SetLowerText(wxString::FromUTF8(text));
+}
+
+void WxUiServices::waitSetProgress(int percent) {
+    create_shared_windows(dialog_parent());
+    g_wait_window->SetProgress(percent);
+}
+
+void WxUiServices::waitShow(bool shown) {
+    create_shared_windows(dialog_parent());
+    if (shown) {
+        g_wait_window->CentreOnScreen();
+        g_wait_window->Show();
+        g_wait_window->Update();
+    } else {
+        g_wait_window->Hide();
+    }
+}
+
+void WxUiServices::pumpMessages() {
+    if (g_wait_window) g_wait_window->PumpMessages();
+    else if (wxTheApp) wxTheApp->Yield(true);
+}
+
+std::optional<std::string> WxUiServices::askNewName(const std::string& proposed, const std::string& caption) {
+    CNewNameDialog dialog(dialog_parent());
+    dialog.m_caption = caption.empty() ? wxString::FromUTF8("新名称") : wxString::FromUTF8(caption);
+    dialog.m_prompt = wxString::FromUTF8("请给新面片或新面片群赋予新名称");
+    dialog.m_name = wxString::FromUTF8(proposed);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return std::string(dialog.m_name.utf8_str());
+}
+
+std::optional<std::string> WxUiServices::chooseOpenFile(const std::string& caption, const std::string& filter,
+                                                        const std::string& folder) {
+    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder), wxEmptyString,
+                        to_wx_filter(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return std::string(dialog.GetPath().utf8_str());
+}
+
+std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& caption, const std::string& filter,
+                                                        const std::string& defaultName) {
+    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder_of(defaultName)),
+                        wxString::FromUTF8(file_name_of(defaultName)), to_wx_filter(filter), wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return std::string(dialog.GetPath().utf8_str());
+}
+
+void WxUiServices::requestRedraw() {
+    if (!g_main_frame) return;
+    if (wxWindow* view = g_main_frame->GetActiveView()) view->Refresh(false);
+}
+
+void WxUiServices::rebuildTree() {
+    if (m_rebuildTree) m_rebuildTree();
+}

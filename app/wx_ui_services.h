@@ -1,0 +1,49 @@
+// The engine's user services over the program's windows: message boxes, the information and
+// wait windows, the new-name question and the file choosers.
+#pragma once
+
+#include "platform/ui_services.h"
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxWindow;
+
+class WxUiServices : public UiServices {
+public:
+    MessageAnswer messageBox(const std::string& text, MessageButtons buttons,
+                             const std::string& caption) override;
+    void infoAddLine(const std::string& line) override;
+    void infoClear() override;
+    void waitSetCaption(const std::string& caption) override;
+    void waitSetText(const std::string& text) override;
+    void waitSetLowerText(const std::string& text) override;
+    void waitSetProgress(int percent) override;
+    void waitShow(bool shown) override;
+    void pumpMessages() override;
+    // One modal question: Cancel (or the close box) gives nullopt, OK the typed text, whatever
+    // it is. It never asks again; a caller that still finds a clash decides what follows.
+    std::optional<std::string> askNewName(const std::string& proposed, const std::string& caption) override;
+    std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& filter,
+                                              const std::string& folder) override;
+    std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,
+                                              const std::string& defaultName) override;
+    void requestRedraw() override;
+    void rebuildTree() override;
+
+    // The scene tree installs its rebuild here when its pane is made.
+    void SetTreeRebuilder(std::function<void()> rebuild) { m_rebuildTree = std::move(rebuild); }
+
+private:
+    std::function<void()> m_rebuildTree;
+};
+
+// The parent for the program's dialogs: the main frame while it exists.
+wxWindow* dialog_parent();
+// Makes the information and wait windows when they are missing (the first 3D view does this).
+void create_shared_windows(wxWindow* parent);
+// Deletes them (the perspective view's end does this for the wait window).
+void destroy_shared_windows();
+// An MFC-style filter "a|*.x|b|*.y||" as wx takes it (no empty trailing fields).
+wxString to_wx_filter(const std::string& filter);

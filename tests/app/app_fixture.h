@@ -1,0 +1,24 @@
+// The window tests run the program's own start-up once per test process, in a scratch work
+// directory with a scratch user profile, under a display (xvfb-run).
+#pragma once
+
+#include <wx/toplevel.h>
+
+#include <functional>
+#include <string>
+
+// The scratch work directory (the current directory of the test process).
+const std::string& test_work_dir();
+// Dispatches pending events a number of rounds, so that windows map and paint.
+void pump_events(int rounds = 20);
+// Runs `attempt` from the event loop until it returns true (a bounded number of tries), so a
+// test can answer a modal dialog from inside its loop.
+void retry_from_event_loop(std::function<bool()> attempt, int tries = 200);
+
+// The first shown top-level window of type T, or null.
+template <class T>
+T* find_top_level() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
+    return nullptr;
+}
