@@ -100,10 +100,11 @@ void WxUiServices::pumpMessages() {
     else if (wxTheApp) wxTheApp->Yield(true);
 }
 
-std::optional<std::string> WxUiServices::askNewName(const std::string& proposed, const std::string& caption) {
+std::optional<std::string> WxUiServices::askNewName(const std::string& proposed, const std::string& caption,
+                                                    const std::string& prompt) {
     CNewNameDialog dialog(dialog_parent());
     dialog.m_caption = caption.empty() ? wxString::FromUTF8("新名称") : wxString::FromUTF8(caption);
-    dialog.m_prompt = wxString::FromUTF8("请给新面片或新面片群赋予新名称");
+    dialog.m_prompt = wxString::FromUTF8(prompt.empty() ? "请给新面片或新面片群赋予新名称" : prompt.c_str());
     dialog.m_name = wxString::FromUTF8(proposed);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.m_name.utf8_str());

@@ -24,7 +24,8 @@ public:
     void pumpMessages() override;
     // One modal question: Cancel (or the close box) gives nullopt, OK the typed text, whatever
     // it is. It never asks again; a caller that still finds a clash decides what follows.
-    std::optional<std::string> askNewName(const std::string& proposed, const std::string& caption) override;
+    std::optional<std::string> askNewName(const std::string& proposed, const std::string& caption,
+                                          const std::string& prompt = "") override;
     std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& filter,
                                               const std::string& folder) override;
     std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,

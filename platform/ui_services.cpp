@@ -35,8 +35,10 @@ void ScriptedUiServices::waitShow(bool s) { calls.push_back({"wait_show", "", s 
 void ScriptedUiServices::pumpMessages() {}
 
 std::optional<std::string> ScriptedUiServices::askNewName(const std::string& proposed,
-                                                          const std::string& caption) {
+                                                          const std::string& caption,
+                                                          const std::string& prompt) {
     calls.push_back({"ask_name", proposed});
+    if (!prompt.empty()) calls.push_back({"ask_name_prompt", prompt});
     (void)caption;
     if (names.empty()) return std::nullopt;
     auto n = names.front();

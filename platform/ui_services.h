@@ -33,8 +33,10 @@ public:
     virtual void pumpMessages() = 0;
 
     // The new-name question: the proposed text in, the typed text out, nullopt on Cancel.
+    // An empty prompt shows the dialog's own.
     virtual std::optional<std::string> askNewName(const std::string& proposed,
-                                                  const std::string& caption) = 0;
+                                                  const std::string& caption,
+                                                  const std::string& prompt = "") = 0;
 
     // File choosers; filter is "description|*.ext;*.ext2|..."; nullopt on Cancel.
     virtual std::optional<std::string> chooseOpenFile(const std::string& caption,
@@ -89,8 +91,8 @@ public:
     void waitSetProgress(int percent) override;
     void waitShow(bool shown) override;
     void pumpMessages() override;
-    std::optional<std::string> askNewName(const std::string& proposed,
-                                          const std::string& caption) override;
+    std::optional<std::string> askNewName(const std::string& proposed, const std::string& caption,
+                                          const std::string& prompt = "") override;
     std::optional<std::string> chooseOpenFile(const std::string& caption, const std::string& filter,
                                               const std::string& folder) override;
     std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,
