@@ -1,0 +1,78 @@
+// Saving and opening an object file of 1,000 objects and 1,000,000 triangles.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "animation/keyframes.h"
+#include "fileio/object_files.h"
+#include "platform/text_codec.h"
+#include "scene/object_group.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+
+namespace {
+
+constexpr int kObjects = 1000;
+constexpr int kTrianglesPerObject = 1000;  // a strip of 500 quads
+constexpr int kVerticesPerObject = kTrianglesPerObject + 2;
+
+std::string bench_file() {
+    return (std::filesystem::temp_directory_path() / "zelvik_bench_objects.ojt").string();
+}
+
+void empty_table() {
+    for (int32_t i = 0; g_scene_objects && i < g_scene_object_count; ++i) {
+        free_object_keyframes(&g_scene_objects[i]);
+        free_object_arrays(&g_scene_objects[i]);
+    }
+    g_scene_object_count = 0;
+    g_object_groups.clear();
+    clear_object_selection();
+}
+
+void fill_table() {
+    empty_table();
+    allocate_object_table();
+    for (int n = 0; n < kObjects; ++n) {
+        SceneObject& o = g_scene_objects[g_scene_object_count++];
+        copy_to_field(o.name, "strip" + std::to_string(n));
+        o.vertex_count = kVerticesPerObject;
+        o.face_count = kTrianglesPerObject;
+        o.vertices = new Point5[kVerticesPerObject]();
+        o.initial_vertices = new Point5[kVerticesPerObject]();
+        o.faces = new ObjectFace[kTrianglesPerObject]();
+        for (int i = 0; i < kVerticesPerObject; ++i) o.vertices[i] = o.initial_vertices[i] = {i / 2.0, double(i % 2), n * 1.0, 0, 0};
+        for (int t = 0; t < kTrianglesPerObject; ++t) o.faces[t] = {t, t + 1, t + 2, {}};
+        o.uv1_count = kVerticesPerObject;
+        o.uv1 = new UvPair[kVerticesPerObject]();
+    }
+}
+
+std::uintmax_t file_size() { return std::filesystem::file_size(bench_file()); }
+
+void BM_SaveObjectFile(benchmark::State& state) {
+    fill_table();
+    for (auto _ : state) benchmark::DoNotOptimize(save_objects_file(bench_file()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size()));
+    empty_table();
+}
+BENCHMARK(BM_SaveObjectFile)->Unit(benchmark::kMillisecond);
+
+void BM_OpenObjectFile(benchmark::State& state) {
+    fill_table();
+    save_objects_file(bench_file());
+    for (auto _ : state) {
+        state.PauseTiming();
+        empty_table();
+        state.ResumeTiming();
+        if (!open_object_file(bench_file())) state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size()));
+    empty_table();
+    std::filesystem::remove(bench_file());
+}
+BENCHMARK(BM_OpenObjectFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "fileio/object_files.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "fileio/archive.h"
+#include "fileio/object_records.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "scene/object_group.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+
+namespace {
+
+// Opens a file for reading and takes its version header; reports a file that cannot be opened.
+std::optional<Archive> open_for_reading(const std::string& path) {
+    g_file_version = 0;
+    Archive ar = Archive::openRead(path);
+    if (!ar.ok()) {
+        message_box_ok(path + "该文件不存在.");
+        return std::nullopt;
+    }
+    ar.readHeader();
+    return ar;
+}
+
+// The group of a loaded file is named after it: the file name up to its last '.'.
+std::string group_name_of(const std::string& path) {
+    const std::string name = file_name_of(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(0, dot);
+}
+
+// The selected objects' records in selection order; nullopt without a selection or object list.
+// Numbers outside the table are passed over.
+std::optional<std::vector<SceneObject*>> selected_objects() {
+    if (!g_object_selection || !g_object_selection->objects) return std::nullopt;
+    std::vector<SceneObject*> objects;
+    for (int32_t i = 0; i < g_object_selection->object_count; ++i) {
+        const int32_t number = g_object_selection->objects[i];
+        if (g_scene_objects && number >= 1 && number <= g_scene_object_count)
+            objects.push_back(&g_scene_objects[number - 1]);
+    }
+    return objects;
+}
+
+bool write_objects_file(const std::string& path, const std::string& shown_name,
+                        const std::vector<SceneObject*>& objects) {
+    Archive ar = Archive::openWrite(path);
+    ar.writeHeader(kObjectFileVersion);
+    write_object_count_header(ar, static_cast<int32_t>(objects.size()));
+    for (SceneObject* object : objects) {
+        g_current_object = object;
+        write_object_record(*object, ar);
+    }
+    if (!ar.close()) {
+        message_box_ok(shown_name + "该文件不能写.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool open_object_file(const std::string& path) {
+    std::optional<Archive> opened = open_for_reading(path);
+    if (!opened) return false;
+    Archive& ar = *opened;
+    const int32_t n = read_object_count_header(ar);
+    if (n < 0) {
+        show_damaged_file_message(path);
+        return false;
+    }
+    const int32_t old_count = g_scene_objects ? g_scene_object_count : 0;
+    if (static_cast<int64_t>(old_count) + n > kMaxSceneObjects) {
+        message_box_ok("载入的物体数量太多，请删除一些以前的物体.");
+        return false;
+    }
+    if (!allocate_object_table()) {
+        message_box_ok("没有足够的空间创建新的物体.");
+        return false;
+    }
+    // Records are read aside and enter the table only when the whole file has read.
+    std::vector<SceneObject> records;
+    for (int32_t k = 0; k < n; ++k) {
+        SceneObject record = blank_object_record(&g_scene_objects[old_count + static_cast<int32_t>(records.size())]);
+        g_current_object = &record;
+        if (!read_object_record(record, ar)) {
+            for (SceneObject& o : records) discard_object_record(o);
+            g_current_object = nullptr;
+            show_damaged_file_message(path);
+            return false;
+        }
+        if (record.vertex_count == 0) {
+            discard_object_record(record);
+            continue;
+        }
+        records.push_back(record);
+    }
+    for (size_t i = 0; i < records.size(); ++i) g_scene_objects[old_count + static_cast<int32_t>(i)] = records[i];
+    g_scene_object_count = old_count + static_cast<int32_t>(records.size());
+    compute_scene_bounds();
+
+    for (int32_t number = old_count + 1; number <= g_scene_object_count; ++number) make_object_names_unique(number);
+    for (int32_t i = old_count; i < g_scene_object_count; ++i) {
+        g_current_object = &g_scene_objects[i];
+        compute_object_bounds(g_current_object);
+        recentre_object(g_current_object);
+    }
+    CObjectGroup group;
+    group.setName(group_name_of(path));
+    for (int32_t i = old_count; i < g_scene_object_count; ++i) group.addMember(g_scene_objects[i].name);
+    g_object_groups.addGroup(group);
+    select_loaded_group(group);
+    return true;
+}
+
+bool load_object_file_into(SceneObject* object, const std::string& path) {
+    if (!object) return false;
+    std::optional<Archive> opened = open_for_reading(path);
+    if (!opened) return false;
+    Archive& ar = *opened;
+    SceneObject record = blank_object_record(object);
+    record.visible = 1;
+    record.name_visible = 0;
+    record.back_faces_visible = 0;
+    g_current_object = &record;
+    if (read_object_count_header(ar) < 0 || !read_object_record(record, ar)) {
+        g_current_object = object;
+        show_damaged_file_message(path);
+        return false;
+    }
+    *object = record;
+    g_current_object = object;
+    return true;
+}
+
+bool write_object_file(SceneObject* object) {
+    if (!object) return false;
+    // The name comes from a file: it names a file in the current directory and nothing beyond.
+    std::string file = object->name;
+    for (char& c : file)
+        if (c == '/' || c == '\\') c = '_';
+    return write_objects_file(file + ".ojt", object->name, {object});
+}
+
+bool save_selected_objects_file(const std::string& path) {
+    std::optional<std::vector<SceneObject*>> objects = selected_objects();
+    if (!objects) return false;
+    return write_objects_file(path, path, *objects);
+}
+
+bool save_objects_file(const std::string& path) {
+    std::vector<SceneObject*> objects;
+    for (int32_t i = 0; g_scene_objects && i < g_scene_object_count; ++i) objects.push_back(&g_scene_objects[i]);
+    return write_objects_file(path, path, objects);
+}
+
+bool save_object_animation_file(const std::string& path) {
+    std::optional<std::vector<SceneObject*>> objects = selected_objects();
+    if (!objects || objects->empty() || !objects->front()->keyframes) return false;
+    SceneObject* object = objects->front();
+    g_current_object = object;
+    Archive ar = Archive::openWrite(path);
+    ar.writeHeader(kObjectMotionFileVersion);
+    write_object_keyframes(*object, ar);
+    if (!ar.close()) {
+        message_box_ok(path + "该文件不能写.");
+        return false;
+    }
+    return true;
+}

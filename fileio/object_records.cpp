@@ -1,0 +1,782 @@
+#include "fileio/object_records.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "animation/keyframes.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "platform/ui_services.h"
+#include "render/texture_manager.h"
+#include "scene/object_group.h"
+
+namespace {
+
+enum class Variant { ObjectFile, Scene };
+
+constexpr int32_t kMaxFieldText = kObjectNameSize - 1;  // name and texture fields alike
+static_assert(kObjectTextureFileSize == kObjectNameSize);
+// Bytes each item takes at least in the file: bounds what a count may ask to allocate.
+constexpr size_t kMinVertexBytes = 3 * 8;
+constexpr size_t kMinFaceBytes = 3 * 4;
+constexpr size_t kMinUvBytes = 2 * 8;
+constexpr size_t kMinKeyframeBytes = 14 * 8;
+
+const char* const kDefaultGroupName = "缺省组";
+
+// Filler that only disguises a count; readers never use it (modular arithmetic, no overflow).
+int32_t filler(int64_t n, uint32_t mul, uint32_t add) {
+    return static_cast<int32_t>(static_cast<uint32_t>(n) * mul + add);
+}
+
+// Lengths as the program measures its texts: GBK bytes.
+size_t gbk_length(std::string_view utf8) { return utf8_to_gbk(utf8).size(); }
+
+void write_xyz(Archive& ar, const Point5& p) {
+    ar.writeDouble(p.x);
+    ar.writeDouble(p.y);
+    ar.writeDouble(p.z);
+}
+
+void read_xyz(Archive& ar, Point5& p) {
+    p.x = ar.readDouble();
+    p.y = ar.readDouble();
+    p.z = ar.readDouble();
+}
+
+template <size_t N>
+bool read_field(Archive& ar, char (&field)[N]) {
+    std::string text = ar.readText(N - 1);
+    if (!ar.ok()) return false;
+    copy_to_field(field, text);
+    return true;
+}
+
+void free_keyframe_chain(ObjectKeyframe* key) {
+    while (key) {
+        ObjectKeyframe* next = key->next;
+        delete key;
+        key = next;
+    }
+}
+
+// The second character of a name is one of `letters` (ASCII).
+bool second_character_is(const char* name, std::string_view letters) {
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    if (!*p) return false;
+    ++p;
+    while ((*p & 0xC0) == 0x80) ++p;  // rest of a multibyte first character
+    return *p && letters.find(static_cast<char>(*p)) != std::string_view::npos;
+}
+
+std::string lower_ascii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+void show_loading_texture(const std::string& file) {
+    ui_services().waitSetText("载入贴图'" + file_name_of(file) + "'...");
+}
+
+// Layer-1 fetch: a name asking for a colour key gets it, everything else the plain texture.
+TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file) {
+    if (!g_texture_manager) return nullptr;
+    const std::string name = lower_ascii(object_name);
+    if (name.find("color_key") == std::string::npos) return g_texture_manager->getTexture(file);
+    if (name.find("color_key_red") != std::string::npos)
+        return g_texture_manager->getColourKeyedTexture(file, 255, 0, 0);
+    if (name.find("color_key_green") != std::string::npos)
+        return g_texture_manager->getColourKeyedTexture(file, 0, 255, 0);
+    return g_texture_manager->getColourKeyedTexture(file, 0, 0, 255);
+}
+
+void load_texture_layer1(SceneObject& o, int32_t across, int32_t down, Variant variant) {
+    const std::string file = o.texture1_file;
+    const bool animated = second_character_is(o.name, variant == Variant::Scene ? "aAdD" : "aA") &&
+                          file.find("_00") != std::string::npos;
+    o.texture1 = o.texture1_frames = nullptr;
+    if (!animated) {
+        const std::string resolved = resolve_texture_path(file);
+        copy_to_field(o.texture1_file, resolved);
+        show_loading_texture(resolved);
+        TextureImage* texture = fetch_layer1_texture(o.name, o.texture1_file);
+        o.texture1 = o.texture1_frames = texture;
+        if (texture) {
+            o.texture1_frame_count = 1;
+            texture->nextFrame = nullptr;
+            texture->tilesAcross = across;
+            texture->tilesDown = down;
+        }
+        return;
+    }
+    // Frames base_00.ext, base_01.ext, ... until the first one missing; the stored name stays.
+    const std::string extension = file.substr(file.size() >= 4 ? file.size() - 4 : 0);
+    const std::string base = file.substr(0, file.rfind('_'));
+    TextureImage* previous = nullptr;
+    int32_t frames = 0;
+    for (int n = 0; n < INT_MAX; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "_%.2d", n);
+        const std::string frame = base + number + extension;
+        show_loading_texture(frame);
+        TextureImage* texture = fetch_layer1_texture(o.name, frame);
+        if (!texture) break;
+        if (variant == Variant::Scene) {
+            texture->tilesAcross = across;
+            texture->tilesDown = down;
+        } else {
+            texture->tilesAcross = texture->tilesDown = 1;
+        }
+        texture->nextFrame = nullptr;
+        if (previous) {
+            previous->nextFrame = texture;
+        } else {
+            o.texture1 = o.texture1_frames = texture;
+        }
+        previous = texture;
+        ++frames;
+    }
+    o.texture1_frame_count = frames;
+}
+
+void load_texture_layer2(SceneObject& o, int32_t across, int32_t down) {
+    const std::string resolved = resolve_texture_path(o.texture2_file);
+    copy_to_field(o.texture2_file, resolved);
+    show_loading_texture(resolved);
+    TextureImage* texture = g_texture_manager ? g_texture_manager->getTexture(o.texture2_file) : nullptr;
+    o.texture2 = texture;
+    if (texture) {
+        o.texture2_frame_count = 1;
+        texture->nextFrame = nullptr;
+        texture->tilesAcross = across;
+        texture->tilesDown = down;
+    }
+}
+
+void write_keyframe_block(const ObjectKeyframe* head, Archive& ar) {
+    int32_t count = 0;
+    for (const ObjectKeyframe* k = head; k; k = k->next) ++count;
+    ar.writeInt32(count);
+    for (const ObjectKeyframe* k = head; k; k = k->next) {
+        ar.writeDouble(k->time);
+        write_xyz(ar, k->aux_point);
+        write_xyz(ar, k->position);
+        write_xyz(ar, k->scale);
+        ar.writeDouble(k->orientation.x);
+        ar.writeDouble(k->orientation.y);
+        ar.writeDouble(k->orientation.z);
+        ar.writeDouble(k->orientation.w);
+        ar.writeInt32(k->texture_animation_on);
+        ar.writeInt32(k->visible);
+        for (const Point5* c : {&k->ambient, &k->diffuse, &k->specular, &k->emission, &k->transparency})
+            write_xyz(ar, *c);
+    }
+}
+
+void write_uv_faces(Archive& ar, const ObjectFace* faces, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) {
+        ar.writeInt32(faces[j].c0);
+        ar.writeInt32(faces[j].c1);
+        ar.writeInt32(faces[j].c2);
+    }
+}
+
+// The record in either variant; `layer1` / `layer2` say whether a layer is stored as present.
+void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer1, bool layer2) {
+    // A count without its array is written as empty, so the file stays in step.
+    const int32_t vertices = o.vertices && o.vertex_count > 0 ? o.vertex_count : 0;
+    const int32_t faces = o.faces && o.face_count > 0 ? o.face_count : 0;
+    const int32_t uv1 = o.uv1 && o.uv1_count > 0 ? o.uv1_count : 0;
+    const int32_t uv2 = o.uv2 && o.uv2_count > 0 ? o.uv2_count : 0;
+
+    ar.writeText(o.name);
+    ar.writeInt32(filler(vertices, 3, 0x2F1));
+    ar.writeInt32(filler(vertices, 7, 0x65));
+    ar.writeInt32(filler(vertices, 1, g_object_file_count_offset));
+    ar.writeInt32(filler(faces, 5, 0x1B3));
+    ar.writeInt32(filler(faces, 1, static_cast<uint32_t>(-g_object_file_count_offset)));
+    ar.writeInt32(o.solid);
+    ar.writeInt32(o.visible);
+    ar.writeInt32(o.back_faces_visible);
+    ar.writeDouble(o.frame_interval);
+    for (const Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) write_xyz(ar, *c);
+    ar.writeDouble(o.shininess);
+    ar.writeDouble(o.fuzziness);
+    ar.writeDouble(o.material_weight);
+    ar.writeInt32(o.texture1_frame_count);
+    ar.writeInt32(o.texture2_frame_count);
+    for (int layer = 1; layer <= 2; ++layer) {
+        const char* file = layer == 1 ? o.texture1_file : o.texture2_file;
+        const TextureImage* texture = layer == 1 ? o.texture1 : o.texture2;
+        ar.writeText(file);
+        if (layer == 1 ? layer1 : layer2) {
+            ar.writeInt32(1);
+            ar.writeInt32(texture->tilesAcross);
+            ar.writeInt32(texture->tilesDown);
+        } else {
+            ar.writeInt32(0);
+        }
+    }
+    ar.writeInt32(o.parent);
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        ar.writeInt32(o.children[s]);
+        write_xyz(ar, o.initial_child_attach[s]);
+    }
+    write_xyz(ar, o.centre);
+    write_xyz(ar, o.initial_centre);
+    write_xyz(ar, o.scale);
+    ar.writeDouble(o.orientation.w);
+    ar.writeDouble(o.orientation.x);
+    ar.writeDouble(o.orientation.y);
+    ar.writeDouble(o.orientation.z);
+    write_xyz(ar, o.position);
+    for (const Point5& a : o.axis_points) write_xyz(ar, a);
+    for (int32_t i = 0; i < vertices; ++i) {
+        write_xyz(ar, o.vertices[i]);
+        write_xyz(ar, o.initial_vertices ? o.initial_vertices[i] : o.vertices[i]);
+    }
+    ar.writeInt32(uv1);
+    for (int32_t i = 0; i < uv1; ++i) {
+        ar.writeDouble(o.uv1[i].u);
+        ar.writeDouble(o.uv1[i].v);
+    }
+    ar.writeInt32(uv2);
+    for (int32_t i = 0; i < uv2; ++i) {
+        ar.writeDouble(o.uv2[i].u);
+        ar.writeDouble(o.uv2[i].v);
+    }
+    // Three filler doubles from the last initial vertex (the z axis point without vertices).
+    Point5 last = o.axis_points[2];
+    if (vertices > 0) last = o.initial_vertices ? o.initial_vertices[vertices - 1] : o.vertices[vertices - 1];
+    ar.writeDouble(last.x + 0.25);
+    ar.writeDouble(last.y - 0.5);
+    ar.writeDouble(last.z + 0.75);
+    write_uv_faces(ar, o.faces, faces);
+    if (layer1) write_uv_faces(ar, o.uv1_faces, faces);
+    if (layer2) write_uv_faces(ar, o.uv2_faces, faces);
+    for (int32_t k = 0; k < g_object_file_pad_count; ++k) {
+        if (variant == Variant::Scene && faces > 0) {
+            const ObjectFace& f = o.faces[std::min(k, faces - 1)];
+            ar.writeInt32(filler(f.c0, 1, 3));
+            ar.writeInt32(filler(f.c1, 1, 3));
+            ar.writeInt32(filler(f.c2, 1, 3));
+        } else {
+            ar.writeInt32(3 * k + 11);
+            ar.writeInt32(3 * k + 12);
+            ar.writeInt32(3 * k + 13);
+        }
+    }
+    if (o.keyframes) {
+        ar.writeInt32(1);
+        write_keyframe_block(o.keyframes, ar);
+    } else {
+        ar.writeInt32(0);
+    }
+}
+
+// Reads n index triples, each index below `limit`; fails the archive on one that is not.
+bool read_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t c0 = ar.readInt32(), c1 = ar.readInt32(), c2 = ar.readInt32();
+        if (!ar.ok()) return false;
+        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= limit || c1 >= limit || c2 >= limit) {
+            ar.fail();
+            return false;
+        }
+        out[j].c0 = c0;
+        out[j].c1 = c1;
+        out[j].c2 = c2;
+    }
+    return true;
+}
+
+bool read_uv_array(Archive& ar, UvPair*& uv, int32_t& count, Variant variant) {
+    const int32_t n = ar.readCount(INT32_MAX, kMinUvBytes);
+    if (n < 0) return false;
+    count = n;
+    if (variant == Variant::ObjectFile || n > 0) uv = new UvPair[static_cast<size_t>(n)]();
+    for (int32_t i = 0; i < n; ++i) {
+        uv[i].u = ar.readDouble();
+        uv[i].v = ar.readDouble();
+    }
+    return ar.ok();
+}
+
+bool read_record_body(SceneObject& o, Archive& ar, Variant variant, int32_t first, int32_t index, int32_t end) {
+    const int32_t version = g_file_version;
+    const bool scene = variant == Variant::Scene;
+
+    if (!read_field(ar, o.name)) return false;
+    if (scene) {
+        const int64_t span = static_cast<int64_t>(end) - first;
+        const int64_t percent = span > 0 ? (static_cast<int64_t>(index) - first) * 100 / span : 0;
+        ui_services().waitSetProgress(static_cast<int>(std::clamp<int64_t>(percent, INT_MIN, INT_MAX)));
+        ui_services().waitSetText(std::string("载入物体'") + o.name + "'...");
+    }
+    ar.readInt32();
+    ar.readInt32();
+    const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
+    ar.readInt32();
+    const int64_t face_count = static_cast<int64_t>(ar.readInt32()) + g_object_file_count_offset;
+    if (!ar.ok()) return false;
+    // Vertices and faces must at least fit in what is left of the file.
+    if (vertex_count < 0 || face_count < 0 ||
+        static_cast<uint64_t>(vertex_count) * kMinVertexBytes + static_cast<uint64_t>(face_count) * kMinFaceBytes >
+            ar.remaining()) {
+        ar.fail();
+        return false;
+    }
+    const int32_t vc = static_cast<int32_t>(vertex_count);
+    const int32_t fc = static_cast<int32_t>(face_count);
+    const size_t nv = static_cast<size_t>(vc);
+    const size_t nf = static_cast<size_t>(fc);
+    o.vertex_count = vc;
+    o.face_count = fc;
+    o.vertex_order = new int32_t[nv]();
+    o.face_order = new int32_t[nf]();
+    o.initial_vertices = new Point5[nv]();
+    o.vertices = new Point5[nv]();
+    o.vertex_normals = new Point5[nv]();
+    o.vertex_work[0] = new Point5[nv]();
+    o.vertex_work[1] = new Point5[nv]();
+    o.faces = new ObjectFace[nf]();
+    o.keyframes = nullptr;
+
+    o.cyclic = 0;
+    o.frame_switch_time = 0;
+    o.frame_interval = 0;
+    o.texture_animation_on = 1;
+    o.texture1_shown = o.texture2_shown = 1;
+    o.texture1 = o.texture2 = nullptr;
+    if (scene) {
+        o.visible = 1;
+        o.name_visible = 0;
+        o.back_faces_visible = 1;
+        o.link_path[0] = '\0';
+    }
+
+    if (version > (scene ? 20051027 : 20030601)) {
+        o.solid = ar.readInt32();
+        o.visible = ar.readInt32();
+    }
+    if (version > 20111124) o.back_faces_visible = ar.readInt32();
+    if (version > 20100201) o.frame_interval = ar.readDouble();
+    for (Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) read_xyz(ar, *c);
+    o.shininess = ar.readDouble();
+    o.fuzziness = ar.readDouble();
+    o.material_weight = ar.readDouble();
+    if (version > 20100623) {
+        o.texture1_frame_count = ar.readInt32();
+        o.texture2_frame_count = ar.readInt32();
+    }
+
+    int32_t flag1 = 0;
+    if (version > 20030407) {
+        if (!read_field(ar, o.texture1_file)) return false;
+        flag1 = ar.readInt32();
+        if (flag1 == 1) {
+            const int32_t across = ar.readInt32();
+            const int32_t down = ar.readInt32();
+            if (!ar.ok()) return false;
+            load_texture_layer1(o, across, down, variant);
+        }
+    }
+    int32_t flag2 = 0;
+    if (version > 20061109) {
+        if (!read_field(ar, o.texture2_file)) return false;
+        flag2 = ar.readInt32();
+        if (flag2 == 1) {
+            const int32_t across = ar.readInt32();
+            const int32_t down = ar.readInt32();
+            if (!ar.ok()) return false;
+            load_texture_layer2(o, across, down);
+        }
+    } else {
+        o.uv1_count = vc;
+        o.uv1 = new UvPair[nv]();
+    }
+
+    o.parent = ar.readInt32();
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        o.children[s] = ar.readInt32();
+        if (version > 20041223) read_xyz(ar, o.initial_child_attach[s]);
+    }
+    read_xyz(ar, o.centre);
+    if (version > 20041224) read_xyz(ar, o.initial_centre);
+    if (version > 20041221) {
+        read_xyz(ar, o.scale);
+        o.orientation.w = ar.readDouble();
+        o.orientation.x = ar.readDouble();
+        o.orientation.y = ar.readDouble();
+        o.orientation.z = ar.readDouble();
+        read_xyz(ar, o.position);
+    }
+    if (version >= 20030422) {
+        for (Point5& a : o.axis_points) read_xyz(ar, a);
+    } else {
+        for (Point5& a : o.axis_points) a = o.centre;
+        o.axis_points[0].x += 10;
+        o.axis_points[1].y += 10;
+        o.axis_points[2].z -= 10;
+    }
+    if (variant == Variant::ObjectFile) o.scale.x = o.scale.y = o.scale.z = 1.0;
+
+    const bool vertex_uvs = version > 20030506 && version <= 20061109;
+    for (int32_t i = 0; i < vc; ++i) {
+        o.vertex_order[i] = i;
+        read_xyz(ar, o.vertices[i]);
+        if (vertex_uvs) {
+            o.uv1[i].u = ar.readDouble();
+            o.uv1[i].v = ar.readDouble();
+        }
+        if (version > 20041221) read_xyz(ar, o.initial_vertices[i]);
+    }
+    if (!ar.ok()) return false;
+
+    if (version > 20061109) {
+        if (!read_uv_array(ar, o.uv1, o.uv1_count, variant)) return false;
+        if (!read_uv_array(ar, o.uv2, o.uv2_count, variant)) return false;
+    }
+    ar.skip(3 * 8);
+    if (!read_triples(ar, o.faces, fc, vc)) return false;
+    for (int32_t j = 0; j < fc; ++j) o.face_order[j] = j;
+
+    // Both conditions use the record as read: a layer whose name survived stores UV faces.
+    const bool named1 = gbk_length(o.texture1_file) > 4;
+    const bool named2 = gbk_length(o.texture2_file) > 4;
+    if (version <= 20061109) {
+        if (vertex_uvs && (o.texture1 || (scene && named1))) {
+            o.uv1_faces = new ObjectFace[nf]();
+            for (int32_t j = 0; j < fc; ++j) {
+                o.uv1_faces[j].c0 = o.faces[j].c0;
+                o.uv1_faces[j].c1 = o.faces[j].c1;
+                o.uv1_faces[j].c2 = o.faces[j].c2;
+            }
+        }
+    } else {
+        const bool read1 = scene ? (o.texture1 || named1) : flag1 == 1;
+        const bool read2 = scene ? (o.texture2 || named2) : flag2 == 1;
+        if (read1) {
+            o.uv1_faces = new ObjectFace[nf]();
+            if (!read_triples(ar, o.uv1_faces, fc, o.uv1_count)) return false;
+        }
+        if (read2) {
+            o.uv2_faces = new ObjectFace[nf]();
+            if (!read_triples(ar, o.uv2_faces, fc, o.uv2_count)) return false;
+        }
+    }
+    ar.skip(static_cast<size_t>(g_object_file_pad_count) * 12);
+    if (version > (scene ? 20030506 : 20090518)) {
+        const int32_t flag = ar.readInt32();
+        if (!ar.ok()) return false;
+        if (scene ? flag > 0 : flag == 1) {
+            if (!read_object_keyframes(o, ar)) return false;
+        }
+    }
+    return ar.ok();
+}
+
+bool read_record(SceneObject& o, Archive& ar, Variant variant, int32_t first, int32_t index, int32_t end) {
+    if (!read_record_body(o, ar, variant, first, index, end)) {
+        ar.fail();
+        discard_object_record(o);
+        return false;
+    }
+    return true;
+}
+
+// A layer is stored as present when its texture is loaded and its UV faces can be written.
+bool layer_storable(const TextureImage* texture, const ObjectFace* uv_faces, const SceneObject& o) {
+    return texture && (uv_faces || !o.faces || o.face_count <= 0);
+}
+
+}  // namespace
+
+void show_damaged_file_message(const std::string& path) { message_box_ok(path + "该文件已损坏，不能载入."); }
+
+SceneObject blank_object_record(const SceneObject* slot) {
+    SceneObject o;
+    if (slot) {
+        o = *slot;
+    } else {
+        std::memset(&o, 0, sizeof o);
+        o.solid = 1;
+        o.visible = 1;
+    }
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
+    o.vertex_work[0] = o.vertex_work[1] = nullptr;
+    o.uv1 = o.uv2 = nullptr;
+    o.faces = o.uv1_faces = o.uv2_faces = nullptr;
+    o.vertex_order = o.face_order = nullptr;
+    o.keyframes = nullptr;
+    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
+    return o;
+}
+
+void discard_object_record(SceneObject& o) {
+    auto release = [](auto*& array) {
+        delete[] array;
+        array = nullptr;
+    };
+    release(o.vertex_order);
+    release(o.face_order);
+    release(o.initial_vertices);
+    release(o.vertices);
+    release(o.vertex_normals);
+    release(o.vertex_work[0]);
+    release(o.vertex_work[1]);
+    release(o.uv1);
+    release(o.uv2);
+    release(o.faces);
+    release(o.uv1_faces);
+    release(o.uv2_faces);
+    free_keyframe_chain(o.keyframes);
+    o.keyframes = nullptr;
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
+}
+
+void write_object_count_header(Archive& ar, int32_t n) {
+    ar.writeInt32(filler(n, 5, 17));
+    ar.writeInt32(filler(n, 3, 0x1234));
+    ar.writeInt32(filler(n, 1, g_object_file_count_offset));
+    ar.writeInt32(filler(n, 11, 7));
+    ar.writeInt32(filler(n, 13, 0x5A5A));
+    ar.writeInt32(filler(n, 2, 1));
+    ar.writeInt32(g_object_file_check_write);
+}
+
+int32_t read_object_count_header(Archive& ar) {
+    ar.readInt32();
+    ar.readInt32();
+    const int64_t n = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
+    ar.readInt32();
+    ar.readInt32();
+    ar.readInt32();
+    ar.readInt32();
+    if (!ar.ok() || n < 0 || n > INT32_MAX) {
+        ar.fail();
+        return -1;
+    }
+    return static_cast<int32_t>(n);
+}
+
+void write_object_record(const SceneObject& object, Archive& ar) {
+    write_record(object, ar, Variant::ObjectFile, layer_storable(object.texture1, object.uv1_faces, object),
+                 layer_storable(object.texture2, object.uv2_faces, object));
+}
+
+bool read_object_record(SceneObject& object, Archive& ar) {
+    if (!read_record(object, ar, Variant::ObjectFile, 0, 0, 0)) return false;
+    store_initial_shape(&object);
+    compute_face_normals(&object);
+    compute_object_bounds(&object);
+    return true;
+}
+
+void write_scene_object(SceneObject& object, Archive& ar) {
+    const bool layer1 = object.texture1 && object.uv1_faces;
+    const bool layer2 = object.texture2 && object.uv2_faces;
+    if (!layer1) object.texture1_file[0] = '\0';
+    if (!layer2) object.texture2_file[0] = '\0';
+    write_record(object, ar, Variant::Scene, layer1, layer2);
+}
+
+bool read_scene_object(int32_t first, int32_t index, int32_t end, SceneObject& object, Archive& ar) {
+    return read_record(object, ar, Variant::Scene, first, index, end);
+}
+
+void write_object_keyframes(const SceneObject& object, Archive& ar) {
+    if (object.keyframes) write_keyframe_block(object.keyframes, ar);
+}
+
+bool read_object_keyframes(SceneObject& object, Archive& ar) {
+    const int32_t count = ar.readCount(INT32_MAX, kMinKeyframeBytes);
+    if (count < 0) return false;
+    if (count == 0) return true;
+    // Keys of an old file take the colours of the record being filled (the cursor).
+    const SceneObject& defaults = g_current_object ? *g_current_object : object;
+    ObjectKeyframe* head = nullptr;
+    ObjectKeyframe* tail = nullptr;
+    for (int32_t i = 0; i < count && ar.ok(); ++i) {
+        auto* key = new ObjectKeyframe{};
+        key->time = ar.readDouble();
+        read_xyz(ar, key->aux_point);
+        read_xyz(ar, key->position);
+        read_xyz(ar, key->scale);
+        key->orientation.x = ar.readDouble();
+        key->orientation.y = ar.readDouble();
+        key->orientation.z = ar.readDouble();
+        key->orientation.w = ar.readDouble();
+        if (g_file_version >= 20100202) {
+            key->texture_animation_on = ar.readInt32();
+            key->visible = ar.readInt32();
+        } else {
+            key->texture_animation_on = 1;
+            key->visible = 1;
+        }
+        if (g_file_version >= 20101215) {
+            for (Point5* c : {&key->ambient, &key->diffuse, &key->specular, &key->emission, &key->transparency})
+                read_xyz(ar, *c);
+        } else {
+            key->ambient = defaults.ambient;
+            key->diffuse = defaults.diffuse;
+            key->specular = defaults.specular;
+            key->emission = defaults.emission;
+            key->transparency = defaults.transparency;
+        }
+        key->previous = tail;
+        if (tail) {
+            tail->next = key;
+        } else {
+            head = key;
+        }
+        tail = key;
+    }
+    if (!ar.ok()) {
+        free_keyframe_chain(head);
+        return false;
+    }
+    free_keyframe_chain(object.keyframes);
+    object.keyframes = head;
+    return true;
+}
+
+namespace {
+
+// The local file a probe opens, if any.
+std::optional<std::string> openable(std::string_view stored) {
+    std::optional<std::string> found = find_local_path(stored);
+    if (!found) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
+    std::ifstream probe(*found, std::ios::binary);
+    if (!probe.is_open()) return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+std::string resolve_texture_path(std::string path) {
+    if (gbk_length(path) <= 3) return path;
+    if (openable(path)) return path;
+    std::string tried;
+    const size_t folder = path.find("贴图");
+    if (folder != std::string::npos) {
+        tried = join_path(g_current_folder, path.substr(folder));
+        if (auto found = openable(tried)) return to_stored_path(*found);
+    }
+    tried = join_path(g_current_folder, file_name_of(path));
+    if (auto found = openable(tried)) return to_stored_path(*found);
+    ui_services().infoAddLine("出错: 文件'" + to_local_path(tried) + "'不存在!");
+    return path;
+}
+
+void write_objects_section(Archive& ar) {
+    const int32_t n = g_scene_objects ? g_scene_object_count : 0;
+    write_object_count_header(ar, n);
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        write_scene_object(*g_current_object, ar);
+    }
+    ar.writeInt32(static_cast<int32_t>(g_object_groups.groups.size()));
+    for (const CObjectGroup& group : g_object_groups.groups) {
+        ar.writeText(group.getName());
+        ar.writeInt32(static_cast<int32_t>(group.members.size()));
+        for (const std::string& member : group.members) ar.writeText(member);
+    }
+}
+
+bool read_objects_section(Archive& ar) {
+    std::vector<SceneObject> records;
+    auto abandon = [&] {
+        for (SceneObject& o : records) discard_object_record(o);
+        show_damaged_file_message(ar.path());
+        return false;
+    };
+    const int32_t n = read_object_count_header(ar);
+    if (n < 0 || n > kMaxSceneObjects) return abandon();
+    const int32_t old_count = g_scene_objects ? g_scene_object_count : 0;
+    int32_t keep = n;
+    if (old_count + n > kMaxSceneObjects) {
+        message_box_ok("载入的物体数量太多，某些物体不能载入 !");
+        keep = kMaxSceneObjects - old_count;
+    }
+    if (!allocate_object_table()) {
+        message_box_ok("没有足够的内存空间来创建新的对象.");
+        return false;
+    }
+    // Records are read aside and enter the table only when the whole section has read.
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t place = old_count + static_cast<int32_t>(records.size());
+        const bool kept = k < keep;
+        SceneObject record = blank_object_record(kept ? &g_scene_objects[place] : nullptr);
+        g_current_object = &record;
+        if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
+        if (!kept) {
+            // Passed over so that the groups and the following sections stay in step.
+            discard_object_record(record);
+            continue;
+        }
+        if (g_file_version < 20041224) store_initial_shape(&record);
+        compute_face_normals(&record);
+        compute_object_bounds(&record);
+        if (record.vertex_count == 0) {
+            discard_object_record(record);
+            continue;
+        }
+        records.push_back(record);
+    }
+    std::vector<CObjectGroup> groups;
+    if (g_file_version > 20040904) {
+        const int32_t group_count = ar.readCount(INT32_MAX, 8);
+        if (group_count < 0) return abandon();
+        for (int32_t g = 0; g < group_count; ++g) {
+            CObjectGroup group;
+            group.setName(ar.readText(kMaxFieldText));
+            const int32_t members = ar.readCount(INT32_MAX, 4);
+            if (members < 0) return abandon();
+            for (int32_t m = 0; m < members; ++m) group.addMember(ar.readText(kMaxFieldText));
+            if (!ar.ok()) return abandon();
+            groups.push_back(std::move(group));
+        }
+    }
+
+    for (size_t i = 0; i < records.size(); ++i) g_scene_objects[old_count + static_cast<int32_t>(i)] = records[i];
+    g_scene_object_count = old_count + static_cast<int32_t>(records.size());
+    if (g_scene_object_count > 0) g_current_object = &g_scene_objects[g_scene_object_count - 1];
+
+    g_object_groups.clear();
+    for (CObjectGroup& group : groups) g_object_groups.addGroup(group);
+    std::optional<CObjectGroup> ungrouped;
+    for (int32_t i = 0; i < g_scene_object_count; ++i) {
+        const SceneObject& o = g_scene_objects[i];
+        if (o.face_count < 1 || o.vertex_count < 1) continue;
+        bool member = false;
+        for (const CObjectGroup& group : g_object_groups.groups) {
+            if (std::find(group.members.begin(), group.members.end(), o.name) != group.members.end()) {
+                member = true;
+                break;
+            }
+        }
+        if (member) continue;
+        if (!ungrouped) {
+            ungrouped.emplace();
+            ungrouped->setName(kDefaultGroupName);
+        }
+        ungrouped->addMember(o.name);
+    }
+    if (ungrouped) g_object_groups.addGroup(*ungrouped);
+    compute_scene_bounds();
+    ui_services().waitShow(false);
+    return true;
+}

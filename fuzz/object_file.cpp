@@ -1,0 +1,140 @@
+// The object-file reader (through a file, as the program opens it), the record reader into a
+// given record, and the objects section of scene files (from memory). The first byte chooses the
+// input: the bytes as they are, or a well-formed file of this program with the rest of the input
+// applied as byte patches and a cut, which reaches the deep parts of the record at once.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "animation/keyframes.h"
+#include "fileio/archive.h"
+#include "fileio/object_files.h"
+#include "fileio/object_records.h"
+#include "platform/text_codec.h"
+#include "platform/ui_services.h"
+#include "scene/object_group.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+
+namespace {
+
+ScriptedUiServices g_ui;
+
+SceneObject make_object(const char* name, int keys) {
+    SceneObject o = blank_object_record(nullptr);
+    copy_to_field(o.name, name);
+    copy_to_field(o.texture1_file, "\\贴图\\wood_00.bmp");
+    o.vertex_count = 4;
+    o.face_count = 2;
+    o.vertices = new Point5[4]{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}};
+    o.initial_vertices = new Point5[4]();
+    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
+    o.uv1_count = o.uv2_count = 4;
+    o.uv1 = new UvPair[4]();
+    o.uv2 = new UvPair[4]();
+    o.uv1_faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
+    o.uv2_faces = new ObjectFace[2]{{3, 2, 1, {}}, {0, 1, 3, {}}};
+    ObjectKeyframe* prev = nullptr;
+    for (int k = 0; k < keys; ++k) {
+        auto* key = new ObjectKeyframe{};
+        key->time = k;
+        key->previous = prev;
+        (prev ? prev->next : o.keyframes) = key;
+        prev = key;
+    }
+    return o;
+}
+
+// Well-formed inputs: an object file of two records whose layers both store UV faces, and a
+// scene's objects section of the same objects with their group.
+std::vector<uint8_t> build_file(bool scene) {
+    TextureImage texture;
+    SceneObject objects[2] = {make_object("aBox", 2), make_object("lid", 0)};
+    Archive ar = Archive::toMemory();
+    ar.writeHeader(scene ? kSceneFileVersion : kObjectFileVersion);
+    write_object_count_header(ar, 2);
+    for (SceneObject& o : objects) {
+        o.texture1 = o.texture2 = &texture;
+        if (scene) {
+            write_scene_object(o, ar);
+        } else {
+            write_object_record(o, ar);
+        }
+    }
+    if (scene) {
+        ar.writeInt32(1);
+        ar.writeText("group");
+        ar.writeInt32(2);
+        for (SceneObject& o : objects) ar.writeText(o.name);
+    }
+    for (SceneObject& o : objects) {
+        o.texture1 = o.texture2 = nullptr;
+        discard_object_record(o);
+    }
+    return ar.bytes();
+}
+
+const std::vector<uint8_t>& well_formed_file(bool scene) {
+    static const std::vector<uint8_t> object_file = build_file(false);
+    static const std::vector<uint8_t> section = build_file(true);
+    return scene ? section : object_file;
+}
+
+std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
+    if (size == 0) return {};
+    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
+    std::vector<uint8_t> file = well_formed_file(data[0] & 4);
+    size_t i = 1;
+    if (size >= 3) {
+        const size_t cut = (size_t(data[1]) << 8 | data[2]) % (file.size() + 1);
+        if (data[0] & 2) file.resize(cut);
+        i = 3;
+    }
+    for (; i + 2 < size && !file.empty(); i += 3) file[(size_t(data[i]) << 8 | data[i + 1]) % file.size()] ^= data[i + 2];
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    set_ui_services(&g_ui);
+    g_ui.reset();
+    const std::vector<uint8_t> file = input_file(data, size);
+    const std::string path = "/tmp/zelvik-fuzz-object-file-" + std::to_string(getpid()) + ".ojt";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    open_object_file(path);
+    const int32_t count = g_scene_objects ? g_scene_object_count : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const SceneObject& o = g_scene_objects[i];
+        for (int32_t j = 0; j < o.face_count; ++j)
+            if (o.faces[j].c0 >= o.vertex_count || o.faces[j].c2 >= o.vertex_count) __builtin_trap();
+    }
+
+    SceneObject into = blank_object_record(nullptr);
+    if (load_object_file_into(&into, path)) discard_object_record(into);
+
+    // The same bytes as a scene's objects section, in the version their header names.
+    Archive section = Archive::fromBytes(file);
+    section.readHeader();
+    read_objects_section(section);
+
+    // The table stays allocated between runs (allocating 10,000 records each time is most of a
+    // run); the records in use give back what they own.
+    for (int32_t i = 0; g_scene_objects && i < g_scene_object_count; ++i) {
+        free_object_keyframes(&g_scene_objects[i]);
+        free_object_arrays(&g_scene_objects[i]);
+    }
+    g_scene_object_count = 0;
+    g_object_groups.clear();
+    clear_object_selection();
+    std::remove(path.c_str());
+    return 0;
+}

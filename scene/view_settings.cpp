@@ -1,0 +1,18 @@
+#include "scene/view_settings.h"
+
+int32_t g_show_wireframe = 0;
+int32_t g_smooth_shading = 1;
+int32_t g_show_textures = 1;
+int32_t g_show_axes = 1;
+int32_t g_show_seams = 1;
+int32_t g_show_selected = 1;
+
+int32_t g_mouse_mode = 0;
+double g_transform_speed = 0.1;
+
+int32_t g_measure_point_count = 0;
+double g_measured_distance = -10.0;
+double g_measured_axis_distances[3] = {0.0, 0.0, 0.0};
+
+Camera* g_perspective_camera = nullptr;
+float* g_perspective_background = nullptr;

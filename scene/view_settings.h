@@ -1,0 +1,33 @@
+// Engine-side view state: the display switches, mouse mode, transformation speed and measurement
+// results that scene files carry in their view-state section, and the perspective view's camera
+// and background colour, which the views lend to the engine.
+#pragma once
+
+#include <cstdint>
+
+struct Camera;
+
+// Display switches. Every 3D view overwrites wireframe, smooth shading and textures from its own
+// options before each draw; the others stay until a command changes them.
+extern int32_t g_show_wireframe;
+extern int32_t g_smooth_shading;
+extern int32_t g_show_textures;
+extern int32_t g_show_axes;
+extern int32_t g_show_seams;
+extern int32_t g_show_selected;
+
+// Pick mode of clicks and drags (0 view transform, 21-23 object picks, 100 character, ...).
+extern int32_t g_mouse_mode;
+// Multiplies every mouse and key motion (the settings value x 0.1).
+extern double g_transform_speed;
+
+// Measurement: points picked so far, the distance between the two (-10.0 = none) and its
+// absolute parts along x, y and z.
+extern int32_t g_measure_point_count;
+extern double g_measured_distance;
+extern double g_measured_axis_distances[3];
+
+// The perspective view's camera and background colour (red, green, blue, 0..1). The perspective
+// view points these at its own members while it exists; both are null while there is none.
+extern Camera* g_perspective_camera;
+extern float* g_perspective_background;
