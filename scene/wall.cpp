@@ -1,0 +1,451 @@
+#include "scene/wall.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "fileio/object_records.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "render/texture_manager.h"
+#include "scene/texture_apply.h"
+
+CWallSet g_walls;
+
+namespace {
+
+// A mesh of s segments has 18 s faces: more points than this cannot be counted in int32.
+constexpr int32_t kMaxWallPoints = INT32_MAX / 18;
+constexpr size_t kPointBytes = 2 * 8;
+// Thickness, height and a point count: the least a wall record takes in any layout.
+constexpr size_t kMinWallRecordBytes = 12;
+
+SceneObject new_wall_object() {
+    SceneObject o;
+    std::memset(&o, 0, sizeof o);
+    o.solid = 1;
+    o.visible = 1;
+    o.texture1_shown = 1;
+    o.texture2_shown = 1;
+    o.texture_animation_on = 1;
+    o.diffuse = Point5{0.9, 0.9, 0.9, 0, 0};
+    o.material_weight = 1.0;
+    o.scale = Point5{1, 1, 1, 0, 0};
+    quat_identity(o.orientation);
+    return o;
+}
+
+template <typename T>
+T* copy_array(const T* from, int32_t n) {
+    if (!from) return nullptr;
+    const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    T* to = new T[count];
+    std::copy(from, from + count, to);
+    return to;
+}
+
+ObjectKeyframe* copy_keyframes(const ObjectKeyframe* head) {
+    ObjectKeyframe* first = nullptr;
+    ObjectKeyframe* last = nullptr;
+    for (const ObjectKeyframe* k = head; k; k = k->next) {
+        auto* copy = new ObjectKeyframe(*k);
+        copy->previous = last;
+        copy->next = nullptr;
+        (last ? last->next : first) = copy;
+        last = copy;
+    }
+    return first;
+}
+
+// Deep copy of the arrays of `from` into `to`, whose own arrays are not touched (the caller has
+// released them). UV faces, when present, hold face_count entries like the faces.
+void copy_object(const SceneObject& from, SceneObject& to) {
+    to = from;
+    const int32_t nv = from.vertices ? from.vertex_count : 0;
+    const int32_t nf = from.faces ? from.face_count : 0;
+    to.vertices = copy_array(from.vertices, nv);
+    to.initial_vertices = copy_array(from.initial_vertices, nv);
+    to.vertex_work[0] = copy_array(from.vertex_work[0], nv);
+    to.vertex_work[1] = copy_array(from.vertex_work[1], nv);
+    to.vertex_normals = copy_array(from.vertex_normals, nv);
+    to.vertex_order = copy_array(from.vertex_order, nv);
+    to.faces = copy_array(from.faces, nf);
+    to.face_order = copy_array(from.face_order, nf);
+    to.uv1_faces = copy_array(from.uv1_faces, nf);
+    to.uv2_faces = copy_array(from.uv2_faces, nf);
+    to.uv1 = copy_array(from.uv1, from.uv1_count);
+    to.uv2 = copy_array(from.uv2, from.uv2_count);
+    to.keyframes = copy_keyframes(from.keyframes);
+}
+
+template <typename T>
+void release(T*& array) {
+    delete[] array;
+    array = nullptr;
+}
+
+// The middle of the outline's bounding box.
+Point2 outline_centre(const std::vector<Point2>& outline) {
+    double min_x = outline[0].x, max_x = min_x, min_y = outline[0].y, max_y = min_y;
+    for (const Point2& p : outline) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    return Point2{(min_x + max_x) / 2, (min_y + max_y) / 2};
+}
+
+size_t character_count(const char* utf8) {
+    size_t n = 0;
+    for (const char* p = utf8; *p; ++p)
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The texture file an older record names: the stored path when it opens, else its bare name.
+std::string wall_texture_file(const std::string& stored) {
+    if (std::optional<std::string> local = find_local_path(stored)) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*local, ec) && std::ifstream(*local, std::ios::binary).is_open())
+            return *local;
+    }
+    const size_t slash = stored.rfind('\\');
+    return slash == std::string::npos ? stored : stored.substr(slash + 1);
+}
+
+}  // namespace
+
+// --- CWall ---
+
+CWall::CWall() : object(new_wall_object()) {}
+
+CWall::~CWall() { discard_object_record(object); }
+
+CWall::CWall(const CWall& other)
+    : outline(other.outline), thickness(other.thickness), height(other.height), rebuild(other.rebuild) {
+    copy_object(other.object, object);
+}
+
+CWall& CWall::operator=(const CWall& other) {
+    if (this == &other) return *this;
+    SceneObject copy;
+    copy_object(other.object, copy);
+    discard_object_record(object);
+    object = copy;
+    outline = other.outline;
+    thickness = other.thickness;
+    height = other.height;
+    rebuild = other.rebuild;
+    return *this;
+}
+
+CWall::CWall(CWall&& other) noexcept
+    : object(other.object),
+      outline(std::move(other.outline)),
+      thickness(other.thickness),
+      height(other.height),
+      rebuild(other.rebuild) {
+    other.object = blank_object_record(&other.object);
+}
+
+CWall& CWall::operator=(CWall&& other) noexcept {
+    if (this == &other) return *this;
+    discard_object_record(object);
+    object = other.object;
+    other.object = blank_object_record(&other.object);
+    outline = std::move(other.outline);
+    thickness = other.thickness;
+    height = other.height;
+    rebuild = other.rebuild;
+    return *this;
+}
+
+void CWall::appendPoint(Point2 p) { outline.push_back(p); }
+
+void CWall::insertPointAfter(int place) {
+    const int n = static_cast<int>(outline.size());
+    if (n < 2 || place < 0 || place >= n) return;
+    if (place < n - 1) {
+        const Point2 a = outline[place], b = outline[place + 1];
+        outline.insert(outline.begin() + place + 1, Point2{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    } else {
+        const Point2 a = outline[n - 2], b = outline[n - 1];
+        outline.insert(outline.begin() + n - 1, Point2{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    }
+    rebuild = true;
+}
+
+void CWall::moveOutline(float dx, float dy) {
+    for (Point2& p : outline) {
+        p.x += dx;
+        p.y += dy;
+    }
+    rebuild = true;
+}
+
+void CWall::rotateOutline(float angle) {
+    if (outline.empty()) return;
+    const Point2 c = outline_centre(outline);
+    const double cs = std::cos(angle), sn = std::sin(angle);
+    for (Point2& p : outline) {
+        const double x = p.x - c.x, y = p.y - c.y;
+        p = Point2{c.x + cs * x - sn * y, c.y + sn * x + cs * y};
+    }
+    rebuild = true;
+}
+
+void CWall::scaleOutline(float factor) {
+    if (!outline.empty()) {
+        const Point2 c = outline_centre(outline);
+        for (Point2& p : outline) p = Point2{c.x + factor * (p.x - c.x), c.y + factor * (p.y - c.y)};
+    }
+    rebuild = true;
+}
+
+void CWall::freeMesh() {
+    release(object.vertices);
+    release(object.initial_vertices);
+    release(object.vertex_work[0]);
+    release(object.vertex_work[1]);
+    release(object.vertex_normals);
+    release(object.faces);
+    release(object.vertex_order);
+    release(object.face_order);
+    object.texture1 = nullptr;
+    object.texture2 = nullptr;
+    object.vertex_count = 0;
+    object.face_count = 0;
+}
+
+void CWall::rebuildMesh() {
+    if (!rebuild) return;
+    const int32_t old_faces = object.faces ? object.face_count : 0;
+    const bool had_mesh = object.vertices && object.vertex_count > 0;
+    freeMesh();
+    const int32_t n = static_cast<int32_t>(std::min<size_t>(outline.size(), kMaxWallPoints));
+    const int32_t segments = n >= 2 ? n - 1 : 0;
+    const int32_t nv = 16 * segments, nf = 18 * segments;
+    // UV faces that the kept layers hold must match the faces they are drawn with.
+    if (nf != old_faces) {
+        release(object.uv1_faces);
+        release(object.uv2_faces);
+    }
+    if (segments == 0) {
+        rebuild = false;
+        return;
+    }
+    const size_t vn = static_cast<size_t>(nv), fn = static_cast<size_t>(nf);
+    object.vertex_count = nv;
+    object.face_count = nf;
+    object.vertices = new Point5[vn]();
+    object.initial_vertices = new Point5[vn]();
+    object.vertex_normals = new Point5[vn]();
+    object.vertex_work[0] = new Point5[vn]();
+    object.vertex_work[1] = new Point5[vn]();
+    object.vertex_order = new int32_t[vn]();
+    object.faces = new ObjectFace[fn]();
+    object.face_order = new int32_t[fn]();
+
+    const double h = height;
+    for (int32_t g = 0; g < segments; ++g) {
+        const Point2 a = outline[g], b = outline[g + 1];
+        for (int bi = 0; bi < 4; ++bi) {
+            for (int j = 0; j < 4; ++j) {
+                const int32_t k = 16 * g + 4 * bi + j;
+                object.vertices[k] = Point5{a.x + bi * (b.x - a.x) / 3, j * h / 3, a.y + bi * (b.y - a.y) / 3, 0, 0};
+                object.vertex_order[k] = k;
+            }
+        }
+        int32_t f = 18 * g;
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) {
+                const int32_t k = 16 * g + 4 * c + r;
+                object.faces[f] = ObjectFace{k, k + 4, k + 5, {}};
+                object.face_order[f] = f;
+                ++f;
+                object.faces[f] = ObjectFace{k, k + 5, k + 1, {}};
+                object.face_order[f] = f;
+                ++f;
+            }
+        }
+    }
+    // A wall built for the first time has no centre yet: take its own, so that its initial
+    // shape lies about it rather than about the origin.
+    if (!had_mesh) recentre_object(&object);
+    store_initial_shape(&object);
+    compute_face_normals(&object);
+    compute_object_bounds(&object);
+    const Point5* e = object.extremes;
+    object.centre.x = (e[kMinX].x + e[kMaxX].x) / 2;
+    object.centre.y = (e[kMinY].y + e[kMaxY].y) / 2;
+    object.centre.z = (e[kMinZ].z + e[kMaxZ].z) / 2;
+    for (Point5& a : object.axis_points) a = object.centre;
+    object.axis_points[0].x += 10;
+    object.axis_points[1].y += 10;
+    object.axis_points[2].z -= 10;
+    if (character_count(object.texture1_file) > 1) apply_texture_file(object.texture1_file, 1, 1, &object);
+    rebuild = false;
+}
+
+void CWall::setName(const std::string& name) { copy_to_field(object.name, name); }
+
+std::string CWall::getName() const { return object.name; }
+
+bool CWall::readOutline(Archive& ar) {
+    const int32_t m = ar.readCount(kMaxWallPoints, kPointBytes);
+    if (m < 0) return false;
+    for (int32_t i = 0; i < m; ++i) {
+        const double x = ar.readDouble();
+        const double y = ar.readDouble();
+        appendPoint(Point2{x, y});
+    }
+    return ar.ok();
+}
+
+bool CWall::read(Archive& ar) {
+    CWall w;
+    w.object = blank_object_record(&object);
+    w.rebuild = false;
+    if (g_file_version >= kWallMeshVersion) {
+        w.thickness = ar.readFloat();
+        w.height = ar.readFloat();
+        if (!w.readOutline(ar)) return false;
+        SceneObject* cursor = g_current_object;
+        g_current_object = &w.object;
+        const bool ok = read_scene_object(1, 1, 2, w.object, ar);
+        g_current_object = cursor;
+        if (!ok) return false;
+        store_initial_shape(&w.object);
+        compute_face_normals(&w.object);
+        compute_object_bounds(&w.object);
+    } else {
+        const std::string name = ar.readText(kObjectNameSize - 1);
+        w.thickness = ar.readFloat();
+        w.height = ar.readFloat();
+        std::string path;
+        int32_t across = 1, down = 1;
+        if (g_file_version >= kWallTextureVersion) {
+            path = ar.readText(kObjectTextureFileSize - 1);
+            across = ar.readInt32();
+            down = ar.readInt32();
+        }
+        if (!ar.ok() || !w.readOutline(ar)) return false;
+        copy_to_field(w.object.name, name);
+        copy_to_field(w.object.texture1_file, path);
+        w.object.texture1 = w.object.texture1_frames = nullptr;
+        if (!path.empty() && g_texture_manager) {
+            if (TextureImage* texture = g_texture_manager->getTexture(wall_texture_file(path))) {
+                w.object.texture1 = w.object.texture1_frames = texture;
+                w.object.texture1_frame_count = 1;
+                texture->nextFrame = nullptr;
+                texture->tilesAcross = across;
+                texture->tilesDown = down;
+            }
+        }
+        w.rebuild = true;
+    }
+    *this = std::move(w);
+    return true;
+}
+
+void CWall::write(Archive& ar) {
+    const auto write_outline = [&] {
+        ar.writeInt32(static_cast<int32_t>(outline.size()));
+        for (const Point2& p : outline) {
+            ar.writeDouble(p.x);
+            ar.writeDouble(p.y);
+        }
+    };
+    if (g_file_version >= kWallMeshVersion) {
+        ar.writeFloat(thickness);
+        ar.writeFloat(height);
+        write_outline();
+        write_scene_object(object, ar);
+        return;
+    }
+    ar.writeText(object.name);
+    ar.writeFloat(thickness);
+    ar.writeFloat(height);
+    if (g_file_version >= kWallTextureVersion) {
+        ar.writeText(object.texture1_file);
+        ar.writeInt32(object.texture1 ? object.texture1->tilesAcross : 1);
+        ar.writeInt32(object.texture1 ? object.texture1->tilesDown : 1);
+    }
+    write_outline();
+}
+
+// --- CWallSet ---
+
+CWallSet::CWallSet() = default;
+
+CWallSet::~CWallSet() = default;
+
+void CWallSet::clear() {
+    walls.clear();
+    selectedPoints.clear();
+    selectedWalls.clear();
+}
+
+void CWallSet::renameAll() {
+    for (size_t i = 0; i < walls.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "墙面_%04zu", i + 1);
+        walls[i].setName(name);
+    }
+}
+
+void CWallSet::appendAndRename(CWall&& wall) {
+    walls.push_back(std::move(wall));
+    renameAll();
+}
+
+void CWallSet::addWall(const CWall& wall) { appendAndRename(CWall(wall)); }
+
+void CWallSet::rebuildAll() {
+    for (size_t i = 0; i < walls.size();) {
+        if (walls[i].outline.size() >= 2) {
+            walls[i].rebuildMesh();
+            ++i;
+            continue;
+        }
+        const int gone = static_cast<int>(i);
+        walls.erase(walls.begin() + gone);
+        // The selections follow the walls that move up and lose the erased one.
+        std::erase(selectedWalls, gone);
+        for (int& w : selectedWalls)
+            if (w > gone) --w;
+        std::erase_if(selectedPoints, [gone](const WallPointRef& r) { return r.wall == gone; });
+        for (WallPointRef& r : selectedPoints)
+            if (r.wall > gone) --r.wall;
+    }
+}
+
+bool CWallSet::readSection(Archive& ar) {
+    std::vector<CWall> read;
+    const int32_t n = ar.readCount(INT32_MAX, kMinWallRecordBytes);
+    bool ok = n >= 0;
+    for (int32_t i = 0; ok && i < n; ++i) {
+        CWall wall;
+        ok = wall.read(ar);
+        if (ok) read.push_back(std::move(wall));
+    }
+    if (!ok) {
+        ar.fail();
+        show_damaged_file_message(ar.path());
+        return false;
+    }
+    for (CWall& wall : read) walls.push_back(std::move(wall));
+    renameAll();
+    return true;
+}
+
+void CWallSet::writeSection(Archive& ar) {
+    ar.writeInt32(static_cast<int32_t>(walls.size()));
+    for (CWall& wall : walls) wall.write(ar);
+}

@@ -1,0 +1,104 @@
+// Walls: polylines drawn on the floor plan that stand in the scene as upright meshes. The mesh is
+// an embedded SceneObject, so everything that draws, transforms, textures, animates and saves
+// scene objects serves walls too. The outline is the wall's source: a rebuild replaces the mesh
+// (and any 3D transform of it) with one made from the outline and the height.
+//
+// Floor-plan point (x, y) is the scene's ground point x = x, z = y; the wall rises along y.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileio/archive.h"
+#include "platform/raytracer.h"
+#include "scene/geometry.h"
+#include "scene/scene_object.h"
+
+// Walls stored from this version on keep their mesh; older ones keep only the outline.
+inline constexpr int32_t kWallMeshVersion = 20211025;
+// Older records carry a texture only after this version.
+inline constexpr int32_t kWallTextureVersion = 20050308;
+
+class CWall {
+public:
+    CWall();
+    virtual ~CWall();
+    // Copies own their mesh arrays and keyframes; textures stay the texture manager's.
+    CWall(const CWall& other);
+    CWall& operator=(const CWall& other);
+    CWall(CWall&& other) noexcept;
+    CWall& operator=(CWall&& other) noexcept;
+
+    void appendPoint(Point2 p);
+    // `place` is 0-based. After the last point the new point goes before it.
+    void insertPointAfter(int place);
+    void moveOutline(float dx, float dy);
+    // About the middle of the outline's bounding box.
+    void rotateOutline(float angle);
+    void scaleOutline(float factor);
+
+    // Builds the mesh from the outline and the height while the rebuild flag is set.
+    void rebuildMesh();
+    // Frees the mesh arrays; the UV arrays and UV faces stay.
+    void freeMesh();
+
+    void setThickness(float t) { thickness = t; }
+    void setHeight(float h) { height = h; }
+    void setName(const std::string& name);
+    std::string getName() const;
+
+    // One wall record in the layout of g_file_version. A failed read leaves the wall as it was.
+    bool read(Archive& ar);
+    void write(Archive& ar);
+
+    SceneObject object;
+    std::vector<Point2> outline;
+    float thickness = 10.0f;  // kept and edited, not used by the mesh
+    float height = 300.0f;
+    bool rebuild = true;      // the mesh no longer matches the outline or the height
+
+private:
+    bool readOutline(Archive& ar);
+};
+
+// A point of a wall's outline, by 0-based places.
+struct WallPointRef {
+    int wall;
+    int point;
+};
+
+class CWallSet {
+public:
+    CWallSet();
+    virtual ~CWallSet();
+
+    // Destroys every wall; the selections go with them.
+    void clear();
+    // Appends a copy and names every wall by its place.
+    void addWall(const CWall& wall);
+    // Erases walls of fewer than two points and rebuilds the marked ones.
+    void rebuildAll();
+    // Every wall's mesh to the ray tracer, in set order.
+    inline void addToRayTracer();
+
+    // Appends the section's walls; a damaged section is reported and leaves the set as it was.
+    bool readSection(Archive& ar);
+    void writeSection(Archive& ar);
+
+    std::vector<CWall> walls;                 // creation order; the 1-based place names a wall
+    std::vector<WallPointRef> selectedPoints;  // in the order picked
+    std::vector<int> selectedWalls;           // 0-based places, in the order picked
+    Point5 selectionCentre{};
+
+private:
+    void appendAndRename(CWall&& wall);
+    void renameAll();
+};
+
+extern CWallSet g_walls;
+
+// Inline so that nothing refers to the tracer until the photo front end calls this.
+inline void CWallSet::addToRayTracer() {
+    for (CWall& wall : walls) add_wall_to_raytracer(&wall.object);
+}
