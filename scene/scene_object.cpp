@@ -1,5 +1,7 @@
 #include "scene/scene_object.h"
 
+#include "scene/selection_transforms.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "scene/object_group.h"
+#include "scene/selection_transforms.h"
 
 SceneObject* g_scene_objects = nullptr;
 int32_t g_scene_object_count = 0;
@@ -97,26 +100,9 @@ void recentre_object(SceneObject* object) {
     object->centre.z = (e[kMaxZ].z + e[kMinZ].z) / 2;
 }
 
-// The effect of the selection transforms' translate_object, which this file cannot reach yet.
-static void translate_whole_object(SceneObject* object, double dx, double dy, double dz) {
-    auto shift = [&](Point5& p) {
-        p.x += dx;
-        p.y += dy;
-        p.z += dz;
-    };
-    shift(object->centre);
-    for (Point5& a : object->axis_points) shift(a);
-    for (int i = 0; i < object->vertex_count; ++i) shift(object->vertices[i]);
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        if (object->children[s] != 0) shift(object->child_attach[s]);
-    }
-    compute_face_normals(object);
-    compute_object_bounds(object);
-}
-
 void move_object_to_origin(SceneObject* object) {
     if (!has_vertices(object)) return;
-    translate_whole_object(object, -object->centre.x, -object->centre.y, -object->centre.z);
+    translate_object(object, Point5{-object->centre.x, -object->centre.y, -object->centre.z, 0, 0});
 }
 
 void compute_scene_bounds() {

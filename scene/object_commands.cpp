@@ -1,0 +1,276 @@
+#include "scene/object_commands.h"
+
+#include <algorithm>
+
+#include "garment/cloth_records.h"
+#include "scene/character.h"
+#include "scene/limbs.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/selection_transforms.h"
+
+namespace {
+
+// Each listed object becomes current in turn; nothing without an object list.
+template <typename F>
+void for_each_selected_object(F&& f) {
+    const ObjectSelection* s = g_object_selection;
+    if (!s || !s->objects || !g_scene_objects) return;
+    for (int32_t i = 0; i < s->object_count; ++i) {
+        const int32_t n = s->objects[i];
+        if (n < 1 || n > g_scene_object_count) continue;
+        g_current_object = &g_scene_objects[n - 1];
+        f(g_current_object);
+    }
+}
+
+int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
+
+Character* character_number(int32_t n) {
+    if (!g_characters || n < 1 || n > used_characters()) return nullptr;
+    return &g_characters[n - 1];
+}
+
+SceneObject* limb_of(Character* character, int32_t number) {
+    if (!character || !character->limbs || number < 1 || number > character->limb_count || number > kMaxLimbs)
+        return nullptr;
+    return &character->limbs[number - 1];
+}
+
+// The selected character, or every character when the selection names 0, each made current.
+// Taking 0 as a table index would address the slot before the table.
+template <typename F>
+void for_each_selected_character(F&& f) {
+    const CharacterSelection* s = g_character_selection;
+    if (!s || !g_characters) return;
+    const int32_t first = s->character == 0 ? 1 : s->character;
+    const int32_t last = s->character == 0 ? used_characters() : s->character;
+    for (int32_t n = first; n <= last; ++n) {
+        Character* c = character_number(n);
+        if (!c) return;
+        g_current_character = c;
+        f(*c);
+    }
+}
+
+template <typename F>
+void for_each_limb(Character& c, F&& f) {
+    for (int32_t n = 1; n <= c.limb_count; ++n) {
+        SceneObject* limb = limb_of(&c, n);
+        if (!limb) return;
+        g_current_object = limb;
+        f(limb);
+    }
+}
+
+void refresh(SceneObject* o) {
+    compute_face_normals(o);
+    compute_object_bounds(o);
+}
+
+// The limb's centre, frame points, vertices and used attach points rebuilt as its stored initial
+// copies times m (the animation's posing step; it never accumulates error).
+void rebuild_from_initial_shape(SceneObject* o, const Matrix4& m) {
+    transform_point(o->initial_centre, m, o->centre);
+    for (int a = 0; a < 3; ++a) transform_point(o->initial_axis_points[a], m, o->axis_points[a]);
+    if (o->vertices && o->initial_vertices) {
+        for (int32_t i = 0; i < o->vertex_count; ++i) transform_point(o->initial_vertices[i], m, o->vertices[i]);
+    }
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (o->children[s] != 0) transform_point(o->initial_child_attach[s], m, o->child_attach[s]);
+    }
+    refresh(o);
+}
+
+// R(orientation) x T(v).
+Matrix4 pose_matrix(const Quaternion& orientation, double x, double y, double z) {
+    Matrix4 m;
+    quat_to_matrix(orientation, m);
+    matrix_translate(m, x, y, z);
+    return m;
+}
+
+// A limb below the root hangs at its parent's attach point and turns by its own orientation.
+// Depth beyond the limb count means the child links loop.
+void pose_child_limbs(Character* c, SceneObject* limb, Point5 joint, int depth) {
+    if (!limb || depth > kMaxLimbs) return;
+    g_current_object = limb;
+    rebuild_from_initial_shape(limb, pose_matrix(limb->orientation, joint.x, joint.y, joint.z));
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (limb->children[s] != 0) pose_child_limbs(c, limb_of(c, limb->children[s]), limb->child_attach[s], depth + 1);
+    }
+}
+
+// The key-free re-posing of a limb tree: the limb from its orientation and offset (`position`),
+// the limbs below it from their orientations at their parents' attach points.
+void pose_limb_tree(Character* c, int32_t number) {
+    SceneObject* limb = limb_of(c, number);
+    if (!limb) return;
+    g_current_object = limb;
+    rebuild_from_initial_shape(limb, pose_matrix(limb->orientation, -limb->position.x, -limb->position.y,
+                                                 -limb->position.z));
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (limb->children[s] != 0) pose_child_limbs(c, limb_of(c, limb->children[s]), limb->child_attach[s], 1);
+    }
+}
+
+void set_tree_solid(Character* c, SceneObject* limb, int32_t flag, int depth) {
+    if (!limb || depth > kMaxLimbs) return;
+    limb->solid = flag;
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (limb->children[s] != 0) set_tree_solid(c, limb_of(c, limb->children[s]), flag, depth + 1);
+    }
+}
+
+// The character's centre onto its root limb's re-centred centre; false without a root limb.
+bool recentre_on_root(Character& c) {
+    SceneObject* root = limb_of(&c, find_root_limb(&c));
+    if (!root) return false;
+    recentre_object(root);
+    c.centre = root->centre;
+    return true;
+}
+
+void set_xyz(Point5& p, const Point5& from) {
+    p.x = from.x;
+    p.y = from.y;
+    p.z = from.z;
+}
+
+}  // namespace
+
+void recentre_selected_objects() {
+    if (!g_object_selection) return;
+    for_each_selected_object([](SceneObject* o) { recentre_object(o); });
+    update_object_selection_centre();
+}
+
+void recentre_selected_characters() {
+    CharacterSelection* s = g_character_selection;
+    if (!s || !g_characters || used_characters() == 0) return;
+    if (s->character == 0) {
+        Point5 sum{};
+        for (int32_t n = 1; n <= used_characters(); ++n) {
+            Character& c = g_characters[n - 1];
+            g_current_character = &c;
+            recentre_on_root(c);
+            sum.x += c.centre.x;
+            sum.y += c.centre.y;
+            sum.z += c.centre.z;
+        }
+        const double count = used_characters();
+        s->pivot.x = sum.x / count;
+        s->pivot.y = sum.y / count;
+        s->pivot.z = sum.z / count;
+        return;
+    }
+    Character* c = character_number(s->character);
+    if (!c) return;
+    g_current_character = c;
+    if (s->limb == 0) {
+        if (recentre_on_root(*c)) set_xyz(s->pivot, c->centre);
+        return;
+    }
+    SceneObject* limb = limb_of(c, s->limb);
+    if (!limb) return;
+    g_current_object = limb;
+    recentre_object(limb);
+    c->centre = limb->centre;
+    set_xyz(s->pivot, limb->centre);
+}
+
+void move_selected_objects_to_origin() {
+    if (!g_object_selection) return;
+    for_each_selected_object([](SceneObject* o) { move_object_to_origin(o); });
+    update_object_selection_centre();
+}
+
+void move_selected_characters_to_origin() {
+    CharacterSelection* s = g_character_selection;
+    if (!s || !g_characters) return;
+    bool moved = false;
+    for_each_selected_character([&](Character& c) {
+        move_character(&c, Point5{-c.centre.x, -c.centre.y, -c.centre.z, 0.0, 0.0});
+        moved = true;
+    });
+    if (moved) s->pivot.x = s->pivot.y = s->pivot.z = 0.0;
+}
+
+void store_selected_objects_initial_shape() {
+    for_each_selected_object([](SceneObject* o) {
+        store_initial_shape(o);
+        refresh(o);
+    });
+}
+
+void store_selected_character_initial_shape() {
+    for_each_selected_character([](Character& c) {
+        for_each_limb(c, [](SceneObject* limb) {
+            store_initial_shape(limb);
+            refresh(limb);
+        });
+    });
+}
+
+void restore_selected_objects_initial_shape() {
+    for_each_selected_object([](SceneObject* o) {
+        restore_initial_shape(o);
+        refresh(o);
+    });
+}
+
+void restore_selected_character_initial_shape() {
+    for_each_selected_character([](Character& c) {
+        for_each_limb(c, [](SceneObject* limb) {
+            restore_initial_shape(limb);
+            refresh(limb);
+        });
+        const int32_t root = find_root_limb(&c);
+        if (root != 0) pose_limb_tree(&c, root);
+    });
+}
+
+void set_selection_active(int32_t flag) {
+    const ClothSelection* cloth = g_cloth_selection;
+    if (cloth && cloth->active == 0 && g_cloth_sets) {
+        if (cloth->garments && cloth->garment_count > 0) {
+            for (int32_t i = 0; i < cloth->garment_count; ++i) {
+                const GarmentRef& ref = cloth->garments[i];
+                if (ref.cloth_set < 1 || ref.cloth_set > g_cloth_set_count) continue;
+                ClothSet& set = g_cloth_sets[ref.cloth_set - 1];
+                if (!set.garments || ref.garment < 1 || ref.garment > std::min(set.garment_count, kMaxGarments))
+                    continue;
+                Garment& g = set.garments[ref.garment - 1];
+                if (!g.panels) continue;
+                for (int32_t p = 0; p < std::min(g.panel_count, kMaxPanels); ++p) g.panels[p].simulate = flag;
+            }
+        } else if (cloth->panels && cloth->panel_count > 0) {
+            for (int32_t i = 0; i < cloth->panel_count; ++i) {
+                const ClothPanelRef& ref = cloth->panels[i];
+                if (ref.cloth_set < 1 || ref.cloth_set > g_cloth_set_count) continue;
+                ClothSet& set = g_cloth_sets[ref.cloth_set - 1];
+                if (!set.garments || ref.garment < 1 || ref.garment > std::min(set.garment_count, kMaxGarments))
+                    continue;
+                Garment& g = set.garments[ref.garment - 1];
+                if (!g.panels || ref.panel < 1 || ref.panel > std::min(g.panel_count, kMaxPanels)) continue;
+                g.panels[ref.panel - 1].simulate = flag;
+            }
+        }
+    }
+
+    for_each_selected_object([flag](SceneObject* o) { o->solid = flag; });
+
+    const CharacterSelection* s = g_character_selection;
+    if (!s) return;
+    for_each_selected_character([&](Character& c) {
+        if (s->limb == 0) {
+            for_each_limb(c, [flag](SceneObject* limb) { limb->solid = flag; });
+        } else {
+            set_limb_tree_active(&c, limb_of(&c, s->limb), flag);
+        }
+    });
+}
+
+void set_limb_tree_active(Character* character, SceneObject* limb, int32_t flag) {
+    set_tree_solid(character, limb, flag, 0);
+}
