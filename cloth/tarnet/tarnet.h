@@ -75,4 +75,24 @@ TARNET_API void add_collision_force();
 TARNET_API void adapte_delta_flexible(int32_t* stable);
 TARNET_API void calculat_new_position_velocity();
 
+// Prepares the collision library for the collision switches that are on; run after the program
+// has bound the library (bind_collision_data).
+TARNET_API void set_collision();
+
+// One step of every simulated panel of the current cloth set: forces, collision detection and
+// response (every (interval + 1)-th step while a switch is on), seams and attachments, the
+// adaptive time step (capped near contacts) and the integration, then the second seam pass.
+// Writes the time step used and, in steps that detect, the hit count of each kind that is on
+// (-1 for both while both switches are off); copies *time_value into the bound time slot.
+// Returns 1 when the step stayed stable, 0 when not (the step is still completed).
+TARNET_API int32_t animate_cloth(double* time_step_used, int32_t* cloth_hits,
+                                 int32_t* object_hits, double* time_value);
+
+// Centre and six extreme points of the current panel, garment (over its panels) or cloth set
+// (over its garments), from the particles of kinds 0..10. A record without particles gets
+// kEmptyBoundsMark in x, y, z of its six points and keeps its centre.
+TARNET_API void get_panel_center_minmax();
+TARNET_API void get_garment_center_minmax();
+TARNET_API void get_cloth_center_minmax();
+
 }  // extern "C"

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "garment/cloth_records.h"
+#include "garment/panel_grids.h"
+#include "scene/selection.h"
+#include "support/scripted_ui.h"
+
+namespace {
+
+// One cloth set whose first garment holds rectangles drawn in the 2D view, all flagged for
+// rebuilding.
+class PanelGridsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        create_cloth_set();
+        g_current_cloth_set->garment_count = 1;
+        garment().panel_count = 0;
+    }
+    void TearDown() override {
+        clear_cloth_selection();
+        free_all_cloth_sets();
+    }
+    static Garment& garment() { return g_cloth_sets[0].garments[0]; }
+    static ClothPanel& panel(int n) { return garment().panels[n - 1]; }
+
+    // A w x h rectangle with its first vertex at (x, y), as drawn.
+    static ClothPanel& add_rectangle(double x, double y, double w, double h, char shape = 'p') {
+        ClothPanel& p = garment().panels[garment().panel_count++];
+        const Point2 corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
+        p.outline_count = 4;
+        p.shape = shape;
+        p.round_angle = 30.0;
+        p.rebuild = 1;
+        return p;
+    }
+    static void set_layout_line(PatternLine& line, int panel, Point2 from, Point2 to) {
+        line.panel_number = panel;
+        line.point_count = 2;
+        line.layout_points[0] = from;
+        line.layout_points[1] = to;
+    }
+
+    ScopedScriptedUi ui_;
+};
+
+}  // namespace
+
+TEST_F(PanelGridsTest, RectangleBecomesAFlatGridOfOutlineAndInnerParticles) {
+    ClothPanel& p = add_rectangle(20, 30, 100, 50);
+    rebuild_edited_garments();
+
+    EXPECT_DOUBLE_EQ(p.width, 124.0);
+    EXPECT_DOUBLE_EQ(p.height, 74.0);
+    EXPECT_EQ(p.rows, 31);
+    EXPECT_EQ(p.columns, 18);
+    EXPECT_DOUBLE_EQ(p.grid_outline[0].x, 12.0);
+    EXPECT_DOUBLE_EQ(p.grid_outline[0].y, 12.0);
+    EXPECT_EQ(p.rebuild, 0);
+    EXPECT_EQ(p.simulate, 1);
+
+    // Nodes 3..28 x 3..15 are particles, those on the rectangle's sides outline particles.
+    int particles = 0;
+    for (int i = 0; i < p.rows; ++i)
+        for (int j = 0; j < p.columns; ++j) {
+            SCOPED_TRACE(testing::Message() << i << "," << j);
+            const bool inside = i >= 3 && i <= 28 && j >= 3 && j <= 15;
+            const bool edge = inside && (i == 3 || i == 28 || j == 3 || j == 15);
+            EXPECT_EQ(p.node_states[i][j], !inside ? kNodeOutside : edge ? kNodeKey : kNodeParticle);
+            EXPECT_EQ(p.node_index[i][j], inside ? particles : -1);
+            if (!inside) continue;
+            ++particles;
+            // Flat in the x-z plane at height 0, the layout y along z; the top side (y 80) lies
+            // half a cell above the last node row, which moves onto it.
+            EXPECT_DOUBLE_EQ(p.positions[i][j].x, 20.0 + (i - 3) * 4.0);
+            EXPECT_DOUBLE_EQ(p.positions[i][j].y, 0.0);
+            EXPECT_DOUBLE_EQ(p.positions[i][j].z, j == 15 ? 80.0 : 30.0 + (j - 3) * 4.0);
+        }
+    EXPECT_EQ(p.particle_count, particles);
+    EXPECT_DOUBLE_EQ(p.centre.x, 70.0);
+    EXPECT_DOUBLE_EQ(p.centre.z, 55.0);
+    // Two triangles per cell, all corners particles.
+    ASSERT_EQ(p.triangle_count, 25 * 12 * 2);
+    for (int t = 0; t < p.triangle_count; ++t) {
+        const GridTriangle& g = p.triangles[t];
+        for (auto [r, c] : {std::pair{g.row0, g.column0}, {g.row1, g.column1}, {g.row2, g.column2}})
+            EXPECT_GE(p.node_states[r][c], 0) << t;
+    }
+}
+
+TEST_F(PanelGridsTest, SeamAndAttachmentLinesBecomeParticlesOfTheirPanels) {
+    add_rectangle(20, 30, 100, 50);
+    add_rectangle(200, 0, 40, 40);
+    garment().seam_count = 1;
+    Seam& s = garment().seams[0];
+    set_layout_line(s.line1, 1, {20, 30}, {120, 30});
+    set_layout_line(s.line2, 2, {200, 40}, {240, 40});
+    s.active = 1;
+    garment().attachment_count = 1;
+    set_layout_line(garment().attachments[0].line, 1, {20, 80}, {60, 80});
+    rebuild_edited_garments();
+
+    EXPECT_DOUBLE_EQ(s.line1.grid_points[0].x, 12.0);
+    EXPECT_DOUBLE_EQ(s.line2.grid_points[1].y, 52.0);
+    EXPECT_EQ(s.particles1.particle_count, 26);
+    EXPECT_EQ(s.particles2.particle_count, 11);
+    EXPECT_EQ(garment().attachments[0].particles.particle_count, 11);
+    EXPECT_EQ(s.particles2.nodes[0].column, 13);
+    EXPECT_TRUE(ui_.ui.calls.empty());
+}
+
+TEST_F(PanelGridsTest, CylinderRollsThePanelRoundAVerticalAxis) {
+    ClothPanel& p = add_rectangle(0, 0, 100, 20, 'c');
+    p.round_angle = 360.0;
+    p.upright_angle = 0.0;
+    rebuild_edited_garments();
+    // init_panel_physics keeps the shape: the panel was drawn as a cone.
+    ASSERT_EQ(p.shape, 'c');
+    const double R = 100.0 / (2 * std::numbers::pi);
+    for (int i = 0; i < p.rows; ++i)
+        for (int j = 0; j < p.columns; ++j) {
+            if (p.node_states[i][j] < 0) continue;
+            const Point5& q = p.initial_positions[i][j];
+            EXPECT_NEAR(std::hypot(q.x, q.z), R, 1e-9) << i << "," << j;
+            EXPECT_NEAR(q.y, j * 4.0, 1e-9);
+        }
+}
+
+TEST_F(PanelGridsTest, ConeStandsRoundTheOriginUnderACurrentSelection) {
+    ClothPanel& p = add_rectangle(300, 0, 100, 20, 'c');
+    p.round_angle = 180.0;
+    p.upright_angle = 20.0;
+    ensure_cloth_selection();
+    rebuild_edited_garments();
+    for (double v : {p.centre.x, p.centre.y, p.centre.z}) EXPECT_NEAR(v, 0.0, 1e-9);
+    EXPECT_NEAR(p.min_x_point.x, -p.max_x_point.x, 1e-9);
+    EXPECT_NEAR(p.min_y_point.y, -p.max_y_point.y, 1e-9);
+    EXPECT_EQ(g_cloth_selection->reference_point.x, p.centre.x);
+}
+
+TEST_F(PanelGridsTest, MeshBuildRespectsTheRebuildFlagAndUnknownShapes) {
+    ClothPanel& p = add_rectangle(20, 30, 100, 50);
+    rebuild_edited_garments();
+    p.initial_positions[5][5].x = 777.0;
+    p.positions[5][5].x = 555.0;
+
+    g_current_panel = &p;
+    build_panel_mesh(1, 1);  // rebuild flag 0
+    EXPECT_EQ(p.positions[5][5].x, 555.0);
+
+    p.shape = 'x';
+    p.rebuild = 1;
+    build_panel_mesh(1, 1);
+    EXPECT_EQ(p.initial_positions[5][5].x, 777.0);
+    EXPECT_EQ(p.rebuild, 0);
+}
+
+TEST_F(PanelGridsTest, OnlyTheEditedPanelLosesItsMaterial) {
+    ClothPanel& kept = add_rectangle(0, 0, 40, 40);
+    ClothPanel& edited = add_rectangle(100, 0, 40, 40);
+    rebuild_edited_garments();
+    for (ClothPanel* q : {&kept, &edited}) {
+        q->diffuse.x = 0.3;
+        q->elasticity = 5000.0;
+    }
+    edited.rebuild = 1;
+    rebuild_edited_garments();
+    EXPECT_EQ(kept.diffuse.x, 0.3);
+    EXPECT_EQ(kept.elasticity, 5000.0);
+    EXPECT_EQ(edited.diffuse.x, 0.8);
+    EXPECT_EQ(edited.elasticity, 20000.0);
+    EXPECT_NE(edited.node_states, nullptr);
+}
+
+TEST_F(PanelGridsTest, InitialShapeIsAskedPerPickedPanelUntilCancel) {
+    add_rectangle(0, 0, 40, 40);
+    add_rectangle(100, 0, 40, 40);
+    add_rectangle(200, 0, 40, 40);
+    rebuild_edited_garments();
+    for (int n : {1, 2, 3}) append_selected_panel({1, 1, n});
+    int asked = 0;
+    edit_initial_panel_shape([&](InitialShape& s) {
+        if (++asked == 3) return false;
+        s.shape = 1;
+        s.round_angle = 90.0;
+        return true;
+    });
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(panel(1).shape, 'c');
+    EXPECT_EQ(panel(1).round_angle, 90.0);
+    EXPECT_EQ(panel(2).shape, 'c');
+    EXPECT_EQ(panel(3).shape, 'p');
+    EXPECT_EQ(panel(1).rebuild, 0);
+    // Rebuilt in place: fabric and material stay.
+    EXPECT_EQ(panel(1).diffuse.x, 0.8);
+}
+
+TEST_F(PanelGridsTest, PointTestsAgainstTheOutline) {
+    ClothPanel& p = add_rectangle(20, 30, 100, 50);
+    build_garment_grids(1);
+    struct Case {
+        double x, y;
+        int layout;
+    };
+    for (const Case& c : {Case{50, 50, 1}, Case{20, 30, 1}, Case{60, 30, 1}, Case{120, 60, 1},
+                          Case{10, 50, -1}, Case{130, 50, -1}, Case{10, 30, -1}, Case{10, 80, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(point_in_panel_outline(p, c.x, c.y), c.layout);
+        // The grid outline is the layout outline moved to (12, 12).
+        EXPECT_EQ(point_in_panel_grid_outline(p, c.x - 8, c.y - 18), c.layout);
+    }
+}
