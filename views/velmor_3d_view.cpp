@@ -1,0 +1,282 @@
+#include "views/velmor_3d_view.h"
+
+#include <GL/gl.h>
+#include <GL/glx.h>
+
+#include <wx/dcclient.h>
+
+#include "app/main_frame.h"
+#include "app/wx_ui_services.h"
+#include "garment/cloth_records.h"
+#include "platform/profile.h"
+#include "platform/sound.h"
+#include "platform/ui_services.h"
+#include "render/object_drawing.h"
+#include "render/render_globals.h"
+#include "render/texture_manager.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/lights_winds.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+int g_view_width = 0;
+int g_view_height = 0;
+
+namespace {
+
+// One context for every 3D view, so textures are uploaded once. It and the texture manager
+// belong to the views together: the last view destroyed deletes them, so no view can draw with
+// a texture manager that is gone.
+wxGLContext* s_context = nullptr;
+int s_view_count = 0;
+
+const wxGLAttributes& view_attributes() {
+    static wxGLAttributes attributes = [] {
+        wxGLAttributes a;
+        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+        return a;
+    }();
+    return attributes;
+}
+
+void* gl_proc_address(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(CVelmor3DView, wxGLCanvas)
+    EVT_PAINT(CVelmor3DView::OnPaint)
+    EVT_SIZE(CVelmor3DView::OnSize)
+    EVT_SET_FOCUS(CVelmor3DView::OnSetFocus)
+    EVT_ERASE_BACKGROUND(CVelmor3DView::OnEraseBackground)
+wxEND_EVENT_TABLE()
+
+CVelmor3DView* CVelmor3DView::CreateObject(wxWindow* parent) { return new CVelmor3DView(parent); }
+
+CVelmor3DView::CVelmor3DView(wxWindow* parent) : CVelmor3DView(parent, ViewKind::Perspective) {}
+
+CVelmor3DView::CVelmor3DView(wxWindow* parent, ViewKind kind)
+    : wxGLCanvas(parent, view_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+      m_kind(kind),
+      m_moveAxisKind(kind) {
+    Construct();
+}
+
+void CVelmor3DView::Construct() {
+    ++s_view_count;
+    if (!g_texture_manager) g_texture_manager = new CTextureManager;
+    create_shared_windows(dialog_parent());
+    if (!s_context) s_context = new wxGLContext(this);
+    if (m_kind == ViewKind::Perspective) {
+        g_perspective_camera = &m_camera;
+        g_perspective_background = m_background;
+    }
+    CVelmor3DView::ResetViewState();
+}
+
+CVelmor3DView::~CVelmor3DView() {
+    g_status_prompt = "清除 ...";
+    g_drawing_enabled = false;
+    free_object_table();
+    free_all_cloth_sets();
+    free_all_characters();
+    clear_cloth_selection();
+    clear_object_selection();
+    clear_character_selection();
+    g_walls.clear();
+    g_roaming_areas.clear();
+    g_jump_areas.clear();
+    if (g_background_player) {
+        g_background_player->stop();
+        delete g_background_player;
+        g_background_player = nullptr;
+    }
+
+    free_camera_keyframes(m_camera);
+    if (g_perspective_camera == &m_camera) {
+        g_perspective_camera = nullptr;
+        g_perspective_background = nullptr;
+    }
+    if (g_active_camera == &m_camera) g_active_camera = nullptr;
+    if (g_main_frame && g_main_frame->ViewBackground(ViewIndex()) == m_background)
+        g_main_frame->SetViewBackground(ViewIndex(), nullptr);
+
+    if (--s_view_count == 0) {
+        // The texture names live in the shared context: free them there while it still exists.
+        MakeCurrent();
+        delete g_texture_manager;
+        g_texture_manager = nullptr;
+        delete s_context;
+        s_context = nullptr;
+    }
+    g_drawing_enabled = true;
+}
+
+int CVelmor3DView::ViewIndex() const {
+    switch (m_kind) {
+        case ViewKind::Front: return CMainFrame::kViewFront;
+        case ViewKind::RightSide: return CMainFrame::kViewRight;
+        case ViewKind::Top: return CMainFrame::kViewTop;
+        case ViewKind::Perspective: break;
+    }
+    return CMainFrame::kViewPerspective;
+}
+
+void CVelmor3DView::ResetWorkState() {
+    m_leftDrag = m_rightDrag = m_pickPending = false;
+    m_mousePoint = m_previousMousePoint = m_pressPoint = m_releasePoint = wxPoint(0, 0);
+    m_dragDx = m_dragDy = 0;
+    for (double& v : m_workVector) v = 0;
+    for (float& a : m_rotationAngles) a = 0;
+    for (float& s : m_scaleFactors) s = 1.0f;
+}
+
+void CVelmor3DView::SetModesRotateOnly() {
+    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
+    m_lookAtMode = m_moveViewMode = m_slideViewMode = m_zoomViewMode = 0;
+    m_rotateViewMode = 1;
+}
+
+void CVelmor3DView::ResetDisplayOptions() {
+    m_wireframe = 0;
+    m_smoothShading = 1;
+    m_flatShading = 1;
+    m_showTextures = 1;
+    m_extraDrawing = -1;
+    m_background[0] = m_background[1] = m_background[2] = 0.6f;
+    m_cursorId = -1;
+}
+
+void CVelmor3DView::ResetSideView(ViewKind kind) {
+    m_moveAxisKind = kind;
+    g_show_axes = 1;
+    ResetWorkState();
+    reset_view_camera(m_camera, kind, g_look_at_length);
+    SetModesRotateOnly();
+    ResetDisplayOptions();
+}
+
+void CVelmor3DView::ResetViewState() {
+    g_show_axes = 1;
+    m_moveAxisKind = ViewKind::Perspective;
+    m_extraDrawing = -1;
+    ResetWorkState();
+
+    g_look_at_length = 2000.0f;
+    reset_view_camera(m_camera, ViewKind::Perspective, g_look_at_length);
+
+    SetModesRotateOnly();
+    set_default_lights();
+    clear_wind_sources();
+    ResetDisplayOptions();
+    read_view_settings(settings_file_path());
+
+    g_status_prompt = "压下鼠标左键进行旋转";
+    m_cursorId = 224;
+}
+
+void CVelmor3DView::UpdateCamera() { update_camera(m_camera); }
+
+void CVelmor3DView::UpdateCameraNoBillboards() { update_camera(m_camera); }
+
+void CVelmor3DView::CameraToWorld(const double p[3], double out[3]) const { camera_to_world(m_camera, p, out); }
+
+void CVelmor3DView::SetLookAtLength(float length) {
+    m_camera.local_eye[2] = length;
+    UpdateCamera();
+}
+
+void CVelmor3DView::LookAtPoint(Point5 p) { look_at_point(m_camera, p); }
+
+void CVelmor3DView::SetFreeRotateMode() {
+    g_mouse_mode = 0;
+    SetModesRotateOnly();
+    reset_camera_heading(m_camera);
+    RenderNow();
+    g_status_prompt = "旋转视景。 通过鼠标左键来旋转";
+    m_cursorId = 224;
+}
+
+void CVelmor3DView::SetViewMoveMode() {
+    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
+    m_lookAtMode = m_slideViewMode = m_zoomViewMode = m_rotateViewMode = 0;
+    m_moveViewMode = 1;
+    m_cursorId = 221;
+    g_status_prompt = "压下鼠标左键进行移动.";
+}
+
+void CVelmor3DView::OnSpaceMouseMotion(int, int, int, int, int, int) {}
+
+bool CVelmor3DView::MakeCurrent() {
+    if (!s_context || !IsShownOnScreen()) return false;
+    return s_context->SetCurrent(*this);
+}
+
+void CVelmor3DView::InitContext() {
+    if (m_contextChecked) return;
+    m_contextChecked = true;
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    // The warnings wait until the frame is over: a modal box inside a paint would re-enter it.
+    const MultitextureCheck multitexture = init_multitexture(gl_proc_address);
+    if (multitexture != MultitextureCheck::Supported) {
+        const std::string text = multitexture == MultitextureCheck::ExtensionMissing
+                                     ? " 图形卡OpenGL驱动程序没有装好或不支持多重贴图功能!"
+                                     : "wglGetProcAddress() Error";
+        CallAfter([text] { ui_services().messageBox(text, MessageButtons::Ok, "WHOOPS!"); });
+    }
+    init_texture_compression(gl_proc_address);
+    if (!g_texture_compression_supported)
+        CallAfter([] { ui_services().messageBox("显示卡OpenGL不支持DDS压缩贴图!", MessageButtons::Ok, "出错"); });
+}
+
+void CVelmor3DView::RenderNow() {
+    if (!MakeCurrent()) return;
+    InitContext();
+    // The context is shared, so the viewport is this window's again at every frame.
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    glViewport(0, 0, size.x, size.y);
+    apply_scene_lights();
+    DrawScene();
+    SwapBuffers();
+}
+
+void CVelmor3DView::DrawScene() {
+    if (!g_drawing_enabled) return;
+    g_show_wireframe = m_wireframe;
+    g_flat_shading = m_flatShading;
+    g_smooth_shading = m_smoothShading;
+    g_show_textures = m_showTextures;
+    const bool moving = m_leftDrag || m_rightDrag || g_animation_playing;
+    draw_view_scene(m_camera, m_background, moving);
+}
+
+void CVelmor3DView::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    RenderNow();
+}
+
+void CVelmor3DView::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    const wxSize size = GetClientSize();
+    g_view_width = size.x;
+    g_view_height = size.y;
+}
+
+void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
+    event.Skip();
+    g_drawing_enabled = false;
+    g_walls.rebuildAll();
+    g_mouse_mode = 0;
+    m_cursorId = 2301;
+    g_drawing_enabled = true;
+    g_active_camera = &m_camera;
+    if (g_main_frame) g_main_frame->SetMenu3D();
+}
