@@ -3,6 +3,7 @@
 #include "app/menu_commands.h"
 #include "platform/profile.h"
 #include "render/image_file.h"
+#include "views/velmor_3d_side_views.h"
 
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
@@ -223,6 +224,8 @@ void CMainFrame::OnCreateClient() {
     m_splitter->SplitVertically(m_layout.at(kLayoutLeftTabs).window, m_rightTabs, 270);
     m_rightTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CMainFrame::OnViewTabChanged, this);
 
+    install_3d_views(*this);
+
     SetActiveObject(kLayoutFrontView);
     SetActiveObject(kLayoutSceneTree);
 }
@@ -281,6 +284,9 @@ void CMainFrame::InstallLayoutWindow(int layoutId, wxWindow* window) {
 
 void CMainFrame::SetViewBackground(int viewIndex, float* rgb) {
     if (viewIndex < kView2D || viewIndex > kViewTop) return;
+    // A view that goes away hands its colours back, so that they are still saved at exit.
+    if (!rgb && m_background[viewIndex] != m_ownBackground[viewIndex])
+        for (int c = 0; c < 3; ++c) m_ownBackground[viewIndex][c] = m_background[viewIndex][c];
     m_background[viewIndex] = rgb ? rgb : m_ownBackground[viewIndex];
 }
 

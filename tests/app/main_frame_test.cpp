@@ -5,6 +5,8 @@
 #include "app/velmor_app.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "scene/scene_object.h"
+#include "support/scene_builders.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -245,9 +247,16 @@ TEST(MainFrame, FileExitClosesTheWindowAndSavesItsState) {
     pump_events(4);
 }
 
-TEST(MainFrame, Screenshot) {
-    g_main_frame->SetActiveObject(kLayoutFrontView);
+TEST(MainFrame, ScreenshotOfADrawnScene) {
+    // A floor and three boxes in the perspective view.
+    ASSERT_TRUE(add_box_object("floor", {0, -10, 0, 0, 0}, {600, 10, 600, 0, 0}, {0.55, 0.55, 0.5, 0, 0}));
+    ASSERT_TRUE(add_box_object("red", {-250, 100, 0, 0, 0}, {100, 100, 100, 0, 0}, {0.9, 0.2, 0.15, 0, 0}));
+    ASSERT_TRUE(add_box_object("green", {150, 150, -200, 0, 0}, {80, 150, 80, 0, 0}, {0.2, 0.8, 0.3, 0, 0}));
+    ASSERT_TRUE(add_box_object("blue", {250, 60, 250, 0, 0}, {60, 60, 60, 0, 0}, {0.2, 0.3, 0.9, 0, 0}));
+    compute_scene_bounds();
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
     g_main_frame->Raise();
+    if (wxWindow* view = g_main_frame->GetActiveView()) view->Refresh();
     pump_events(40);
     ASSERT_TRUE(g_main_frame->IsShownOnScreen());
     const wxRect rect = g_main_frame->GetScreenRect();
@@ -260,5 +269,22 @@ TEST(MainFrame, Screenshot) {
     std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
     const std::string path = std::string(ZELVIK_TEST_OUTPUT) + "/main_window.png";
     ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
-    EXPECT_GT(std::filesystem::file_size(path), 0u);
+
+    // The view shows more than its background: the boxes' reds, greens and blues.
+    wxWindow* view = g_main_frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
+    const wxImage image = shot.ConvertToImage();
+    int red = 0, green = 0, blue = 0;
+    for (int y = area.y; y < area.GetBottom(); y += 2)
+        for (int x = area.x; x < area.GetRight(); x += 2) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            red += r > g + 40 && r > b + 40;
+            green += g > r + 40 && g > b + 40;
+            blue += b > r + 40 && b > g + 40;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(green, 50);
+    EXPECT_GT(blue, 50);
+    free_object_table();
 }

@@ -1,0 +1,62 @@
+#include "support/scene_builders.h"
+
+#include "platform/text_codec.h"
+
+SceneObject* add_box_object(const char* name, Point5 centre, Point5 half, Point5 diffuse) {
+    if (!allocate_object_table() || g_scene_object_count >= kMaxSceneObjects) return nullptr;
+    SceneObject* o = &g_scene_objects[g_scene_object_count++];
+    copy_to_field(o->name, kObjectNameSize, name);
+    // Each side: outward normal n and tangents u, v with u x v = n.
+    struct Side {
+        Point5 n, u, v;
+    };
+    const Side sides[6] = {
+        {{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}},   {{-1, 0, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 1, 0, 0, 0}},
+        {{0, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}},   {{0, -1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 1, 0, 0}},
+        {{0, 0, 1, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}},   {{0, 0, -1, 0, 0}, {0, 1, 0, 0, 0}, {1, 0, 0, 0, 0}},
+    };
+    o->vertex_count = 24;
+    o->face_count = 12;
+    o->vertices = new Point5[24]{};
+    o->initial_vertices = new Point5[24]{};
+    o->vertex_normals = new Point5[24]{};
+    o->vertex_work[0] = new Point5[24]{};
+    o->vertex_work[1] = new Point5[24]{};
+    o->vertex_order = new int32_t[24];
+    o->faces = new ObjectFace[12]{};
+    o->face_order = new int32_t[12];
+    auto corner = [&](const Side& s, double a, double b) {
+        return Point5{centre.x + half.x * (s.n.x + a * s.u.x + b * s.v.x),
+                      centre.y + half.y * (s.n.y + a * s.u.y + b * s.v.y),
+                      centre.z + half.z * (s.n.z + a * s.u.z + b * s.v.z), 0, 0};
+    };
+    for (int s = 0; s < 6; ++s) {
+        const int base = 4 * s;
+        o->vertices[base + 0] = corner(sides[s], -1, -1);
+        o->vertices[base + 1] = corner(sides[s], 1, -1);
+        o->vertices[base + 2] = corner(sides[s], 1, 1);
+        o->vertices[base + 3] = corner(sides[s], -1, 1);
+        // The program's face normal is (c2 - c1) x (c1 - c0): this order makes it point outwards.
+        o->faces[2 * s] = {base + 0, base + 2, base + 1, {}};
+        o->faces[2 * s + 1] = {base + 0, base + 3, base + 2, {}};
+    }
+    for (int i = 0; i < 24; ++i) o->vertex_order[i] = i;
+    for (int i = 0; i < 12; ++i) o->face_order[i] = i;
+    o->solid = 1;
+    o->visible = 1;
+    o->back_faces_visible = 0;
+    o->diffuse = diffuse;
+    o->ambient = {diffuse.x * 0.3, diffuse.y * 0.3, diffuse.z * 0.3, 0, 0};
+    o->specular = {0.2, 0.2, 0.2, 0, 0};
+    o->shininess = 20;
+    o->scale = {1, 1, 1, 0, 0};
+    o->orientation = {0, 0, 0, 1};
+    o->centre = centre;
+    o->axis_points[0] = {centre.x + 10, centre.y, centre.z, 0, 0};
+    o->axis_points[1] = {centre.x, centre.y + 10, centre.z, 0, 0};
+    o->axis_points[2] = {centre.x, centre.y, centre.z - 10, 0, 0};
+    compute_face_normals(o);
+    compute_object_bounds(o);
+    store_initial_shape(o);
+    return o;
+}

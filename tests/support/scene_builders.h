@@ -1,0 +1,8 @@
+// Small scenes built in memory for drawing and window tests.
+#pragma once
+
+#include "scene/scene_object.h"
+
+// Appends an axis-aligned box to the object table (allocated when absent): centre, half sizes and
+// diffuse colour; four vertices per side so that each side is shaded flat. Null when the table is full.
+SceneObject* add_box_object(const char* name, Point5 centre, Point5 half, Point5 diffuse);

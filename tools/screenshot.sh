@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: the main window with a small scene drawn in the perspective view,
+# made by the window test under a virtual display, copied to docs/screenshot.png.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash tools/install-deps.sh
+build=${ZELVIK_BUILD_DIR:-build}
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)" --target test_app
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/test_app" --gtest_filter='MainFrame.ScreenshotOfADrawnScene'
+mkdir -p docs
+cp "$build/test-output/main_window.png" docs/screenshot.png
+echo "docs/screenshot.png"
