@@ -1,0 +1,60 @@
+// Scene files (.scn): the whole scene in one native archive, its sections in a fixed order, each
+// behind its version gate. Open replaces or merges; save writes every section; the temporary
+// scene compacts the object table after Delete.
+//
+// A file is read twice: first against a set-aside, empty scene (no textures, no messages) to
+// learn whether it reads whole, then for real. So a damaged file is reported and leaves the
+// scene exactly as it was, instead of leaving it half replaced or half merged.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "fileio/archive.h"
+#include "platform/ui_services.h"
+
+// Each section is present when the file's version is greater than its gate.
+inline constexpr int32_t kSceneWallsAfter = 20040923;
+inline constexpr int32_t kSceneRoamingAreasAfter = 20050908;
+inline constexpr int32_t kSceneJumpAreasAfter = 20050911;
+inline constexpr int32_t kSceneSoundsAfter = 20090409;
+inline constexpr int32_t kSceneNarrationsAfter = 20200205;
+
+// A path holding this text anywhere is the temporary scene: it replaces without a question.
+inline constexpr const char* kTemporarySceneMark = "tmp_9_9_9_9";
+
+// Reads the file into the scene, replacing or merging as the user chooses (no question for an
+// empty scene or the temporary scene). True when the file was read; false when it is missing,
+// damaged (the scene is then as it was) or the user cancelled.
+bool open_scene_file(const std::string& path);
+// Writes header and all ten sections. False (after a box) when the file cannot be written;
+// an existing file is then left as it was.
+bool save_scene_file(const std::string& path);
+// Empties the scene without asking; keeps the loaded textures.
+void clear_scene();
+// "<operation> failed: GetLastError returned <errno>" in a box captioned "Error".
+MessageAnswer show_last_error(const std::string& operation);
+
+// The work directory's "场景/tmp_9_9_9_9.scn".
+std::string temporary_scene_path();
+// Delete's compaction: saves the scene to the temporary scene, reopens it (the emptied objects
+// drop out, the rest are renumbered in order) and deletes the file. The object and character
+// fields that no scene file holds (cyclic, name shown, link path, texture layers shown, texture
+// animation) are carried across. False when the save or the reopen failed.
+bool compact_object_table();
+
+// --- shared with the scene description reader ---
+
+// At least one wall, scene object, cloth set or character.
+bool scene_has_content();
+// Open step 4 of a replace: keyframes, objects, cloth, characters, selections, walls, areas and
+// every loaded texture. Lights, winds, view state and the sound and narration tracks stay.
+void clear_scene_for_replace();
+// Sections 1 to 8 (view state to garments). `gated` applies the scene file's version gates;
+// a description holds every section. `read_objects` reads section 6.
+bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archive&)>& read_objects);
+// Runs `read` against an empty scene set aside from the real one, without textures and with
+// every message swallowed, then frees what it read and puts the scene back as it was.
+// Returns what `read` returned.
+bool scene_reads_whole(const std::function<bool()>& read);
