@@ -1,6 +1,7 @@
 #include "animation/narration_keyframes.h"
 
 #include "animation/sound_keyframes.h"
+#include "animation/timeline_keys.h"
 #include "fileio/archive.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"
@@ -35,12 +36,7 @@ void CNarrationKeyframeList::add(double time, int voiceIndex, int rate, int volu
     insert(key);
 }
 
-void CNarrationKeyframeList::insert(const NarrationKeyframe& key) {
-    auto it = m_keys.begin();
-    while (it != m_keys.end() && it->time < key.time) ++it;
-    if (it != m_keys.end() && it->time == key.time) *it = key;
-    else m_keys.insert(it, key);
-}
+void CNarrationKeyframeList::insert(const NarrationKeyframe& key) { insert_sorted(m_keys, key); }
 
 void CNarrationKeyframeList::clear() { m_keys.clear(); }
 
@@ -109,50 +105,36 @@ void CNarrationKeyframeList::resetSpoken() {
 void CNarrationKeyframeList::stop() { m_speaker->pause(); }
 
 void CNarrationKeyframeList::deleteRange(double from, double to) {
-    if (to < from) to = from;
-    if (m_keys.empty()) return;
-    std::erase_if(m_keys, [&](const NarrationKeyframe& k) { return from <= k.time && k.time <= to; });
-    if (g_delete_time) {
-        for (NarrationKeyframe& k : m_keys)
-            if (k.time >= from) k.time -= to - from;
-    }
+    erase_time_range(m_keys, from, to, g_delete_time != 0);
 }
+
+namespace {
+
+bool take_key(const std::vector<NarrationKeyframe>& keys, int i, double& t, int& index, int& voiceIndex, int& rate,
+              int& volume, std::string& text, std::string& voice) {
+    if (i < 0) return false;
+    const NarrationKeyframe& k = keys[static_cast<size_t>(i)];
+    t = k.time;
+    index = i;
+    voiceIndex = k.voiceIndex;
+    rate = k.rate;
+    volume = k.volume;
+    text = k.text;
+    voice = k.voice;
+    return true;
+}
+
+}  // namespace
 
 bool CNarrationKeyframeList::findPrevious(double& t, int& index, int& voiceIndex, int& rate,
                                           int& volume, std::string& text,
                                           std::string& voice) const {
-    for (int i = static_cast<int>(m_keys.size()) - 1; i >= 0; --i) {
-        const NarrationKeyframe& k = m_keys[static_cast<size_t>(i)];
-        if (k.time < t) {
-            t = k.time;
-            index = i;
-            voiceIndex = k.voiceIndex;
-            rate = k.rate;
-            volume = k.volume;
-            text = k.text;
-            voice = k.voice;
-            return true;
-        }
-    }
-    return false;
+    return take_key(m_keys, previous_key_index(m_keys, t), t, index, voiceIndex, rate, volume, text, voice);
 }
 
 bool CNarrationKeyframeList::findNext(double& t, int& index, int& voiceIndex, int& rate,
                                       int& volume, std::string& text, std::string& voice) const {
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        const NarrationKeyframe& k = m_keys[i];
-        if (k.time > t) {
-            t = k.time;
-            index = static_cast<int>(i);
-            voiceIndex = k.voiceIndex;
-            rate = k.rate;
-            volume = k.volume;
-            text = k.text;
-            voice = k.voice;
-            return true;
-        }
-    }
-    return false;
+    return take_key(m_keys, next_key_index(m_keys, t), t, index, voiceIndex, rate, volume, text, voice);
 }
 
 double get_narration_end() {

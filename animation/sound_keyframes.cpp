@@ -1,5 +1,7 @@
 #include "animation/sound_keyframes.h"
 
+#include "animation/timeline_keys.h"
+
 #include "fileio/archive.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
@@ -20,15 +22,6 @@ namespace {
 // Bytes a key takes in the section at the least: three doubles, the loop flag, the path length.
 constexpr size_t kMinKeyBytes = 3 * 8 + 4 + 4;
 constexpr int32_t kMaxKeys = 1 << 20;
-
-// The sorted insert shared by the timeline lists: a key at an existing time replaces it.
-template <class Key>
-void insert_sorted(std::vector<Key>& keys, const Key& key) {
-    auto it = keys.begin();
-    while (it != keys.end() && it->time < key.time) ++it;
-    if (it != keys.end() && it->time == key.time) *it = key;
-    else keys.insert(it, key);
-}
 
 bool has_sound_extension(const std::string& path) {
     std::string ext = extension_of(path);
@@ -167,48 +160,34 @@ void CSoundKeyframeList::stopAll() {
 }
 
 void CSoundKeyframeList::deleteRange(double from, double to) {
-    if (to < from) to = from;
-    if (m_keys.empty()) return;
-    std::erase_if(m_keys, [&](const SoundKeyframe& k) { return from <= k.time && k.time <= to; });
-    if (g_delete_time) {
-        for (SoundKeyframe& k : m_keys)
-            if (k.time >= from) k.time -= to - from;
-    }
-    loadBuffers();
+    if (erase_time_range(m_keys, from, to, g_delete_time != 0)) loadBuffers();
 }
+
+namespace {
+
+bool take_key(const std::vector<SoundKeyframe>& keys, int i, double& t, int& index, double& length, int& loop,
+              double& volume, std::string& path) {
+    if (i < 0) return false;
+    const SoundKeyframe& k = keys[static_cast<size_t>(i)];
+    t = k.time;
+    index = i;
+    length = k.length;
+    loop = k.loop;
+    volume = k.volume;
+    path = k.path;
+    return true;
+}
+
+}  // namespace
 
 bool CSoundKeyframeList::findPrevious(double& t, int& index, double& length, int& loop,
                                       double& volume, std::string& path) const {
-    for (int i = static_cast<int>(m_keys.size()) - 1; i >= 0; --i) {
-        const SoundKeyframe& k = m_keys[static_cast<size_t>(i)];
-        if (k.time < t) {
-            t = k.time;
-            index = i;
-            length = k.length;
-            loop = k.loop;
-            volume = k.volume;
-            path = k.path;
-            return true;
-        }
-    }
-    return false;
+    return take_key(m_keys, previous_key_index(m_keys, t), t, index, length, loop, volume, path);
 }
 
 bool CSoundKeyframeList::findNext(double& t, int& index, double& length, int& loop,
                                   double& volume, std::string& path) const {
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        const SoundKeyframe& k = m_keys[i];
-        if (k.time > t) {
-            t = k.time;
-            index = static_cast<int>(i);
-            length = k.length;
-            loop = k.loop;
-            volume = k.volume;
-            path = k.path;
-            return true;
-        }
-    }
-    return false;
+    return take_key(m_keys, next_key_index(m_keys, t), t, index, length, loop, volume, path);
 }
 
 void CSoundKeyframeList::copySoundFiles(const std::string& folder) const {

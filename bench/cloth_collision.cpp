@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bullet_world.h"
 #include "cloth_fixture.h"
 #include "obstacles.h"
 
@@ -106,15 +107,9 @@ void BM_BulletClothOnMesh(benchmark::State& state) {
         mesh.addTriangle(btVector3(a.x, a.y, a.z), btVector3(b.x, b.y, b.z), btVector3(c.x, c.y, c.z));
     }
     btBvhTriangleMeshShape shape(&mesh, true);
-    btSoftBodyRigidBodyCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btSoftRigidDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -10, 0));
-    btSoftBodyWorldInfo& info = world.getWorldInfo();
-    info.m_gravity = btVector3(0, -10, 0);
-    info.m_sparsesdf.Initialize();
+    BulletSoftWorld bullet;
+    btSoftRigidDynamicsWorld& world = bullet.world;
+    btSoftBodyWorldInfo& info = bullet.info;
     btRigidBody::btRigidBodyConstructionInfo body_info(0, nullptr, &shape);
     btRigidBody body(body_info);
     world.addRigidBody(&body);

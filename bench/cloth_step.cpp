@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "bullet_world.h"
 #include "cloth_fixture.h"
 
 namespace {
@@ -60,15 +61,9 @@ void BM_TarnetStep(benchmark::State& state) {
 
 void BM_BulletSoftBodyStep(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    btSoftBodyRigidBodyCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btSoftRigidDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -10, 0));
-    btSoftBodyWorldInfo& info = world.getWorldInfo();
-    info.m_gravity = btVector3(0, -10, 0);
-    info.m_sparsesdf.Initialize();
+    BulletSoftWorld bullet;
+    btSoftRigidDynamicsWorld& world = bullet.world;
+    btSoftBodyWorldInfo& info = bullet.info;
     const btScalar extent = 4.0 * (side - 1);
     btSoftBody* cloth = btSoftBodyHelpers::CreatePatch(
         info, btVector3(0, 100, 0), btVector3(extent, 100, 0), btVector3(0, 100, extent),

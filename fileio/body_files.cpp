@@ -21,26 +21,6 @@ namespace {
 const char* const kNoMemoryForCharacter = "没有足够的内存空间来创建新的角色.";
 const char* const kNoCharacter = "角色的指针无效，角色存储失败 !";
 
-void read_xyz(Archive& ar, Point5& p) {
-    p.x = ar.readDouble();
-    p.y = ar.readDouble();
-    p.z = ar.readDouble();
-}
-
-void write_xyz(Archive& ar, const Point5& p) {
-    ar.writeDouble(p.x);
-    ar.writeDouble(p.y);
-    ar.writeDouble(p.z);
-}
-
-template <size_t N>
-bool read_field(Archive& ar, char (&field)[N]) {
-    const std::string text = ar.readText(N - 1);
-    if (!ar.ok()) return false;
-    copy_to_field(field, text);
-    return true;
-}
-
 // The second character of a name is 'a' or 'A' (a multibyte first character counts as one).
 bool second_character_is_a(const char* name) {
     const auto* p = reinterpret_cast<const unsigned char*>(name);
@@ -58,64 +38,7 @@ TextureImage* fetch_texture(const std::string& file) {
     return g_texture_manager ? g_texture_manager->getTexture(file) : nullptr;
 }
 
-// The body fields that follow the count header, in both layouts.
-bool read_body_fields(Character& c, Archive& ar) {
-    c.stored_flag = ar.readInt32() == 1 ? 1 : 0;
-    c.visible = g_file_version > 20030601 ? (ar.readInt32() == 1 ? 1 : 0) : 1;
-    if (!read_field(ar, c.name)) return false;
-    read_xyz(ar, c.centre);
-    c.waist_axis_z = ar.readDouble();
-    c.waist_axis_x = ar.readDouble();
-    c.waist_height = ar.readDouble();
-    c.waist_angle_x = ar.readDouble();
-    c.waist_angle_y = ar.readDouble();
-    c.waist_angle_z = ar.readDouble();
-    return ar.ok();
-}
-
-void write_body_fields(Archive& ar, int32_t stored_flag, int32_t visible, const char* name, const Point5& centre,
-                       const double (&waist)[6]) {
-    ar.writeInt32(stored_flag != 0 ? 1 : 0);
-    ar.writeInt32(visible == 1 ? 1 : 0);
-    ar.writeText(name);
-    write_xyz(ar, centre);
-    for (double w : waist) ar.writeDouble(w);
-}
-
 int used_limbs(const Character& c) { return c.limbs ? std::clamp(c.limb_count, 0, kMaxLimbs) : 0; }
-
-// An object record's arrays for its counts, every pointer the reader fills later null.
-void allocate_record_arrays(SceneObject& o, int32_t vc, int32_t fc) {
-    const size_t nv = static_cast<size_t>(vc);
-    const size_t nf = static_cast<size_t>(fc);
-    o.vertex_count = vc;
-    o.face_count = fc;
-    o.vertex_order = new int32_t[nv]();
-    o.face_order = new int32_t[nf]();
-    o.initial_vertices = new Point5[nv]();
-    o.vertices = new Point5[nv]();
-    o.vertex_normals = new Point5[nv]();
-    o.vertex_work[0] = new Point5[nv]();
-    o.vertex_work[1] = new Point5[nv]();
-    o.faces = new ObjectFace[nf]();
-    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
-    o.uv1 = o.uv2 = nullptr;
-    o.uv1_faces = o.uv2_faces = nullptr;
-    o.uv1_count = o.uv2_count = 0;
-    o.keyframes = nullptr;
-}
-
-bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count) {
-    const int32_t n = ar.readCount(INT32_MAX, 2 * 8);
-    if (n < 0) return false;
-    count = n;
-    if (n > 0) uv = new UvPair[static_cast<size_t>(n)]();
-    for (int32_t i = 0; i < n; ++i) {
-        uv[i].u = ar.readDouble();
-        uv[i].v = ar.readDouble();
-    }
-    return ar.ok();
-}
 
 // One limb in the older layout; on damage the limb's arrays are freed and false returned.
 bool read_old_limb_body(SceneObject& o, Archive& ar) {
@@ -125,18 +48,9 @@ bool read_old_limb_body(SceneObject& o, Archive& ar) {
     o.texture1_shown = o.texture2_shown = 1;
     o.name_visible = 0;
     if (!read_field(ar, o.name)) return false;
-    ar.readInt32();
-    ar.readInt32();
-    const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
-    ar.readInt32();
-    const int64_t face_count = static_cast<int64_t>(ar.readInt32()) + g_object_file_count_offset;
-    if (!ar.ok()) return false;
-    if (vertex_count < 0 || face_count < 0 ||
-        static_cast<uint64_t>(vertex_count) * (3 * 8) + static_cast<uint64_t>(face_count) * (3 * 4) > ar.remaining())
-        return false;
-    const int32_t vc = static_cast<int32_t>(vertex_count);
-    const int32_t fc = static_cast<int32_t>(face_count);
-    allocate_record_arrays(o, vc, fc);
+    if (!read_record_arrays(o, ar)) return false;
+    const int32_t vc = o.vertex_count;
+    const int32_t fc = o.face_count;
 
     for (Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) read_xyz(ar, *c);
     o.shininess = ar.readDouble();
@@ -169,29 +83,7 @@ bool read_old_limb_body(SceneObject& o, Archive& ar) {
         }
     }
 
-    o.parent = ar.readInt32();
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        o.children[s] = ar.readInt32();
-        if (version > 20041223) read_xyz(ar, o.initial_child_attach[s]);
-    }
-    read_xyz(ar, o.centre);
-    if (version > 20041224) read_xyz(ar, o.initial_centre);
-    if (version > 20041223) {
-        read_xyz(ar, o.scale);
-        o.orientation.w = ar.readDouble();
-        o.orientation.x = ar.readDouble();
-        o.orientation.y = ar.readDouble();
-        o.orientation.z = ar.readDouble();
-        read_xyz(ar, o.position);
-    }
-    if (version >= 20030422) {
-        for (Point5& a : o.axis_points) read_xyz(ar, a);
-    } else {
-        for (Point5& a : o.axis_points) a = o.centre;
-        o.axis_points[0].x += 10;
-        o.axis_points[1].y += 10;
-        o.axis_points[2].z -= 10;
-    }
+    read_record_placement(o, ar, 20041223);
     o.scale.x = o.scale.y = o.scale.z = 1.0;
 
     // Per-vertex u and v live in the vertices themselves; uv1 holds a copy, so that the UV faces
@@ -373,19 +265,27 @@ void load_limb_texture_layer2(SceneObject& o, int32_t across, int32_t down, bool
     }
 }
 
-bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t c0 = ar.readInt32(), c1 = ar.readInt32(), c2 = ar.readInt32();
-        if (!ar.ok()) return false;
-        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= limit || c1 >= limit || c2 >= limit) {
-            ar.fail();
-            return false;
-        }
-        out[j].c0 = c0;
-        out[j].c1 = c1;
-        out[j].c2 = c2;
-    }
-    return true;
+bool read_body_fields(Character& c, Archive& ar) {
+    c.stored_flag = ar.readInt32() == 1 ? 1 : 0;
+    c.visible = g_file_version > 20030601 ? (ar.readInt32() == 1 ? 1 : 0) : 1;
+    if (!read_field(ar, c.name)) return false;
+    read_xyz(ar, c.centre);
+    c.waist_axis_z = ar.readDouble();
+    c.waist_axis_x = ar.readDouble();
+    c.waist_height = ar.readDouble();
+    c.waist_angle_x = ar.readDouble();
+    c.waist_angle_y = ar.readDouble();
+    c.waist_angle_z = ar.readDouble();
+    return ar.ok();
+}
+
+void write_body_fields(Archive& ar, int32_t stored_flag, int32_t visible, const char* name, const Point5& centre,
+                       const double (&waist)[6]) {
+    ar.writeInt32(stored_flag != 0 ? 1 : 0);
+    ar.writeInt32(visible == 1 ? 1 : 0);
+    ar.writeText(name);
+    write_xyz(ar, centre);
+    for (double w : waist) ar.writeDouble(w);
 }
 
 void discard_limb_block(Character& character) {

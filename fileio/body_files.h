@@ -43,8 +43,11 @@ bool save_body_as_object_file(const Character* character, const std::string& pat
 void load_limb_texture_layer1(SceneObject& limb, int32_t across, int32_t down, bool resolve, bool show_progress);
 void load_limb_texture_layer2(SceneObject& limb, int32_t across, int32_t down, bool resolve, bool show_progress);
 
-// Reads n index triples into `out`, each index in 0..limit-1; fails the archive on any other.
-bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit);
+// The body fields after the count header (flag, visibility, name, centre, waist ring), as both
+// layouts and the characters section store them. The reader gives false on damage.
+bool read_body_fields(Character& character, Archive& ar);
+void write_body_fields(Archive& ar, int32_t stored_flag, int32_t visible, const char* name, const Point5& centre,
+                       const double (&waist)[6]);
 
 // Frees the limbs (arrays and keys) and the block of a character that never entered the table.
 void discard_limb_block(Character& character);

@@ -30,180 +30,15 @@ const char* const kTooManyCharacters = "载入的角色数量太多，某些角�
 // Least bytes of a character block: the count header, the flag, the name length, centre, waist.
 constexpr size_t kMinCharacterBytes = 7 * 4 + 4 + 4 + 9 * 8;
 
-void read_xyz(Archive& ar, Point5& p) {
-    p.x = ar.readDouble();
-    p.y = ar.readDouble();
-    p.z = ar.readDouble();
-}
-
-void write_xyz(Archive& ar, const Point5& p) {
-    ar.writeDouble(p.x);
-    ar.writeDouble(p.y);
-    ar.writeDouble(p.z);
-}
-
-template <size_t N>
-bool read_field(Archive& ar, char (&field)[N]) {
-    const std::string text = ar.readText(N - 1);
-    if (!ar.ok()) return false;
-    copy_to_field(field, text);
-    return true;
-}
-
-// Filler that only disguises a count; readers never use it (modular arithmetic, no overflow).
-int32_t filler(int64_t n, uint32_t mul, uint32_t add) {
-    return static_cast<int32_t>(static_cast<uint32_t>(n) * mul + add);
-}
-
 int used_limbs(const Character& c) { return c.limbs ? std::clamp(c.limb_count, 0, kMaxLimbs) : 0; }
-
-void write_triples(Archive& ar, const ObjectFace* faces, int32_t count) {
-    for (int32_t j = 0; j < count; ++j) {
-        ar.writeInt32(faces[j].c0);
-        ar.writeInt32(faces[j].c1);
-        ar.writeInt32(faces[j].c2);
-    }
-}
-
-// The scene record without the frame counts. A layer is present when its texture is loaded and
-// it has UV faces; the name of one that is not is emptied first.
-void write_limb(SceneObject& o, Archive& ar) {
-    const bool layer1 = o.texture1 && o.uv1_faces;
-    const bool layer2 = o.texture2 && o.uv2_faces;
-    if (!layer1) o.texture1_file[0] = '\0';
-    if (!layer2) o.texture2_file[0] = '\0';
-    // A count without its array is written as empty, so the file stays in step.
-    const int32_t vertices = o.vertices && o.vertex_count > 0 ? o.vertex_count : 0;
-    const int32_t faces = o.faces && o.face_count > 0 ? o.face_count : 0;
-    const int32_t uv1 = o.uv1 && o.uv1_count > 0 ? o.uv1_count : 0;
-    const int32_t uv2 = o.uv2 && o.uv2_count > 0 ? o.uv2_count : 0;
-
-    ar.writeText(o.name);
-    ar.writeInt32(filler(vertices, 3, 0x2F1));
-    ar.writeInt32(filler(vertices, 7, 0x65));
-    ar.writeInt32(filler(vertices, 1, g_object_file_count_offset));
-    ar.writeInt32(filler(faces, 5, 0x1B3));
-    ar.writeInt32(filler(faces, 1, static_cast<uint32_t>(-g_object_file_count_offset)));
-    ar.writeInt32(o.solid);
-    ar.writeInt32(o.visible);
-    ar.writeInt32(o.back_faces_visible);
-    ar.writeDouble(o.frame_interval);
-    for (const Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) write_xyz(ar, *c);
-    ar.writeDouble(o.shininess);
-    ar.writeDouble(o.fuzziness);
-    ar.writeDouble(o.material_weight);
-    for (int layer = 1; layer <= 2; ++layer) {
-        const bool present = layer == 1 ? layer1 : layer2;
-        const TextureImage* texture = layer == 1 ? o.texture1 : o.texture2;
-        ar.writeText(layer == 1 ? o.texture1_file : o.texture2_file);
-        ar.writeInt32(present ? 1 : 0);
-        if (present) {
-            ar.writeInt32(texture->tilesAcross);
-            ar.writeInt32(texture->tilesDown);
-        }
-    }
-    ar.writeInt32(o.parent);
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        ar.writeInt32(o.children[s]);
-        write_xyz(ar, o.initial_child_attach[s]);
-    }
-    write_xyz(ar, o.centre);
-    write_xyz(ar, o.initial_centre);
-    write_xyz(ar, o.scale);
-    ar.writeDouble(o.orientation.w);
-    ar.writeDouble(o.orientation.x);
-    ar.writeDouble(o.orientation.y);
-    ar.writeDouble(o.orientation.z);
-    write_xyz(ar, o.position);
-    for (const Point5& a : o.axis_points) write_xyz(ar, a);
-    for (int32_t i = 0; i < vertices; ++i) {
-        write_xyz(ar, o.vertices[i]);
-        write_xyz(ar, o.initial_vertices ? o.initial_vertices[i] : o.vertices[i]);
-    }
-    ar.writeInt32(uv1);
-    for (int32_t i = 0; i < uv1; ++i) {
-        ar.writeDouble(o.uv1[i].u);
-        ar.writeDouble(o.uv1[i].v);
-    }
-    ar.writeInt32(uv2);
-    for (int32_t i = 0; i < uv2; ++i) {
-        ar.writeDouble(o.uv2[i].u);
-        ar.writeDouble(o.uv2[i].v);
-    }
-    // Filler from the last initial vertex (the z axis point without vertices).
-    Point5 last = o.axis_points[2];
-    if (vertices > 0) last = o.initial_vertices ? o.initial_vertices[vertices - 1] : o.vertices[vertices - 1];
-    ar.writeDouble(last.x + 0.25);
-    ar.writeDouble(last.y - 0.5);
-    ar.writeDouble(last.z + 0.75);
-    write_triples(ar, o.faces, faces);
-    if (layer1) write_triples(ar, o.uv1_faces, faces);
-    if (layer2) write_triples(ar, o.uv2_faces, faces);
-    // Filler from the face corners (the last face repeated, the index pattern without faces).
-    for (int32_t k = 0; k < g_object_file_pad_count; ++k) {
-        if (faces > 0) {
-            const ObjectFace& f = o.faces[std::min(k, faces - 1)];
-            ar.writeInt32(filler(f.c0, 1, 3));
-            ar.writeInt32(filler(f.c1, 1, 3));
-            ar.writeInt32(filler(f.c2, 1, 3));
-        } else {
-            ar.writeInt32(3 * k + 11);
-            ar.writeInt32(3 * k + 12);
-            ar.writeInt32(3 * k + 13);
-        }
-    }
-    if (o.keyframes) {
-        ar.writeInt32(1);
-        write_object_keyframes(o, ar);
-    } else {
-        ar.writeInt32(0);
-    }
-}
-
-bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count) {
-    const int32_t n = ar.readCount(INT32_MAX, 2 * 8);
-    if (n < 0) return false;
-    count = n;
-    if (n > 0) uv = new UvPair[static_cast<size_t>(n)]();
-    for (int32_t i = 0; i < n; ++i) {
-        uv[i].u = ar.readDouble();
-        uv[i].v = ar.readDouble();
-    }
-    return ar.ok();
-}
 
 bool read_limb_body(SceneObject& o, Archive& ar) {
     const int32_t version = g_file_version;
     if (!read_field(ar, o.name)) return false;
     ui_services().waitSetText(std::string("载入物体'") + o.name + "'...");
-    ar.readInt32();
-    ar.readInt32();
-    const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
-    ar.readInt32();
-    const int64_t face_count = static_cast<int64_t>(ar.readInt32()) + g_object_file_count_offset;
-    if (!ar.ok()) return false;
-    if (vertex_count < 0 || face_count < 0 ||
-        static_cast<uint64_t>(vertex_count) * (3 * 8) + static_cast<uint64_t>(face_count) * (3 * 4) > ar.remaining())
-        return false;
-    const int32_t vc = static_cast<int32_t>(vertex_count);
-    const int32_t fc = static_cast<int32_t>(face_count);
+    if (!read_record_arrays(o, ar)) return false;
+    const int32_t vc = o.vertex_count;
     const size_t nv = static_cast<size_t>(vc);
-    const size_t nf = static_cast<size_t>(fc);
-    o.vertex_count = vc;
-    o.face_count = fc;
-    o.vertex_order = new int32_t[nv]();
-    o.face_order = new int32_t[nf]();
-    o.initial_vertices = new Point5[nv]();
-    o.vertices = new Point5[nv]();
-    o.vertex_normals = new Point5[nv]();
-    o.vertex_work[0] = new Point5[nv]();
-    o.vertex_work[1] = new Point5[nv]();
-    o.faces = new ObjectFace[nf]();
-    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
-    o.uv1 = o.uv2 = nullptr;
-    o.uv1_faces = o.uv2_faces = nullptr;
-    o.uv1_count = o.uv2_count = 0;
-    o.keyframes = nullptr;
 
     o.visible = 1;
     o.name_visible = 0;
@@ -214,16 +49,7 @@ bool read_limb_body(SceneObject& o, Archive& ar) {
     o.texture_animation_on = 1;
     o.texture1_shown = o.texture2_shown = 1;
 
-    if (version > 20051027) {
-        o.solid = ar.readInt32();
-        o.visible = ar.readInt32();
-    }
-    if (version > 20111124) o.back_faces_visible = ar.readInt32();
-    if (version > 20100201) o.frame_interval = ar.readDouble();
-    for (Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) read_xyz(ar, *c);
-    o.shininess = ar.readDouble();
-    o.fuzziness = ar.readDouble();
-    o.material_weight = ar.readDouble();
+    read_record_appearance(o, ar, 20051027);
 
     if (version > 20030407) {
         if (!read_field(ar, o.texture1_file)) return false;
@@ -247,73 +73,10 @@ bool read_limb_body(SceneObject& o, Archive& ar) {
         }
     }
 
-    o.parent = ar.readInt32();
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        o.children[s] = ar.readInt32();
-        if (version > 20041223) read_xyz(ar, o.initial_child_attach[s]);
-    }
-    read_xyz(ar, o.centre);
-    if (version > 20041224) read_xyz(ar, o.initial_centre);
-    if (version > 20041223) {
-        read_xyz(ar, o.scale);
-        o.orientation.w = ar.readDouble();
-        o.orientation.x = ar.readDouble();
-        o.orientation.y = ar.readDouble();
-        o.orientation.z = ar.readDouble();
-        read_xyz(ar, o.position);
-    }
-    if (version >= 20030422) {
-        for (Point5& a : o.axis_points) read_xyz(ar, a);
-    } else {
-        for (Point5& a : o.axis_points) a = o.centre;
-        o.axis_points[0].x += 10;
-        o.axis_points[1].y += 10;
-        o.axis_points[2].z -= 10;
-    }
+    read_record_placement(o, ar, 20041223);
     o.scale.x = o.scale.y = o.scale.z = 1.0;
 
-    const bool vertex_uvs = version > 20030506 && version <= 20061109;
-    for (int32_t i = 0; i < vc; ++i) {
-        o.vertex_order[i] = i;
-        read_xyz(ar, o.vertices[i]);
-        if (vertex_uvs) {
-            o.uv1[i].u = ar.readDouble();
-            o.uv1[i].v = ar.readDouble();
-        }
-        if (version > 20041221) read_xyz(ar, o.initial_vertices[i]);
-    }
-    if (!ar.ok()) return false;
-    if (version > 20061109) {
-        if (!read_uv_pairs(ar, o.uv1, o.uv1_count)) return false;
-        if (!read_uv_pairs(ar, o.uv2, o.uv2_count)) return false;
-    }
-    ar.skip(3 * 8);
-    if (!read_index_triples(ar, o.faces, fc, vc)) return false;
-    for (int32_t j = 0; j < fc; ++j) o.face_order[j] = j;
-
-    // A layer with a real file name stores UV faces even when its texture is missing.
-    const bool named1 = utf8_to_gbk(o.texture1_file).size() > 4;
-    const bool named2 = utf8_to_gbk(o.texture2_file).size() > 4;
-    if (version <= 20061109) {
-        if (vertex_uvs && (o.texture1 || named1)) {
-            o.uv1_faces = new ObjectFace[nf]();
-            for (int32_t j = 0; j < fc; ++j) {
-                o.uv1_faces[j].c0 = o.faces[j].c0;
-                o.uv1_faces[j].c1 = o.faces[j].c1;
-                o.uv1_faces[j].c2 = o.faces[j].c2;
-            }
-        }
-    } else {
-        if (o.texture1 || named1) {
-            o.uv1_faces = new ObjectFace[nf]();
-            if (!read_index_triples(ar, o.uv1_faces, fc, o.uv1_count)) return false;
-        }
-        if (o.texture2 || named2) {
-            o.uv2_faces = new ObjectFace[nf]();
-            if (!read_index_triples(ar, o.uv2_faces, fc, o.uv2_count)) return false;
-        }
-    }
-    ar.skip(static_cast<size_t>(g_object_file_pad_count) * 3 * 4);
+    if (!read_scene_record_geometry(o, ar)) return false;
     if (version > 20030506) {
         const int32_t flag = ar.readInt32();
         if (!ar.ok()) return false;
@@ -343,21 +106,11 @@ BlockResult read_character_block(Character& c, Archive& ar, bool keep, bool& lim
     }
     const int32_t kept = keep ? std::min(n, kMaxLimbs) : 0;
     if (kept > 0 && !allocate_limb_block(&c)) return BlockResult::NoMemory;
-    c.stored_flag = ar.readInt32() == 1 ? 1 : 0;
-    c.visible = 1;
     c.name_visible = 0;
-    if (g_file_version > 20030601) c.visible = ar.readInt32() == 1 ? 1 : 0;
-    if (!read_field(ar, c.name)) {
+    if (!read_body_fields(c, ar)) {
         discard_limb_block(c);
         return BlockResult::Damaged;
     }
-    read_xyz(ar, c.centre);
-    c.waist_axis_z = ar.readDouble();
-    c.waist_axis_x = ar.readDouble();
-    c.waist_height = ar.readDouble();
-    c.waist_angle_x = ar.readDouble();
-    c.waist_angle_y = ar.readDouble();
-    c.waist_angle_z = ar.readDouble();
     c.limb_count = kept;
     for (int32_t k = 0; k < n && ar.ok(); ++k) {
         SceneObject dropped = blank_object_record(nullptr);
@@ -450,16 +203,12 @@ void write_characters_section(Archive& ar) {
         Character& c = g_characters[i];
         const int32_t n = used_limbs(c);
         write_object_count_header(ar, n);
-        ar.writeInt32(c.stored_flag != 0 ? 1 : 0);
-        ar.writeInt32(c.visible == 1 ? 1 : 0);
-        ar.writeText(c.name);
-        write_xyz(ar, c.centre);
-        for (double w : {c.waist_axis_z, c.waist_axis_x, c.waist_height, c.waist_angle_x, c.waist_angle_y,
-                         c.waist_angle_z})
-            ar.writeDouble(w);
+        const double waist[6] = {c.waist_axis_z,  c.waist_axis_x,  c.waist_height,
+                                 c.waist_angle_x, c.waist_angle_y, c.waist_angle_z};
+        write_body_fields(ar, c.stored_flag, c.visible, c.name, c.centre, waist);
         for (int32_t k = 0; k < n; ++k) {
             g_current_object = &c.limbs[k];
-            write_limb(*g_current_object, ar);
+            write_limb_record(*g_current_object, ar);
         }
     }
 }

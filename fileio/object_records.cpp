@@ -16,6 +16,7 @@
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"
 #include "scene/object_group.h"
+#include "scene/texture_apply.h"
 
 namespace {
 
@@ -39,26 +40,6 @@ int32_t filler(int64_t n, uint32_t mul, uint32_t add) {
 // Lengths as the program measures its texts: GBK bytes.
 size_t gbk_length(std::string_view utf8) { return utf8_to_gbk(utf8).size(); }
 
-void write_xyz(Archive& ar, const Point5& p) {
-    ar.writeDouble(p.x);
-    ar.writeDouble(p.y);
-    ar.writeDouble(p.z);
-}
-
-void read_xyz(Archive& ar, Point5& p) {
-    p.x = ar.readDouble();
-    p.y = ar.readDouble();
-    p.z = ar.readDouble();
-}
-
-template <size_t N>
-bool read_field(Archive& ar, char (&field)[N]) {
-    std::string text = ar.readText(N - 1);
-    if (!ar.ok()) return false;
-    copy_to_field(field, text);
-    return true;
-}
-
 void free_keyframe_chain(ObjectKeyframe* key) {
     while (key) {
         ObjectKeyframe* next = key->next;
@@ -76,26 +57,8 @@ bool second_character_is(const char* name, std::string_view letters) {
     return *p && letters.find(static_cast<char>(*p)) != std::string_view::npos;
 }
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 void show_loading_texture(const std::string& file) {
     ui_services().waitSetText("载入贴图'" + file_name_of(file) + "'...");
-}
-
-// Layer-1 fetch: a name asking for a colour key gets it, everything else the plain texture.
-TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file) {
-    if (!g_texture_manager) return nullptr;
-    const std::string name = lower_ascii(object_name);
-    if (name.find("color_key") == std::string::npos) return g_texture_manager->getTexture(file);
-    if (name.find("color_key_red") != std::string::npos)
-        return g_texture_manager->getColourKeyedTexture(file, 255, 0, 0);
-    if (name.find("color_key_green") != std::string::npos)
-        return g_texture_manager->getColourKeyedTexture(file, 0, 255, 0);
-    return g_texture_manager->getColourKeyedTexture(file, 0, 0, 255);
 }
 
 void load_texture_layer1(SceneObject& o, int32_t across, int32_t down, Variant variant) {
@@ -190,7 +153,9 @@ void write_uv_faces(Archive& ar, const ObjectFace* faces, int32_t count) {
 }
 
 // The record in either variant; `layer1` / `layer2` say whether a layer is stored as present.
-void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer1, bool layer2) {
+// Limbs in scene files store no frame counts.
+void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer1, bool layer2,
+                  bool frame_counts = true) {
     // A count without its array is written as empty, so the file stays in step.
     const int32_t vertices = o.vertices && o.vertex_count > 0 ? o.vertex_count : 0;
     const int32_t faces = o.faces && o.face_count > 0 ? o.face_count : 0;
@@ -211,8 +176,10 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     ar.writeDouble(o.shininess);
     ar.writeDouble(o.fuzziness);
     ar.writeDouble(o.material_weight);
-    ar.writeInt32(o.texture1_frame_count);
-    ar.writeInt32(o.texture2_frame_count);
+    if (frame_counts) {
+        ar.writeInt32(o.texture1_frame_count);
+        ar.writeInt32(o.texture2_frame_count);
+    }
     for (int layer = 1; layer <= 2; ++layer) {
         const char* file = layer == 1 ? o.texture1_file : o.texture2_file;
         const TextureImage* texture = layer == 1 ? o.texture1 : o.texture2;
@@ -282,31 +249,59 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     }
 }
 
-// Reads n index triples, each index below `limit`; fails the archive on one that is not.
-bool read_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t c0 = ar.readInt32(), c1 = ar.readInt32(), c2 = ar.readInt32();
-        if (!ar.ok()) return false;
-        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= limit || c1 >= limit || c2 >= limit) {
-            ar.fail();
-            return false;
+// From the vertices to the filler after the UV faces; `flag1` / `flag2` are the layer flags as
+// read, which decide the object-file variant's UV faces.
+bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, int32_t flag2) {
+    const int32_t version = g_file_version;
+    const bool scene = variant == Variant::Scene;
+    const int32_t vc = o.vertex_count;
+    const int32_t fc = o.face_count;
+    const size_t nf = static_cast<size_t>(fc);
+    const bool vertex_uvs = version > 20030506 && version <= 20061109;
+    for (int32_t i = 0; i < vc; ++i) {
+        o.vertex_order[i] = i;
+        read_xyz(ar, o.vertices[i]);
+        if (vertex_uvs) {
+            o.uv1[i].u = ar.readDouble();
+            o.uv1[i].v = ar.readDouble();
         }
-        out[j].c0 = c0;
-        out[j].c1 = c1;
-        out[j].c2 = c2;
+        if (version > 20041221) read_xyz(ar, o.initial_vertices[i]);
     }
-    return true;
-}
+    if (!ar.ok()) return false;
 
-bool read_uv_array(Archive& ar, UvPair*& uv, int32_t& count, Variant variant) {
-    const int32_t n = ar.readCount(INT32_MAX, kMinUvBytes);
-    if (n < 0) return false;
-    count = n;
-    if (variant == Variant::ObjectFile || n > 0) uv = new UvPair[static_cast<size_t>(n)]();
-    for (int32_t i = 0; i < n; ++i) {
-        uv[i].u = ar.readDouble();
-        uv[i].v = ar.readDouble();
+    if (version > 20061109) {
+        if (!read_uv_pairs(ar, o.uv1, o.uv1_count, !scene)) return false;
+        if (!read_uv_pairs(ar, o.uv2, o.uv2_count, !scene)) return false;
     }
+    ar.skip(3 * 8);
+    if (!read_index_triples(ar, o.faces, fc, vc)) return false;
+    for (int32_t j = 0; j < fc; ++j) o.face_order[j] = j;
+
+    // Both conditions use the record as read: a layer whose name survived stores UV faces.
+    const bool named1 = gbk_length(o.texture1_file) > 4;
+    const bool named2 = gbk_length(o.texture2_file) > 4;
+    if (version <= 20061109) {
+        if (vertex_uvs && (o.texture1 || (scene && named1))) {
+            o.uv1_faces = new ObjectFace[nf]();
+            for (int32_t j = 0; j < fc; ++j) {
+                o.uv1_faces[j].c0 = o.faces[j].c0;
+                o.uv1_faces[j].c1 = o.faces[j].c1;
+                o.uv1_faces[j].c2 = o.faces[j].c2;
+            }
+        }
+    } else {
+        const bool read1 = scene ? (o.texture1 || named1) : flag1 == 1;
+        const bool read2 = scene ? (o.texture2 || named2) : flag2 == 1;
+        if (read1) {
+            o.uv1_faces = new ObjectFace[nf]();
+            if (!read_index_triples(ar, o.uv1_faces, fc, o.uv1_count)) return false;
+        }
+        if (read2) {
+            o.uv2_faces = new ObjectFace[nf]();
+            if (!read_index_triples(ar, o.uv2_faces, fc, o.uv2_count)) return false;
+        }
+    }
+    ar.skip(static_cast<size_t>(g_object_file_pad_count) * 12);
     return ar.ok();
 }
 
@@ -321,41 +316,15 @@ bool read_record_body(SceneObject& o, Archive& ar, Variant variant, int32_t firs
         ui_services().waitSetProgress(static_cast<int>(std::clamp<int64_t>(percent, INT_MIN, INT_MAX)));
         ui_services().waitSetText(std::string("载入物体'") + o.name + "'...");
     }
-    ar.readInt32();
-    ar.readInt32();
-    const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
-    ar.readInt32();
-    const int64_t face_count = static_cast<int64_t>(ar.readInt32()) + g_object_file_count_offset;
-    if (!ar.ok()) return false;
-    // Vertices and faces must at least fit in what is left of the file.
-    if (vertex_count < 0 || face_count < 0 ||
-        static_cast<uint64_t>(vertex_count) * kMinVertexBytes + static_cast<uint64_t>(face_count) * kMinFaceBytes >
-            ar.remaining()) {
-        ar.fail();
-        return false;
-    }
-    const int32_t vc = static_cast<int32_t>(vertex_count);
-    const int32_t fc = static_cast<int32_t>(face_count);
+    if (!read_record_arrays(o, ar)) return false;
+    const int32_t vc = o.vertex_count;
     const size_t nv = static_cast<size_t>(vc);
-    const size_t nf = static_cast<size_t>(fc);
-    o.vertex_count = vc;
-    o.face_count = fc;
-    o.vertex_order = new int32_t[nv]();
-    o.face_order = new int32_t[nf]();
-    o.initial_vertices = new Point5[nv]();
-    o.vertices = new Point5[nv]();
-    o.vertex_normals = new Point5[nv]();
-    o.vertex_work[0] = new Point5[nv]();
-    o.vertex_work[1] = new Point5[nv]();
-    o.faces = new ObjectFace[nf]();
-    o.keyframes = nullptr;
 
     o.cyclic = 0;
     o.frame_switch_time = 0;
     o.frame_interval = 0;
     o.texture_animation_on = 1;
     o.texture1_shown = o.texture2_shown = 1;
-    o.texture1 = o.texture2 = nullptr;
     if (scene) {
         o.visible = 1;
         o.name_visible = 0;
@@ -363,16 +332,7 @@ bool read_record_body(SceneObject& o, Archive& ar, Variant variant, int32_t firs
         o.link_path[0] = '\0';
     }
 
-    if (version > (scene ? 20051027 : 20030601)) {
-        o.solid = ar.readInt32();
-        o.visible = ar.readInt32();
-    }
-    if (version > 20111124) o.back_faces_visible = ar.readInt32();
-    if (version > 20100201) o.frame_interval = ar.readDouble();
-    for (Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) read_xyz(ar, *c);
-    o.shininess = ar.readDouble();
-    o.fuzziness = ar.readDouble();
-    o.material_weight = ar.readDouble();
+    read_record_appearance(o, ar, scene ? 20051027 : 20030601);
     if (version > 20100623) {
         o.texture1_frame_count = ar.readInt32();
         o.texture2_frame_count = ar.readInt32();
@@ -404,76 +364,10 @@ bool read_record_body(SceneObject& o, Archive& ar, Variant variant, int32_t firs
         o.uv1 = new UvPair[nv]();
     }
 
-    o.parent = ar.readInt32();
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        o.children[s] = ar.readInt32();
-        if (version > 20041223) read_xyz(ar, o.initial_child_attach[s]);
-    }
-    read_xyz(ar, o.centre);
-    if (version > 20041224) read_xyz(ar, o.initial_centre);
-    if (version > 20041221) {
-        read_xyz(ar, o.scale);
-        o.orientation.w = ar.readDouble();
-        o.orientation.x = ar.readDouble();
-        o.orientation.y = ar.readDouble();
-        o.orientation.z = ar.readDouble();
-        read_xyz(ar, o.position);
-    }
-    if (version >= 20030422) {
-        for (Point5& a : o.axis_points) read_xyz(ar, a);
-    } else {
-        for (Point5& a : o.axis_points) a = o.centre;
-        o.axis_points[0].x += 10;
-        o.axis_points[1].y += 10;
-        o.axis_points[2].z -= 10;
-    }
+    read_record_placement(o, ar, 20041221);
     if (variant == Variant::ObjectFile) o.scale.x = o.scale.y = o.scale.z = 1.0;
 
-    const bool vertex_uvs = version > 20030506 && version <= 20061109;
-    for (int32_t i = 0; i < vc; ++i) {
-        o.vertex_order[i] = i;
-        read_xyz(ar, o.vertices[i]);
-        if (vertex_uvs) {
-            o.uv1[i].u = ar.readDouble();
-            o.uv1[i].v = ar.readDouble();
-        }
-        if (version > 20041221) read_xyz(ar, o.initial_vertices[i]);
-    }
-    if (!ar.ok()) return false;
-
-    if (version > 20061109) {
-        if (!read_uv_array(ar, o.uv1, o.uv1_count, variant)) return false;
-        if (!read_uv_array(ar, o.uv2, o.uv2_count, variant)) return false;
-    }
-    ar.skip(3 * 8);
-    if (!read_triples(ar, o.faces, fc, vc)) return false;
-    for (int32_t j = 0; j < fc; ++j) o.face_order[j] = j;
-
-    // Both conditions use the record as read: a layer whose name survived stores UV faces.
-    const bool named1 = gbk_length(o.texture1_file) > 4;
-    const bool named2 = gbk_length(o.texture2_file) > 4;
-    if (version <= 20061109) {
-        if (vertex_uvs && (o.texture1 || (scene && named1))) {
-            o.uv1_faces = new ObjectFace[nf]();
-            for (int32_t j = 0; j < fc; ++j) {
-                o.uv1_faces[j].c0 = o.faces[j].c0;
-                o.uv1_faces[j].c1 = o.faces[j].c1;
-                o.uv1_faces[j].c2 = o.faces[j].c2;
-            }
-        }
-    } else {
-        const bool read1 = scene ? (o.texture1 || named1) : flag1 == 1;
-        const bool read2 = scene ? (o.texture2 || named2) : flag2 == 1;
-        if (read1) {
-            o.uv1_faces = new ObjectFace[nf]();
-            if (!read_triples(ar, o.uv1_faces, fc, o.uv1_count)) return false;
-        }
-        if (read2) {
-            o.uv2_faces = new ObjectFace[nf]();
-            if (!read_triples(ar, o.uv2_faces, fc, o.uv2_count)) return false;
-        }
-    }
-    ar.skip(static_cast<size_t>(g_object_file_pad_count) * 12);
+    if (!read_geometry(o, ar, variant, flag1, flag2)) return false;
     if (version > (scene ? 20030506 : 20090518)) {
         const int32_t flag = ar.readInt32();
         if (!ar.ok()) return false;
@@ -499,6 +393,122 @@ bool layer_storable(const TextureImage* texture, const ObjectFace* uv_faces, con
 }
 
 }  // namespace
+
+void write_xyz(Archive& ar, const Point5& p) {
+    ar.writeDouble(p.x);
+    ar.writeDouble(p.y);
+    ar.writeDouble(p.z);
+}
+
+void read_xyz(Archive& ar, Point5& p) {
+    p.x = ar.readDouble();
+    p.y = ar.readDouble();
+    p.z = ar.readDouble();
+}
+
+bool read_record_arrays(SceneObject& o, Archive& ar) {
+    ar.readInt32();
+    ar.readInt32();
+    const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
+    ar.readInt32();
+    const int64_t face_count = static_cast<int64_t>(ar.readInt32()) + g_object_file_count_offset;
+    if (!ar.ok()) return false;
+    // Vertices and faces must at least fit in what is left of the file.
+    if (vertex_count < 0 || face_count < 0 ||
+        static_cast<uint64_t>(vertex_count) * kMinVertexBytes + static_cast<uint64_t>(face_count) * kMinFaceBytes >
+            ar.remaining()) {
+        ar.fail();
+        return false;
+    }
+    const size_t nv = static_cast<size_t>(vertex_count);
+    const size_t nf = static_cast<size_t>(face_count);
+    o.vertex_count = static_cast<int32_t>(vertex_count);
+    o.face_count = static_cast<int32_t>(face_count);
+    o.vertex_order = new int32_t[nv]();
+    o.face_order = new int32_t[nf]();
+    o.initial_vertices = new Point5[nv]();
+    o.vertices = new Point5[nv]();
+    o.vertex_normals = new Point5[nv]();
+    o.vertex_work[0] = new Point5[nv]();
+    o.vertex_work[1] = new Point5[nv]();
+    o.faces = new ObjectFace[nf]();
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.uv1 = o.uv2 = nullptr;
+    o.uv1_faces = o.uv2_faces = nullptr;
+    o.uv1_count = o.uv2_count = 0;
+    o.keyframes = nullptr;
+    return true;
+}
+
+void read_record_appearance(SceneObject& o, Archive& ar, int32_t solid_after) {
+    const int32_t version = g_file_version;
+    if (version > solid_after) {
+        o.solid = ar.readInt32();
+        o.visible = ar.readInt32();
+    }
+    if (version > 20111124) o.back_faces_visible = ar.readInt32();
+    if (version > 20100201) o.frame_interval = ar.readDouble();
+    for (Point5* c : {&o.ambient, &o.diffuse, &o.specular, &o.emission, &o.transparency}) read_xyz(ar, *c);
+    o.shininess = ar.readDouble();
+    o.fuzziness = ar.readDouble();
+    o.material_weight = ar.readDouble();
+}
+
+void read_record_placement(SceneObject& o, Archive& ar, int32_t pose_after) {
+    const int32_t version = g_file_version;
+    o.parent = ar.readInt32();
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        o.children[s] = ar.readInt32();
+        if (version > 20041223) read_xyz(ar, o.initial_child_attach[s]);
+    }
+    read_xyz(ar, o.centre);
+    if (version > 20041224) read_xyz(ar, o.initial_centre);
+    if (version > pose_after) {
+        read_xyz(ar, o.scale);
+        o.orientation.w = ar.readDouble();
+        o.orientation.x = ar.readDouble();
+        o.orientation.y = ar.readDouble();
+        o.orientation.z = ar.readDouble();
+        read_xyz(ar, o.position);
+    }
+    if (version >= 20030422) {
+        for (Point5& a : o.axis_points) read_xyz(ar, a);
+    } else {
+        for (Point5& a : o.axis_points) a = o.centre;
+        o.axis_points[0].x += 10;
+        o.axis_points[1].y += 10;
+        o.axis_points[2].z -= 10;
+    }
+}
+
+bool read_scene_record_geometry(SceneObject& o, Archive& ar) { return read_geometry(o, ar, Variant::Scene, 0, 0); }
+
+bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count, bool array_when_empty) {
+    const int32_t n = ar.readCount(INT32_MAX, kMinUvBytes);
+    if (n < 0) return false;
+    count = n;
+    if (array_when_empty || n > 0) uv = new UvPair[static_cast<size_t>(n)]();
+    for (int32_t i = 0; i < n; ++i) {
+        uv[i].u = ar.readDouble();
+        uv[i].v = ar.readDouble();
+    }
+    return ar.ok();
+}
+
+bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
+    for (int32_t j = 0; j < n; ++j) {
+        const int32_t c0 = ar.readInt32(), c1 = ar.readInt32(), c2 = ar.readInt32();
+        if (!ar.ok()) return false;
+        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= limit || c1 >= limit || c2 >= limit) {
+            ar.fail();
+            return false;
+        }
+        out[j].c0 = c0;
+        out[j].c1 = c1;
+        out[j].c2 = c2;
+    }
+    return true;
+}
 
 void show_damaged_file_message(const std::string& path) { message_box_ok(path + "该文件已损坏，不能载入."); }
 
@@ -583,13 +593,23 @@ bool read_object_record(SceneObject& object, Archive& ar) {
     return true;
 }
 
-void write_scene_object(SceneObject& object, Archive& ar) {
+namespace {
+
+// A layer is present when its texture is loaded and it has UV faces; the name of one that is not
+// is emptied first.
+void write_scene_variant(SceneObject& object, Archive& ar, bool frame_counts) {
     const bool layer1 = object.texture1 && object.uv1_faces;
     const bool layer2 = object.texture2 && object.uv2_faces;
     if (!layer1) object.texture1_file[0] = '\0';
     if (!layer2) object.texture2_file[0] = '\0';
-    write_record(object, ar, Variant::Scene, layer1, layer2);
+    write_record(object, ar, Variant::Scene, layer1, layer2, frame_counts);
 }
+
+}  // namespace
+
+void write_scene_object(SceneObject& object, Archive& ar) { write_scene_variant(object, ar, true); }
+
+void write_limb_record(SceneObject& limb, Archive& ar) { write_scene_variant(limb, ar, false); }
 
 bool read_scene_object(int32_t first, int32_t index, int32_t end, SceneObject& object, Archive& ar) {
     return read_record(object, ar, Variant::Scene, first, index, end);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fileio/archive.h"
+#include "platform/text_codec.h"
 #include "scene/scene_object.h"
 
 // Versions written.
@@ -63,6 +64,44 @@ void discard_object_record(SceneObject& object);
 // A record prepared for a reader: a copy of `slot` (or of a new table's record when null) that
 // owns nothing yet.
 SceneObject blank_object_record(const SceneObject* slot);
+
+// --- pieces of the record shared with the limb readers of body files and the characters section ---
+
+// The limb record of the characters section: the scene variant without the frame counts.
+void write_limb_record(SceneObject& limb, Archive& ar);
+
+// x, y and z as three doubles.
+void write_xyz(Archive& ar, const Point5& p);
+void read_xyz(Archive& ar, Point5& p);
+
+// A text of at most N - 1 bytes into a fixed field; false (the archive failed) when it does not read.
+template <size_t N>
+bool read_field(Archive& ar, char (&field)[N]) {
+    const std::string text = ar.readText(N - 1);
+    if (!ar.ok()) return false;
+    copy_to_field(field, text);
+    return true;
+}
+
+// The four disguised counts after the name, checked against the data left, and the record's
+// arrays for them; every pointer a reader fills later (textures, UV arrays and faces, keys) is
+// nulled. Fails the archive and returns false on a count out of range.
+bool read_record_arrays(SceneObject& o, Archive& ar);
+// Solid and visible flags of files after `solid_after`, the back-face flag and frame interval of
+// the files that store them, then the colours and material values. The version is g_file_version.
+void read_record_appearance(SceneObject& o, Archive& ar, int32_t solid_after);
+// Parent, children with their attach points, centre, initial centre, the pose (scale,
+// orientation, position) of files after `pose_after`, and the axis points (made from the centre
+// in the oldest files). The version is g_file_version.
+void read_record_placement(SceneObject& o, Archive& ar, int32_t pose_after);
+// From the vertices to the filler after the UV faces, in the scene variant's layout and rules: per-vertex UVs in
+// files 20030507..20061109, the UV arrays after, and the UV faces of a layer whose texture loaded
+// or whose file name survived. Indices are checked; false (the archive failed) on damage.
+bool read_scene_record_geometry(SceneObject& o, Archive& ar);
+// A UV array: its count, then the pairs; no array for a count of 0 unless `array_when_empty`.
+bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count, bool array_when_empty = false);
+// Reads n index triples into `out`, each index in 0..limit-1; fails the archive on any other.
+bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit);
 
 // The box every native reader shows for a file it cannot take: cut short, or a count, length or
 // index out of range.

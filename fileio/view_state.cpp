@@ -20,16 +20,6 @@ void write_floats(Archive& ar, const float (&v)[3]) {
 void read_floats(Archive& ar, float (&v)[3]) {
     for (float& f : v) f = ar.readFloat();
 }
-void write_xyz(Archive& ar, const Point5& p) {
-    ar.writeDouble(p.x);
-    ar.writeDouble(p.y);
-    ar.writeDouble(p.z);
-}
-void read_xyz(Archive& ar, Point5& p) {
-    p.x = ar.readDouble();
-    p.y = ar.readDouble();
-    p.z = ar.readDouble();
-}
 
 void free_keyframe_list(CameraKeyframe* node) {
     while (node) {

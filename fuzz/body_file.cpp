@@ -11,6 +11,7 @@
 #include "fileio/archive.h"
 #include "fileio/body_files.h"
 #include "fileio/object_records.h"
+#include "fuzz_input.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/character.h"
@@ -75,20 +76,12 @@ std::vector<uint8_t> build_body(int32_t old_version) {
 }
 
 std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
-    if (size == 0) return {};
-    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
-    static const int32_t versions[4] = {0, 20111124, 20041224, 20030420};
-    static const std::vector<uint8_t> bodies[4] = {build_body(versions[0]), build_body(versions[1]),
-                                                   build_body(versions[2]), build_body(versions[3])};
-    std::vector<uint8_t> file = bodies[(data[0] >> 2) & 3];
-    size_t i = 1;
-    if (size >= 3) {
-        const size_t cut = (size_t(data[1]) << 8 | data[2]) % (file.size() + 1);
-        if (data[0] & 2) file.resize(cut);
-        i = 3;
-    }
-    for (; i + 2 < size && !file.empty(); i += 3) file[(size_t(data[i]) << 8 | data[i + 1]) % file.size()] ^= data[i + 2];
-    return file;
+    return fuzz_patched_input(data, size, [](uint8_t choice) {
+        static const int32_t versions[4] = {0, 20111124, 20041224, 20030420};
+        static const std::vector<uint8_t> bodies[4] = {build_body(versions[0]), build_body(versions[1]),
+                                                       build_body(versions[2]), build_body(versions[3])};
+        return bodies[(choice >> 2) & 3];
+    });
 }
 
 }  // namespace
@@ -98,10 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_ui.reset();
     const std::vector<uint8_t> file = input_file(data, size);
     const std::string path = "/tmp/zelvik-fuzz-body-file-" + std::to_string(getpid()) + ".bdy";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    if (!fuzz_write_file(path, file)) return 0;
 
     open_body_file(path);
     for (int32_t i = 0; g_characters && i < g_character_count; ++i) {

@@ -11,6 +11,7 @@
 #include "fileio/object_records.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
+#include "fuzz_input.h"
 #include "scene/character.h"
 
 namespace {
@@ -58,18 +59,10 @@ std::vector<uint8_t> build_section() {
 }
 
 std::vector<uint8_t> input(const uint8_t* data, size_t size) {
-    if (size == 0) return {};
-    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
-    static const std::vector<uint8_t> section = build_section();
-    std::vector<uint8_t> file = section;
-    size_t i = 1;
-    if (size >= 3) {
-        const size_t cut = (size_t(data[1]) << 8 | data[2]) % (file.size() + 1);
-        if (data[0] & 2) file.resize(cut);
-        i = 3;
-    }
-    for (; i + 2 < size && !file.empty(); i += 3) file[(size_t(data[i]) << 8 | data[i + 1]) % file.size()] ^= data[i + 2];
-    return file;
+    return fuzz_patched_input(data, size, [](uint8_t) {
+        static const std::vector<uint8_t> section = build_section();
+        return section;
+    });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fileio/archive.h"
 #include "fileio/object_files.h"
 #include "fileio/object_records.h"
+#include "fuzz_input.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/object_group.h"
@@ -85,17 +86,7 @@ const std::vector<uint8_t>& well_formed_file(bool scene) {
 }
 
 std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
-    if (size == 0) return {};
-    if ((data[0] & 1) == 0) return std::vector<uint8_t>(data + 1, data + size);
-    std::vector<uint8_t> file = well_formed_file(data[0] & 4);
-    size_t i = 1;
-    if (size >= 3) {
-        const size_t cut = (size_t(data[1]) << 8 | data[2]) % (file.size() + 1);
-        if (data[0] & 2) file.resize(cut);
-        i = 3;
-    }
-    for (; i + 2 < size && !file.empty(); i += 3) file[(size_t(data[i]) << 8 | data[i + 1]) % file.size()] ^= data[i + 2];
-    return file;
+    return fuzz_patched_input(data, size, [](uint8_t choice) { return well_formed_file(choice & 4); });
 }
 
 }  // namespace
@@ -105,10 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_ui.reset();
     const std::vector<uint8_t> file = input_file(data, size);
     const std::string path = "/tmp/zelvik-fuzz-object-file-" + std::to_string(getpid()) + ".ojt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    if (!fuzz_write_file(path, file)) return 0;
 
     open_object_file(path);
     const int32_t count = g_scene_objects ? g_scene_object_count : 0;

@@ -10,23 +10,6 @@
 
 namespace {
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-TextureImage* fetch_texture(const char* object_name, const std::string& file) {
-    if (!g_texture_manager) return nullptr;
-    const std::string name = lower_ascii(object_name);
-    if (name.find("color_key") == std::string::npos) return g_texture_manager->getTexture(file);
-    if (name.find("color_key_red") != std::string::npos)
-        return g_texture_manager->getColourKeyedTexture(file, 255, 0, 0);
-    if (name.find("color_key_green") != std::string::npos)
-        return g_texture_manager->getColourKeyedTexture(file, 0, 255, 0);
-    return g_texture_manager->getColourKeyedTexture(file, 0, 0, 255);
-}
-
 // An edge-on object has no extent on one axis of its plane: that coordinate stays 0.
 double fraction(double value, double low, double extent) { return extent > 0 ? (value - low) / extent : 0.0; }
 
@@ -38,12 +21,25 @@ struct DrawingOff {
 
 }  // namespace
 
+TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file) {
+    if (!g_texture_manager) return nullptr;
+    std::string name = object_name;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name.find("color_key") == std::string::npos) return g_texture_manager->getTexture(file);
+    if (name.find("color_key_red") != std::string::npos)
+        return g_texture_manager->getColourKeyedTexture(file, 255, 0, 0);
+    if (name.find("color_key_green") != std::string::npos)
+        return g_texture_manager->getColourKeyedTexture(file, 0, 255, 0);
+    return g_texture_manager->getColourKeyedTexture(file, 0, 0, 255);
+}
+
 void apply_texture_file(const std::string& file, int32_t tiles_across, int32_t tiles_down, SceneObject* object) {
     DrawingOff drawing_off;
     if (!object) return;
     SceneObject& o = *object;
     copy_to_field(o.texture1_file, file);
-    TextureImage* texture = fetch_texture(o.name, o.texture1_file);
+    TextureImage* texture = fetch_layer1_texture(o.name, o.texture1_file);
     o.texture1 = o.texture1_frames = texture;
     if (texture) {
         o.texture1_frame_count = 1;

@@ -6,6 +6,11 @@
 #include <string>
 
 struct SceneObject;
+struct TextureImage;
+
+// A layer-1 texture through the texture manager: colour-keyed (red, green, else blue) when the
+// object's name asks for "color_key" in any case, else plain. Null without a manager or file.
+TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file);
 
 // Loads `file` through the texture manager (colour-keyed when the object's name asks for it) as
 // layer 1 with the given tiling. When the object already has layer-1 UV faces the user is asked

@@ -20,39 +20,11 @@
 #include "scene/character.h"
 #include "scene/selection.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A 2 x 2 24-bit BMP.
-void write_bmp(const fs::path& path) {
-    Bytes b{'B', 'M'};
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(54 + 16, 4), put(0, 4), put(54, 4), put(40, 4), put(2, 4), put(2, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(16, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-    for (int row = 0; row < 2; ++row) put(0x00FF00FF, 4), put(0x00FF00, 4);
-    write_file(path, b);
-}
-
-void write_xyz(Archive& a, double x, double y, double z) {
-    a.writeDouble(x);
-    a.writeDouble(y);
-    a.writeDouble(z);
-}
 
 // The four corners of every test limb, before the limb's x offset.
 const Point5 kCorners[4] = {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 4, 0, 0, 0}, {0, 4, 6, 0, 0}};

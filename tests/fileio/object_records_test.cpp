@@ -18,12 +18,11 @@
 #include "render/texture_manager.h"
 #include "scene/object_group.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 fs::path fresh_folder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -34,18 +33,6 @@ fs::path fresh_folder() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-// A 2 x 2 24-bit BMP.
-void write_bmp(const fs::path& path) {
-    Bytes b{'B', 'M'};
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(54 + 16, 4), put(0, 4), put(54, 4), put(40, 4), put(2, 4), put(2, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(16, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-    for (int row = 0; row < 2; ++row) put(0x00FF00FF, 4), put(0x00FF00, 4);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // Values of one hand-made record, each distinct, so that a field read from the wrong place shows.

@@ -28,46 +28,11 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A 2 x 2 24-bit BMP.
-void write_bmp(const fs::path& path) {
-    Bytes b{'B', 'M'};
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(54 + 16, 4), put(0, 4), put(54, 4), put(40, 4), put(2, 4), put(2, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(16, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-    for (int row = 0; row < 2; ++row) put(0x00FF00FF, 4), put(0x00FF00, 4);
-    write_file(path, b);
-}
-
-// A short 8 kHz mono 16-bit WAV.
-void write_wav(const fs::path& path) {
-    Bytes b;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-    tag("RIFF"), put(36 + 64, 4), tag("WAVE"), tag("fmt "), put(16, 4), put(1, 2), put(1, 2);
-    put(8000, 4), put(16000, 4), put(2, 2), put(16, 2), tag("data"), put(64, 4);
-    for (int i = 0; i < 32; ++i) put(i * 100, 2);
-    write_file(path, b);
-}
 
 // A quad of two triangles at x offset `x`.
 void make_mesh(SceneObject& o, const char* name, double x) {

@@ -15,31 +15,9 @@
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
 #include "support/gl_fixture.h"
+#include "support/scene_builders.h"
 
 namespace {
-
-// A cube of edge 2h around c, glowing in its emission colour so that light plays no part.
-void add_cube(Point5 c, double h, Point5 colour) {
-    ASSERT_TRUE(allocate_object_table());
-    SceneObject* o = &g_scene_objects[g_scene_object_count++];
-    std::strcpy(o->name, "cube");
-    o->vertex_count = 8;
-    o->vertices = new Point5[8];
-    o->vertex_normals = new Point5[8]();
-    for (int i = 0; i < 8; ++i)
-        o->vertices[i] = {c.x + ((i & 1) ? h : -h), c.y + ((i & 2) ? h : -h), c.z + ((i & 4) ? h : -h), 0, 0};
-    static const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    o->face_count = 12;
-    o->faces = new ObjectFace[12];
-    for (int q = 0; q < 6; ++q) {
-        o->faces[2 * q] = {quads[q][0], quads[q][1], quads[q][2], {}};
-        o->faces[2 * q + 1] = {quads[q][0], quads[q][2], quads[q][3], {}};
-    }
-    o->emission = colour;
-    o->centre = c;
-    o->back_faces_visible = 1;
-    compute_object_bounds(o);
-}
 
 Point5 scaled(Point5 axis, double s) { return {axis.x * s, axis.y * s, axis.z * s, 0, 0}; }
 

@@ -10,26 +10,9 @@
 
 #include "render/render_globals.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-struct ByteWriter {
-    Bytes b;
-    void i32(int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    }
-    void f64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    void text(const std::string& ascii) {
-        i32(static_cast<int32_t>(ascii.size()));
-        b.insert(b.end(), ascii.begin(), ascii.end());
-    }
-};
 
 AreaPolygon area_of(std::vector<Point2> points, const char* name = "") {
     AreaPolygon a{};

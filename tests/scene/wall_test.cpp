@@ -16,33 +16,11 @@
 #include "render/texture_manager.h"
 #include "scene/texture_apply.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-struct ByteWriter {
-    Bytes b;
-    void i32(int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    }
-    void f32(float v) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        i32(static_cast<int32_t>(u));
-    }
-    void f64(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-    }
-    void text(const std::string& ascii) {
-        i32(static_cast<int32_t>(ascii.size()));
-        b.insert(b.end(), ascii.begin(), ascii.end());
-    }
-};
 
 fs::path fresh_folder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -50,18 +28,6 @@ fs::path fresh_folder() {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-// A 2 x 2 24-bit BMP.
-void write_bmp(const fs::path& path) {
-    Bytes b{'B', 'M'};
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    put(54 + 16, 4), put(0, 4), put(54, 4), put(40, 4), put(2, 4), put(2, 4), put(1, 2), put(24, 2);
-    put(0, 4), put(16, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
-    for (int row = 0; row < 2; ++row) put(0x00FF00FF, 4), put(0x00FF00, 4);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 CWall wall_of(std::vector<Point2> points, float height = 260.0f) {

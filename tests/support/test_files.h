@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class Archive;
@@ -18,3 +20,25 @@ void write_bmp(const std::filesystem::path& path, uint8_t shade = 0xFF);
 void write_wav(const std::filesystem::path& path);
 // Three doubles, as the archive writes points.
 void write_xyz(Archive& a, double x, double y, double z);
+
+// Little-endian values appended as the archive stores them; texts are ASCII with their length.
+struct ByteWriter {
+    Bytes b;
+    void i32(int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    }
+    void f32(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        i32(static_cast<int32_t>(u));
+    }
+    void f64(double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, 8);
+        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    }
+    void text(const std::string& ascii) {
+        i32(static_cast<int32_t>(ascii.size()));
+        b.insert(b.end(), ascii.begin(), ascii.end());
+    }
+};
