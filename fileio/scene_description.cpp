@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
+#include "garment/cloth_records.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -92,6 +94,22 @@ bool copy_texture_file(const std::string& stored, const std::string& folder, int
         return false;
     }
     return true;
+}
+
+// The panel textures of the garments, copied as every other texture is: the cloth code's own
+// copy overwrites a file of the same name, which would replace a texture already copied here.
+void copy_garment_textures_into(const std::string& folder) {
+    if (!g_cloth_sets || g_cloth_set_count < 1 || !g_cloth_sets[0].garments) return;
+    const ClothSet& set = g_cloth_sets[0];
+    for (int n = 0; n < std::clamp(set.garment_count, 0, kMaxGarments); ++n) {
+        const Garment& garment = set.garments[n];
+        for (int k = 0; garment.panels && k < std::clamp(garment.panel_count, 0, kMaxPanels); ++k) {
+            const ClothPanel& panel = garment.panels[k];
+            if (!panel.texture || panel.texture_path[0] == '\0') continue;
+            copy_texture_file(std::string(panel.texture_path, strnlen(panel.texture_path, kClothTextSize)), folder, 1,
+                              false);
+        }
+    }
 }
 
 void write_file_name(Archive& ar, const char* stored) {
@@ -173,11 +191,12 @@ bool read_object_texture_names(SceneObject& object, Archive& ar) {
     return ar.ok();
 }
 
-void write_description_objects(Archive& ar, const std::string& folder) {
+bool write_description_objects(Archive& ar, const std::string& folder) {
     const std::string target = folder_or_current(folder);
     const int32_t n = g_scene_objects ? std::clamp(g_scene_object_count, 0, kMaxSceneObjects) : 0;
     ar.writeInt32(n);
     DescriptionFileNames names;
+    bool all_written = true;
     for (int32_t i = 0; i < n; ++i) {
         SceneObject& o = g_scene_objects[i];
         g_current_object = &o;
@@ -193,7 +212,11 @@ void write_description_objects(Archive& ar, const std::string& folder) {
         ar.writeDouble(o.centre.z);
         write_object_texture_names(o, ar);
         copy_object_textures(&o, target);
-        write_object_file_at(o, join_path(target, names.next(o.name)));
+        // Named from the entry's name as the reader gets it back, so that a character GBK lacks
+        // (stored as '?') does not make it look for another file.
+        char stored_name[kObjectNameSize];
+        copy_to_field(stored_name, gbk_to_utf8(utf8_to_gbk(o.name)));
+        all_written = write_object_file_at(o, join_path(target, names.next(stored_name))) && all_written;
     }
     ar.writeInt32(static_cast<int32_t>(g_object_groups.groups.size()));
     for (const CObjectGroup& group : g_object_groups.groups) {
@@ -201,6 +224,7 @@ void write_description_objects(Archive& ar, const std::string& folder) {
         ar.writeInt32(static_cast<int32_t>(group.members.size()));
         for (const std::string& member : group.members) ar.writeText(member);
     }
+    return all_written;
 }
 
 bool read_description_objects(Archive& ar, bool load_object_files) {
@@ -336,18 +360,18 @@ bool save_scene_description(const std::string& folder_path) {
     copy_wall_textures(folder);
     g_roaming_areas.writeSection(ar);
     g_jump_areas.writeSection(ar);
-    write_description_objects(ar, folder);
+    // A missing object file has had its own box; the save is then not whole.
+    const bool objects_written = write_description_objects(ar, folder);
     g_file_version = kSceneFileVersion;
     write_characters_section(ar);
     copy_character_textures(folder);
     write_cloth_set(ar);
-    // The cloth textures go to the current directory, which the caller made the folder.
-    copy_cloth_set_textures();
+    copy_garment_textures_into(folder);
     if (!ar.close()) {
         message_box_ok("文件'" + file + "'不能写.");
         return false;
     }
-    return true;
+    return objects_written;
 }
 
 bool open_scene_description(const std::string& path) {
@@ -389,8 +413,7 @@ bool save_scene_to_folder(const std::string& folder_path) {
     copy_wall_textures(folder);
     copy_all_object_textures(folder);
     copy_character_textures(folder);
-    // The cloth textures go to the current directory, which the caller made the folder.
-    copy_cloth_set_textures();
+    copy_garment_textures_into(folder);
     g_sound_keyframes.copySoundFiles(folder);
     if (g_texture_manager) g_texture_manager->writeTextureReport(join_path(folder, "texture_list.txt"));
     report_sound_files(join_path(folder, "sound_list.txt"));

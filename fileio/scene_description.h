@@ -27,7 +27,8 @@ inline constexpr int32_t kEntryTextureNamesAfter = 20091114;
 inline constexpr int32_t kDescriptionGroupsAfter = 20040904;
 
 // Writes "<folder>/<folder's last component>", the object files and the textures into `folder`
-// (an existing folder). False (after a box) when the description cannot be written.
+// (an existing folder). False (after a box) when the description or an object file cannot be
+// written.
 bool save_scene_description(const std::string& folder);
 // Reads a description, replacing the scene (asked when the scene has content). The caller has
 // made the description's folder g_current_folder. A damaged description is reported and leaves
@@ -38,9 +39,10 @@ bool open_scene_description(const std::string& path);
 bool save_scene_to_folder(const std::string& folder);
 
 // The description objects section. The writer also copies each object's textures and writes
-// its object file into `folder`. The reader fills the emptied table; with `load_object_files`
-// false it reads the section alone (the check read before a replace).
-void write_description_objects(Archive& ar, const std::string& folder);
+// its object file into `folder`; it is false when an object file could not be written. The
+// reader fills the emptied table; with `load_object_files` false it reads the section alone
+// (the check read before a replace).
+bool write_description_objects(Archive& ar, const std::string& folder);
 bool read_description_objects(Archive& ar, bool load_object_files = true);
 
 void write_object_texture_names(const SceneObject& object, Archive& ar);

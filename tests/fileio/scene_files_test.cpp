@@ -27,60 +27,13 @@
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "support/scene_file_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A quad of two triangles at x offset `x`.
-void make_mesh(SceneObject& o, const char* name, double x) {
-    copy_to_field(o.name, name);
-    o.solid = o.visible = 1;
-    o.vertex_count = 4;
-    o.face_count = 2;
-    o.vertices = new Point5[4];
-    o.initial_vertices = new Point5[4];
-    o.vertex_normals = new Point5[4]();
-    const double corners[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}, {0, 4, 6}};
-    for (int i = 0; i < 4; ++i) o.vertices[i] = o.initial_vertices[i] = {corners[i][0] + x, corners[i][1], corners[i][2], 0, 0};
-    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.centre = {x + 1, 2, 3, 0, 0};
-    o.scale = {1, 1, 1, 0, 0};
-    o.orientation = {0, 0, 0, 1};
-    o.diffuse = {0.5, 0.25, 0.125, 0, 0};
-    o.frame_interval = 0.2;
-}
-
-SceneObject& add_object(const char* name, double x) {
-    EXPECT_TRUE(allocate_object_table());
-    SceneObject& o = g_scene_objects[g_scene_object_count++];
-    make_mesh(o, name, x);
-    return o;
-}
-
-Character& add_character(const char* name, double x) {
-    EXPECT_TRUE(allocate_character_table());
-    Character& c = g_characters[g_character_count++];
-    copy_to_field(c.name, name);
-    c.stored_flag = c.visible = 1;
-    c.centre = {x, 2, 3, 0, 0};
-    c.waist_height = 6;
-    EXPECT_TRUE(allocate_limb_block(&c));
-    c.limb_count = 1;
-    make_mesh(c.limbs[0], "hip", x);
-    return c;
-}
-
-void add_wall(double length) {
-    CWall wall;
-    wall.appendPoint({0, 0});
-    wall.appendPoint({length, 0});
-    wall.setHeight(250);
-    wall.rebuildMesh();
-    g_walls.addWall(wall);
-}
 
 AreaPolygon triangle_area(double size, const char* name = "") {
     AreaPolygon area{};
@@ -115,43 +68,15 @@ NarrationKeyframe narration_key(double time, const char* text) {
     return key;
 }
 
-struct SceneFileTest : ::testing::Test {
-    ScopedScriptedUi scripted;
-    fs::path dir;
-    Camera camera{};
-    float background[3] = {0.1f, 0.2f, 0.3f};
-    std::string saved_app_path = g_app_path;
-    std::string saved_folder = g_current_folder;
+struct SceneFileTest : SceneFileFixture {
+    SceneFileTest() : SceneFileFixture("scene_files") {}
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(ZELVIK_TEST_OUTPUT) / "scene_files" / info->name();
-        fs::remove_all(dir);
+        SceneFileFixture::SetUp();
         fs::create_directories(dir / "场景");
-        g_app_path = dir.string();
-        g_current_folder = dir.string();
         for (const char* sound : {"a.wav", "b.wav", "kept.wav", "old.wav"}) write_wav(dir / sound);
-        g_texture_manager = new CTextureManager;
-        g_perspective_camera = &camera;
-        g_perspective_background = background;
-        clear_scene();
-        set_default_lights();
-        g_wind_count = 0;
-    }
-    void TearDown() override {
-        clear_scene();
-        clear_camera_keyframes();
-        g_perspective_camera = nullptr;
-        g_perspective_background = nullptr;
-        delete g_texture_manager;
-        g_texture_manager = nullptr;
-        g_app_path = saved_app_path;
-        g_current_folder = saved_folder;
-        g_drawing_enabled = true;
-        g_file_version = 0;
     }
     std::string file(const std::string& name) const { return (dir / name).string(); }
-    std::vector<std::string> messages() const { return scripted.ui.texts("message"); }
 
     // Walls, areas, a textured object with a key and a group, a plain object, a character, a
     // garment with a wind, a camera key, lights, view switches and both tracks.
@@ -166,12 +91,12 @@ struct SceneFileTest : ::testing::Test {
         g_light_count = 2;
         g_lights[1].position = {5, 6, 7, 0, 0};
         g_lights[1].diffuse = {0.5, 0.5, 0.25, 0, 0};
-        add_wall(100);
+        add_test_wall(100);
         g_roaming_areas.addArea(triangle_area(50));
         g_jump_areas.addArea(triangle_area(20, "门口"));
 
         write_bmp(dir / "wood.bmp");
-        SceneObject& box = add_object("箱子", 0);
+        SceneObject& box = add_test_object("箱子", 0);
         TextureImage* wood = g_texture_manager->getTexture(file("wood.bmp"));
         ASSERT_NE(wood, nullptr);
         wood->tilesAcross = 2;
@@ -187,14 +112,14 @@ struct SceneFileTest : ::testing::Test {
         key->position = {7, 8, 9, 0, 0};
         key->visible = 1;
         box.keyframes = key;
-        add_object("ball", 10);
+        add_test_object("ball", 10);
         CObjectGroup group;
         group.setName("家具");
         group.addMember("箱子");
         group.addMember("ball");
         g_object_groups.addGroup(group);
 
-        add_character("Bob", 20);
+        add_test_character("Bob", 20);
 
         create_cloth_set();
         g_cloth_sets[0].garment_count = 1;
@@ -297,9 +222,9 @@ TEST_F(SceneFileTest, EveryKindOfContentSavesAndReopensFieldByField) {
 
 TEST_F(SceneFileTest, MergeAppendsItemsAndReplacesTracksAndStoredLightFields) {
     // The file: a wall, object B, character Cy, a camera without keys, one light, other tracks.
-    add_wall(30);
-    add_object("B", 5);
-    add_character("Cy", 1);
+    add_test_wall(30);
+    add_test_object("B", 5);
+    add_test_character("Cy", 1);
     g_light_count = 1;
     g_lights[0].position = {9, 9, 9, 0, 0};
     g_sound_keyframes.insert(sound_key(3.0, "b.wav"));
@@ -309,9 +234,9 @@ TEST_F(SceneFileTest, MergeAppendsItemsAndReplacesTracksAndStoredLightFields) {
 
     // The scene: a wall, object A, character Ann, camera keys, three lights, its own tracks.
     clear_scene();
-    add_wall(10);
-    add_object("A", 0);
-    add_character("Ann", 0);
+    add_test_wall(10);
+    add_test_object("A", 0);
+    add_test_character("Ann", 0);
     camera.keyframes = camera_key(1.0);
     set_default_lights();
     g_lights[1].position = {4, 4, 4, 0, 0};
@@ -354,7 +279,7 @@ TEST_F(SceneFileTest, MergeAppendsItemsAndReplacesTracksAndStoredLightFields) {
 }
 
 TEST_F(SceneFileTest, EmptyAndTemporaryScenesAreReplacedWithoutAQuestion) {
-    add_object("file", 0);
+    add_test_object("file", 0);
     const std::string path = file("user_tmp_9_9_9_9_copy.scn");
     ASSERT_TRUE(save_scene_file(path));
     clear_scene();
@@ -363,7 +288,7 @@ TEST_F(SceneFileTest, EmptyAndTemporaryScenesAreReplacedWithoutAQuestion) {
     ASSERT_TRUE(open_scene_file(path));
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(g_roaming_areas.areas.empty());
-    add_object("mine", 1);
+    add_test_object("mine", 1);
     ASSERT_TRUE(open_scene_file(path));
     EXPECT_TRUE(messages().empty());
     ASSERT_EQ(g_scene_object_count, 1);
@@ -496,9 +421,9 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     // The scene the damaged files are opened into.
     clear_scene();
     clear_camera_keyframes();
-    add_wall(10);
-    add_object("A", 0);
-    add_character("Ann", 0);
+    add_test_wall(10);
+    add_test_object("A", 0);
+    add_test_character("Ann", 0);
     camera.keyframes = camera_key(1.0);
     g_sound_keyframes.insert(sound_key(1.0, "a.wav"));
     g_narration_keyframes.insert(narration_key(1.0, "mine"));
@@ -528,14 +453,14 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
 }
 
 TEST_F(SceneFileTest, CompactionDropsEmptiedObjectsAndKeepsWhatNoFileHolds) {
-    SceneObject& first = add_object("first", 0);
-    add_object("gone", 5);
-    SceneObject& last = add_object("last", 10);
+    SceneObject& first = add_test_object("first", 0);
+    add_test_object("gone", 5);
+    SceneObject& last = add_test_object("last", 10);
     first.cyclic = 1;
     copy_to_field(last.link_path, "\\文档\\说明.htm");
     last.name_visible = 1;
     last.texture2_shown = 0;
-    Character& bob = add_character("Bob", 0);
+    Character& bob = add_test_character("Bob", 0);
     bob.cyclic = 1;
     bob.name_visible = 1;
     free_object_arrays(&g_scene_objects[1]);

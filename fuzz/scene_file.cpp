@@ -1,0 +1,150 @@
+// Scene files through open_scene_file, as the program opens them. The first byte chooses the
+// input: the bytes as they are, or a well-formed scene (every section holding something but the
+// garments, which fuzz_cloth_file reads) with the rest of the input applied as byte patches and
+// a cut; bit 4 answers the replace question with No (merge). The scene opened into must come
+// out of a failed open exactly as it went in; after a successful one, what was read must write
+// out, and with bit 8 that file must open again into the same scene (each open allocates and
+// frees the 10,000-record object table twice, most of a run, so not every input pays for it).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "animation/narration_keyframes.h"
+#include "animation/sound_keyframes.h"
+#include "fileio/archive.h"
+#include "fileio/scene_files.h"
+#include "fileio/view_state.h"
+#include "fuzz_input.h"
+#include "fuzz_scene.h"
+#include "platform/text_codec.h"
+#include "platform/ui_services.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/lights_winds.h"
+#include "scene/object_group.h"
+#include "scene/scene_object.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+namespace {
+
+ScriptedUiServices g_ui;
+Camera g_camera{};
+float g_background[3] = {0.1f, 0.2f, 0.3f};
+
+std::string temp_path(const char* what) {
+    return "/tmp/zelvik-fuzz-scene-file-" + std::to_string(getpid()) + what;
+}
+
+// Everything a scene file keeps, as the writer puts it.
+std::vector<uint8_t> scene_bytes() {
+    const std::string path = temp_path(".out.scn");
+    if (!save_scene_file(path)) __builtin_trap();
+    std::vector<uint8_t> bytes = fuzz_read_file(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+std::vector<uint8_t> build_file() {
+    clear_scene();
+    fuzz_add_wall(100);
+    AreaPolygon area{};
+    area.count = 3;
+    area.vertices[1] = {50, 0};
+    area.vertices[2] = {0, 50};
+    g_roaming_areas.addArea(area);
+    copy_to_field(area.name, "门口");
+    g_jump_areas.addArea(area);
+    fuzz_add_object("box", 0, true);
+    fuzz_add_object("ball", 5, false);
+    CObjectGroup group;
+    group.setName("group");
+    group.addMember("box");
+    group.addMember("ball");
+    g_object_groups.addGroup(group);
+    fuzz_add_character("Bob", 2, true);
+    auto* key = new CameraKeyframe{};
+    key->orientation = {0, 0, 0, 1};
+    g_camera.keyframes = key;
+    SoundKeyframe sound;
+    copy_to_field(sound.path, "rain.wav");
+    g_sound_keyframes.insert(sound);
+    NarrationKeyframe narration;
+    copy_to_field(narration.text, "欢迎");
+    g_narration_keyframes.insert(narration);
+
+    std::vector<uint8_t> bytes = scene_bytes();
+    fuzz_take_back_textures();
+    clear_scene();
+    return bytes;
+}
+
+// Made once, before the first input: making it empties the scene.
+std::vector<uint8_t> g_well_formed;
+
+std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
+    return fuzz_patched_input(data, size, [](uint8_t) { return g_well_formed; });
+}
+
+// The scene each input is opened into: something in every table a replace or a merge touches.
+void build_present_scene() {
+    clear_scene();
+    fuzz_add_wall(10);
+    fuzz_add_object("present", 0, false);
+    fuzz_add_character("Ann", 1, false);
+    SoundKeyframe sound;
+    copy_to_field(sound.path, "kept.wav");
+    g_sound_keyframes.insert(sound);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Sound keys load their files on the silent driver: no audio hardware is needed.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    set_ui_services(&g_ui);
+    g_camera.orientation = {0, 0, 0, 1};
+    g_perspective_camera = &g_camera;
+    g_perspective_background = g_background;
+    set_default_lights();
+    g_well_formed = build_file();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A failed open leaves the scene as it was (checked below), so the scene opened into is
+    // built again only after an open that changed it.
+    static std::vector<uint8_t> before;
+    if (before.empty()) {
+        build_present_scene();
+        before = scene_bytes();
+    }
+    const std::string path = temp_path(".scn");
+    fuzz_write_file(path, input_file(data, size));
+
+    g_ui.reset();
+    if (size > 0 && (data[0] & 4)) g_ui.answers = {MessageAnswer::No};
+    if (!open_scene_file(path)) {
+        if (scene_bytes() != before) __builtin_trap();
+    } else {
+        fuzz_check_scene();
+        const std::vector<uint8_t> written = scene_bytes();
+        if (size > 0 && (data[0] & 8)) {
+            fuzz_write_file(path, written);
+            clear_scene();
+            g_ui.reset();
+            if (!open_scene_file(path)) __builtin_trap();
+            if (scene_bytes() != written) __builtin_trap();
+        }
+        clear_scene();
+        set_default_lights();
+        g_wind_count = 0;
+        before.clear();
+    }
+    std::remove(path.c_str());
+    return 0;
+}
