@@ -256,33 +256,37 @@ TEST(MainFrame, ScreenshotOfADrawnScene) {
     compute_scene_bounds();
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
     g_main_frame->Raise();
-    if (wxWindow* view = g_main_frame->GetActiveView()) view->Refresh();
-    pump_events(40);
+    wxWindow* view = g_main_frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
     ASSERT_TRUE(g_main_frame->IsShownOnScreen());
+
+    // The view shows more than its background: the boxes' reds, greens and blues. A loaded
+    // display may show the first frame late, so the window is taken again until it has.
     const wxRect rect = g_main_frame->GetScreenRect();
     wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    int red = 0, green = 0, blue = 0;
+    for (int attempt = 0; attempt < 20 && (red <= 50 || green <= 50 || blue <= 50); ++attempt) {
+        view->Refresh();
+        pump_events(40);
+        {
+            wxMemoryDC memory(shot);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        }
+        const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
+        const wxImage image = shot.ConvertToImage();
+        red = green = blue = 0;
+        for (int y = area.y; y < area.GetBottom(); y += 2)
+            for (int x = area.x; x < area.GetRight(); x += 2) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                red += r > g + 40 && r > b + 40;
+                green += g > r + 40 && g > b + 40;
+                blue += b > r + 40 && b > g + 40;
+            }
     }
     std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
     const std::string path = std::string(ZELVIK_TEST_OUTPUT) + "/main_window.png";
     ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
-
-    // The view shows more than its background: the boxes' reds, greens and blues.
-    wxWindow* view = g_main_frame->GetActiveView();
-    ASSERT_NE(view, nullptr);
-    const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
-    const wxImage image = shot.ConvertToImage();
-    int red = 0, green = 0, blue = 0;
-    for (int y = area.y; y < area.GetBottom(); y += 2)
-        for (int x = area.x; x < area.GetRight(); x += 2) {
-            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-            red += r > g + 40 && r > b + 40;
-            green += g > r + 40 && g > b + 40;
-            blue += b > r + 40 && b > g + 40;
-        }
     EXPECT_GT(red, 50);
     EXPECT_GT(green, 50);
     EXPECT_GT(blue, 50);
