@@ -15,6 +15,7 @@
 #include "render/texture_manager.h"
 #include "scene/limbs.h"
 #include "scene/selection.h"
+#include "scene/texture_apply.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ bool second_character_is_a(const char* name) {
     ++p;
     while ((*p & 0xC0) == 0x80) ++p;
     return *p == 'a' || *p == 'A';
-}
-
-void show_loading_texture(const std::string& file) {
-    ui_services().waitSetText("载入贴图'" + file_name_of(file) + "'...");
 }
 
 TextureImage* fetch_texture(const std::string& file) {
@@ -217,52 +214,23 @@ void load_limb_texture_layer1(SceneObject& o, int32_t across, int32_t down, bool
     if (!animated) {
         if (show_progress) show_loading_texture(file);
         if (resolve) copy_to_field(o.texture1_file, resolve_texture_path(file));
-        TextureImage* texture = fetch_texture(o.texture1_file);
-        o.texture1 = o.texture1_frames = texture;
-        if (texture) {
-            o.texture1_frame_count = 1;
-            texture->nextFrame = nullptr;
-            texture->tilesAcross = across;
-            texture->tilesDown = down;
-        }
+        o.texture1 = o.texture1_frames = single_texture(fetch_texture(o.texture1_file), across, down);
+        if (o.texture1) o.texture1_frame_count = 1;
         return;
     }
-    // Frames base_00.ext, base_01.ext, ... fetched as named, until the first one missing.
-    const std::string extension = file.substr(file.size() >= 4 ? file.size() - 4 : 0);
-    const std::string base = file.substr(0, file.rfind('_'));
-    TextureImage* previous = nullptr;
-    int32_t frames = 0;
-    for (int n = 0; n < INT_MAX; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "_%.2d", n);
-        const std::string frame = base + number + extension;
+    // Frames are fetched as named and tiled once.
+    const auto fetch = [&](const std::string& frame) {
         if (show_progress) show_loading_texture(frame);
-        TextureImage* texture = fetch_texture(frame);
-        if (!texture) break;
-        texture->tilesAcross = texture->tilesDown = 1;
-        texture->nextFrame = nullptr;
-        if (previous) {
-            previous->nextFrame = texture;
-        } else {
-            o.texture1 = o.texture1_frames = texture;
-        }
-        previous = texture;
-        ++frames;
-    }
-    o.texture1_frame_count = frames;
+        return fetch_texture(frame);
+    };
+    o.texture1 = o.texture1_frames = load_texture_frames(file, fetch, 1, 1, o.texture1_frame_count);
 }
 
 void load_limb_texture_layer2(SceneObject& o, int32_t across, int32_t down, bool resolve, bool show_progress) {
     if (show_progress) show_loading_texture(o.texture2_file);
     if (resolve) copy_to_field(o.texture2_file, resolve_texture_path(o.texture2_file));
-    TextureImage* texture = fetch_texture(o.texture2_file);
-    o.texture2 = texture;
-    if (texture) {
-        o.texture2_frame_count = 1;
-        texture->nextFrame = nullptr;
-        texture->tilesAcross = across;
-        texture->tilesDown = down;
-    }
+    o.texture2 = single_texture(fetch_texture(o.texture2_file), across, down);
+    if (o.texture2) o.texture2_frame_count = 1;
 }
 
 bool read_body_fields(Character& c, Archive& ar) {

@@ -57,10 +57,6 @@ bool second_character_is(const char* name, std::string_view letters) {
     return *p && letters.find(static_cast<char>(*p)) != std::string_view::npos;
 }
 
-void show_loading_texture(const std::string& file) {
-    ui_services().waitSetText("载入贴图'" + file_name_of(file) + "'...");
-}
-
 void load_texture_layer1(SceneObject& o, int32_t across, int32_t down, Variant variant) {
     const std::string file = o.texture1_file;
     const bool animated = second_character_is(o.name, variant == Variant::Scene ? "aAdD" : "aA") &&
@@ -70,58 +66,26 @@ void load_texture_layer1(SceneObject& o, int32_t across, int32_t down, Variant v
         const std::string resolved = resolve_texture_path(file);
         copy_to_field(o.texture1_file, resolved);
         show_loading_texture(resolved);
-        TextureImage* texture = fetch_layer1_texture(o.name, o.texture1_file);
-        o.texture1 = o.texture1_frames = texture;
-        if (texture) {
-            o.texture1_frame_count = 1;
-            texture->nextFrame = nullptr;
-            texture->tilesAcross = across;
-            texture->tilesDown = down;
-        }
+        o.texture1 = o.texture1_frames = single_texture(fetch_layer1_texture(o.name, o.texture1_file), across, down);
+        if (o.texture1) o.texture1_frame_count = 1;
         return;
     }
-    // Frames base_00.ext, base_01.ext, ... until the first one missing; the stored name stays.
-    const std::string extension = file.substr(file.size() >= 4 ? file.size() - 4 : 0);
-    const std::string base = file.substr(0, file.rfind('_'));
-    TextureImage* previous = nullptr;
-    int32_t frames = 0;
-    for (int n = 0; n < INT_MAX; ++n) {
-        char number[16];
-        std::snprintf(number, sizeof number, "_%.2d", n);
-        const std::string frame = base + number + extension;
+    // Frames are fetched as named; the stored name stays. Object files tile frames once.
+    const auto fetch = [&](const std::string& frame) {
         show_loading_texture(frame);
-        TextureImage* texture = fetch_layer1_texture(o.name, frame);
-        if (!texture) break;
-        if (variant == Variant::Scene) {
-            texture->tilesAcross = across;
-            texture->tilesDown = down;
-        } else {
-            texture->tilesAcross = texture->tilesDown = 1;
-        }
-        texture->nextFrame = nullptr;
-        if (previous) {
-            previous->nextFrame = texture;
-        } else {
-            o.texture1 = o.texture1_frames = texture;
-        }
-        previous = texture;
-        ++frames;
-    }
-    o.texture1_frame_count = frames;
+        return fetch_layer1_texture(o.name, frame);
+    };
+    const bool tiled = variant == Variant::Scene;
+    o.texture1 = o.texture1_frames =
+        load_texture_frames(file, fetch, tiled ? across : 1, tiled ? down : 1, o.texture1_frame_count);
 }
 
 void load_texture_layer2(SceneObject& o, int32_t across, int32_t down) {
     const std::string resolved = resolve_texture_path(o.texture2_file);
     copy_to_field(o.texture2_file, resolved);
     show_loading_texture(resolved);
-    TextureImage* texture = g_texture_manager ? g_texture_manager->getTexture(o.texture2_file) : nullptr;
-    o.texture2 = texture;
-    if (texture) {
-        o.texture2_frame_count = 1;
-        texture->nextFrame = nullptr;
-        texture->tilesAcross = across;
-        texture->tilesDown = down;
-    }
+    o.texture2 = single_texture(g_texture_manager ? g_texture_manager->getTexture(o.texture2_file) : nullptr, across, down);
+    if (o.texture2) o.texture2_frame_count = 1;
 }
 
 void write_keyframe_block(const ObjectKeyframe* head, Archive& ar) {

@@ -1,7 +1,10 @@
 #include "scene/texture_apply.h"
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -34,19 +37,49 @@ TextureImage* fetch_layer1_texture(const char* object_name, const std::string& f
     return g_texture_manager->getColourKeyedTexture(file, 0, 0, 255);
 }
 
+void show_loading_texture(const std::string& file) {
+    ui_services().waitSetText("载入贴图'" + file_name_of(file) + "'...");
+}
+
+TextureImage* single_texture(TextureImage* texture, int32_t tiles_across, int32_t tiles_down) {
+    if (texture) {
+        texture->nextFrame = nullptr;
+        texture->tilesAcross = tiles_across;
+        texture->tilesDown = tiles_down;
+    }
+    return texture;
+}
+
+TextureImage* load_texture_frames(const std::string& file, const std::function<TextureImage*(const std::string&)>& fetch,
+                                  int32_t tiles_across, int32_t tiles_down, int32_t& frames) {
+    const std::string extension = file.substr(file.size() >= 4 ? file.size() - 4 : 0);
+    const std::string base = file.substr(0, file.rfind('_'));
+    TextureImage* first = nullptr;
+    TextureImage* previous = nullptr;
+    frames = 0;
+    for (int n = 0; n < INT_MAX; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "_%.2d", n);
+        TextureImage* texture = single_texture(fetch(base + number + extension), tiles_across, tiles_down);
+        if (!texture) break;
+        if (previous) {
+            previous->nextFrame = texture;
+        } else {
+            first = texture;
+        }
+        previous = texture;
+        ++frames;
+    }
+    return first;
+}
+
 void apply_texture_file(const std::string& file, int32_t tiles_across, int32_t tiles_down, SceneObject* object) {
     DrawingOff drawing_off;
     if (!object) return;
     SceneObject& o = *object;
     copy_to_field(o.texture1_file, file);
-    TextureImage* texture = fetch_layer1_texture(o.name, o.texture1_file);
-    o.texture1 = o.texture1_frames = texture;
-    if (texture) {
-        o.texture1_frame_count = 1;
-        texture->nextFrame = nullptr;
-        texture->tilesAcross = tiles_across;
-        texture->tilesDown = tiles_down;
-    }
+    o.texture1 = o.texture1_frames = single_texture(fetch_layer1_texture(o.name, o.texture1_file), tiles_across, tiles_down);
+    if (o.texture1) o.texture1_frame_count = 1;
     if (o.uv1_faces) {
         if (message_box_yes_no("重新设置贴图UV坐标吗？? ") != MessageAnswer::Yes) return;
         delete[] o.uv1_faces;
@@ -73,7 +106,7 @@ void apply_texture_file(const std::string& file, int32_t tiles_across, int32_t t
         uv_face.c0 = face.c0;
         uv_face.c1 = face.c1;
         uv_face.c2 = face.c2;
-        if (!texture) continue;
+        if (!o.texture1) continue;
         for (int32_t corner : {face.c0, face.c1, face.c2}) {
             if (corner < 0 || corner >= vertices) continue;
             const Point5& p = o.vertices[corner];

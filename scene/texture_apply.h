@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct SceneObject;
@@ -11,6 +12,18 @@ struct TextureImage;
 // A layer-1 texture through the texture manager: colour-keyed (red, green, else blue) when the
 // object's name asks for "color_key" in any case, else plain. Null without a manager or file.
 TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file);
+
+// The wait window's line while a texture file loads.
+void show_loading_texture(const std::string& file);
+
+// A texture used alone on its layer: no next frame, the given tiling. Null stays null.
+TextureImage* single_texture(TextureImage* texture, int32_t tiles_across, int32_t tiles_down);
+
+// The frames of an animated texture named base_00.ext: base_00.ext, base_01.ext, ... through
+// `fetch`, until the first one missing, chained by nextFrame, each with the given tiling.
+// Returns the first frame (null when there is none); `frames` gets how many were chained.
+TextureImage* load_texture_frames(const std::string& file, const std::function<TextureImage*(const std::string&)>& fetch,
+                                  int32_t tiles_across, int32_t tiles_down, int32_t& frames);
 
 // Loads `file` through the texture manager (colour-keyed when the object's name asks for it) as
 // layer 1 with the given tiling. When the object already has layer-1 UV faces the user is asked
