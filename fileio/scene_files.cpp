@@ -313,8 +313,7 @@ bool scene_has_content() {
            (g_cloth_sets && g_cloth_set_count > 0) || (g_characters && g_character_count > 0);
 }
 
-void clear_scene_for_replace() {
-    clear_scene_keyframes();
+void free_scene_contents() {
     free_object_table();
     free_all_cloth_sets();
     free_all_characters();
@@ -324,6 +323,11 @@ void clear_scene_for_replace() {
     g_walls.clear();
     g_roaming_areas.clear();
     g_jump_areas.clear();
+}
+
+void clear_scene_for_replace() {
+    clear_scene_keyframes();
+    free_scene_contents();
     if (g_texture_manager) g_texture_manager->deleteAllTextures();
 }
 
@@ -414,15 +418,7 @@ bool save_scene_file(const std::string& path) {
 void clear_scene() {
     g_drawing_enabled = false;
     clear_scene_keyframes();
-    free_object_table();
-    free_all_cloth_sets();
-    free_all_characters();
-    clear_cloth_selection();
-    clear_object_selection();
-    clear_character_selection();
-    g_walls.clear();
-    g_roaming_areas.clear();
-    g_jump_areas.clear();
+    free_scene_contents();
     g_sound_keyframes.clear();
     g_narration_keyframes.clear();
     g_drawing_enabled = true;

@@ -33,6 +33,9 @@ bool open_scene_file(const std::string& path);
 bool save_scene_file(const std::string& path);
 // Empties the scene without asking; keeps the loaded textures.
 void clear_scene();
+// Frees the objects, cloth sets, characters, walls and areas and clears every selection;
+// keyframes, sound, narration and textures stay.
+void free_scene_contents();
 // "<operation> failed: GetLastError returned <errno>" in a box captioned "Error".
 MessageAnswer show_last_error(const std::string& operation);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fileio/scene_files.h"
+#include "fileio/view_state.h"
 #include "platform/text_codec.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
@@ -77,6 +79,21 @@ inline void fuzz_add_wall(double length) {
     wall.appendPoint({length, 0});
     wall.rebuildMesh();
     g_walls.addWall(wall);
+}
+
+// One camera keyframe, so that the view state section holds a key.
+inline void fuzz_add_camera_key(Camera& camera) {
+    auto* key = new CameraKeyframe{};
+    key->orientation = {0, 0, 0, 1};
+    camera.keyframes = key;
+}
+
+// The scene each input is opened into: something in every table a replace or a merge touches.
+inline void fuzz_build_present_scene() {
+    clear_scene();
+    fuzz_add_wall(10);
+    fuzz_add_object("present", 0, false);
+    fuzz_add_character("Ann", 1, false);
 }
 
 // The lent texture goes before anything frees or reads the records again.

@@ -76,9 +76,7 @@ std::vector<uint8_t> build_description() {
     group.addMember("a/b");
     g_object_groups.addGroup(group);
     fuzz_add_character("Bob", 2, true);
-    auto* key = new CameraKeyframe{};
-    key->orientation = {0, 0, 0, 1};
-    g_camera.keyframes = key;
+    fuzz_add_camera_key(g_camera);
     if (!save_scene_description(g_folder.string())) __builtin_trap();
     fuzz_take_back_textures();
     clear_scene();
@@ -90,14 +88,6 @@ std::vector<uint8_t> g_well_formed;
 
 std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
     return fuzz_patched_input(data, size, [](uint8_t) { return g_well_formed; });
-}
-
-// The scene each input is opened into.
-void build_present_scene() {
-    clear_scene();
-    fuzz_add_wall(10);
-    fuzz_add_object("present", 0, false);
-    fuzz_add_character("Ann", 1, false);
 }
 
 // Opens as the command does: the description's folder is the current one.
@@ -137,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // built again only after an open that changed it.
     static std::vector<uint8_t> before;
     if (before.empty()) {
-        build_present_scene();
+        fuzz_build_present_scene();
         before = scene_bytes();
     }
     const fs::path path = g_folder / "input.dsc";

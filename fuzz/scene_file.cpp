@@ -67,9 +67,7 @@ std::vector<uint8_t> build_file() {
     group.addMember("ball");
     g_object_groups.addGroup(group);
     fuzz_add_character("Bob", 2, true);
-    auto* key = new CameraKeyframe{};
-    key->orientation = {0, 0, 0, 1};
-    g_camera.keyframes = key;
+    fuzz_add_camera_key(g_camera);
     SoundKeyframe sound;
     copy_to_field(sound.path, "rain.wav");
     g_sound_keyframes.insert(sound);
@@ -90,12 +88,9 @@ std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
     return fuzz_patched_input(data, size, [](uint8_t) { return g_well_formed; });
 }
 
-// The scene each input is opened into: something in every table a replace or a merge touches.
+// The shared scene opened into, with a sound key that a replace must keep.
 void build_present_scene() {
-    clear_scene();
-    fuzz_add_wall(10);
-    fuzz_add_object("present", 0, false);
-    fuzz_add_character("Ann", 1, false);
+    fuzz_build_present_scene();
     SoundKeyframe sound;
     copy_to_field(sound.path, "kept.wav");
     g_sound_keyframes.insert(sound);

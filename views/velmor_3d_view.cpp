@@ -7,6 +7,7 @@
 
 #include "app/main_frame.h"
 #include "app/wx_ui_services.h"
+#include "fileio/scene_files.h"
 #include "garment/cloth_records.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
@@ -82,15 +83,7 @@ void CVelmor3DView::Construct() {
 CVelmor3DView::~CVelmor3DView() {
     g_status_prompt = "清除 ...";
     g_drawing_enabled = false;
-    free_object_table();
-    free_all_cloth_sets();
-    free_all_characters();
-    clear_cloth_selection();
-    clear_object_selection();
-    clear_character_selection();
-    g_walls.clear();
-    g_roaming_areas.clear();
-    g_jump_areas.clear();
+    free_scene_contents();
     if (g_background_player) {
         g_background_player->stop();
         delete g_background_player;
