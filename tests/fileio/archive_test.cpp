@@ -1,5 +1,6 @@
 // The native archive's byte encoding, its bounds checks and its safe replacement of files.
 #include "fileio/archive.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,7 @@ std::vector<uint8_t> bytes_of(std::initializer_list<int> v) {
     return out;
 }
 
-std::filesystem::path temp_dir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zelvik_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path temp_dir() { return fresh_test_folder("archive"); }
 
 }  // namespace
 

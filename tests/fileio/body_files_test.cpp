@@ -75,10 +75,7 @@ struct BodyFileTest : ::testing::Test {
     std::string saved_folder = g_current_folder;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(ZELVIK_TEST_OUTPUT) / "body_files" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("body_files");
         g_current_folder = dir.string();
         free_all_characters();
         g_drawing_enabled = true;

@@ -52,10 +52,7 @@ struct CharactersSectionTest : ::testing::Test {
     std::string saved_folder = g_current_folder;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(ZELVIK_TEST_OUTPUT) / "characters_section" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("characters_section");
         g_current_folder = dir.string();
         free_all_characters();
         g_texture_manager = new CTextureManager;

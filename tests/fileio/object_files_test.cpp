@@ -47,10 +47,7 @@ struct ObjectFileTest : ::testing::Test {
     std::string saved_folder = g_current_folder;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(ZELVIK_TEST_OUTPUT) / "object_files" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = fresh_test_folder("object_files");
         g_current_folder = dir.string();
         free_object_table();
         clear_object_selection();

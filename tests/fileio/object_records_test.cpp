@@ -24,16 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    const fs::path dir = fs::path(ZELVIK_TEST_OUTPUT) / "object_records" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path fresh_folder() { return fresh_test_folder("object_records"); }
 
 // Values of one hand-made record, each distinct, so that a field read from the wrong place shows.
 struct Hand {

@@ -14,51 +14,42 @@
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Little-endian bytes built by hand, independent of the archive's writer.
-struct Bytes {
+struct CameraBytes {
     std::vector<uint8_t> data;
     template <class T>
-    Bytes& put(T v) {
+    CameraBytes& put(T v) {
         uint8_t b[sizeof v];
         std::memcpy(b, &v, sizeof v);
         data.insert(data.end(), b, b + sizeof v);
         return *this;
     }
-    Bytes& i32(int32_t v) { return put(v); }
-    Bytes& f32(float v) { return put(v); }
-    Bytes& f64(double v) { return put(v); }
-    Bytes& text(const char* s) {
+    CameraBytes& i32(int32_t v) { return put(v); }
+    CameraBytes& f32(float v) { return put(v); }
+    CameraBytes& f64(double v) { return put(v); }
+    CameraBytes& text(const char* s) {
         data.insert(data.end(), s, s + std::strlen(s));
         return *this;
     }
     // The nine pose fields: floats 1..9, doubles 10..19, floats 20..28.
-    Bytes& pose() {
+    CameraBytes& pose() {
         for (int i = 1; i <= 9; ++i) f32(static_cast<float>(i));
         for (int i = 10; i <= 19; ++i) f64(i);
         for (int i = 20; i <= 28; ++i) f32(static_cast<float>(i));
         return *this;
     }
     // One keyframe of 20 doubles base, base + 1, ...
-    Bytes& keyframe(double base) {
+    CameraBytes& keyframe(double base) {
         for (int i = 0; i < 20; ++i) f64(base + i);
         return *this;
     }
 };
-
-std::vector<uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 int keyframe_count(const Camera& camera) {
     int n = 0;
@@ -149,10 +140,7 @@ protected:
         saved_winds_ = g_wind_table;
         g_perspective_camera = &camera_;
         g_perspective_background = background_;
-        dir_ = fs::path(ZELVIK_TEST_OUTPUT) / "view_state" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fresh_test_folder("view_state");
     }
     void TearDown() override {
         free_camera_keyframes(camera_);
@@ -178,7 +166,7 @@ TEST_F(ViewStateTest, CameraFileRoundTripsFieldByFieldAndByteForByte) {
     for (double base : {0.0, 2.5, 10.0}) add_keyframe(camera_, base);
     const fs::path path = dir_ / "a.cam";
     save_camera_file(path.string());
-    const std::vector<uint8_t> first = file_bytes(path);
+    const std::vector<uint8_t> first = read_file(path);
     ASSERT_EQ(first.size(), 7u + 152 + 4 + 4 + 3 * 160);
     EXPECT_EQ(std::string(first.begin(), first.begin() + 3), "ver");
     int32_t version;
@@ -192,12 +180,12 @@ TEST_F(ViewStateTest, CameraFileRoundTripsFieldByFieldAndByteForByte) {
     expect_same_keyframes(other_, camera_);
 
     save_camera_file((dir_ / "b.cam").string());
-    EXPECT_EQ(file_bytes(dir_ / "b.cam"), first);
+    EXPECT_EQ(read_file(dir_ / "b.cam"), first);
 }
 
 TEST_F(ViewStateTest, HandMadeCameraFileReadsIntoTheFields) {
     // Stamped exactly at the keyframe gate, which is inclusive.
-    Bytes b;
+    CameraBytes b;
     b.text("ver").i32(20030507).pose().i32(1).i32(2).keyframe(100).keyframe(200);
     write_file(dir_ / "h.cam", b.data);
     open_camera_file((dir_ / "h.cam").string());
@@ -235,7 +223,7 @@ TEST_F(ViewStateTest, KeyframePartOnlyFromItsVersionOn) {
         SCOPED_TRACE(c.version);
         free_camera_keyframes(camera_);
         add_keyframe(camera_, 1.0);
-        Bytes b;
+        CameraBytes b;
         b.pose().i32(1).i32(2).keyframe(0).keyframe(1);
         g_file_version = c.version;
         Archive ar = Archive::fromBytes(b.data);
@@ -248,7 +236,7 @@ TEST_F(ViewStateTest, KeyframePartOnlyFromItsVersionOn) {
 
 TEST_F(ViewStateTest, HeaderlessCameraFileHoldsThePoseFromByteZero) {
     add_keyframe(camera_, 1.0);
-    Bytes b;
+    CameraBytes b;
     b.pose();
     write_file(dir_ / "old.cam", b.data);
     open_camera_file((dir_ / "old.cam").string());
@@ -264,7 +252,7 @@ TEST_F(ViewStateTest, NoKeyframesInTheRecordKeepOrClearTheListByRoad) {
     for (const auto& tail : tails) {
         free_camera_keyframes(camera_);
         add_keyframe(camera_, 1.0);
-        Bytes b;
+        CameraBytes b;
         b.pose();
         for (int32_t v : tail) b.i32(v);
         g_file_version = 20091112;
@@ -277,7 +265,7 @@ TEST_F(ViewStateTest, NoKeyframesInTheRecordKeepOrClearTheListByRoad) {
     write_camera(other_, out);
     EXPECT_EQ(out.bytes().size(), 156u);
 
-    Bytes file;
+    CameraBytes file;
     file.text("ver").i32(20091112).pose().i32(0);
     write_file(dir_ / "none.cam", file.data);
     open_camera_file((dir_ / "none.cam").string());
@@ -331,7 +319,7 @@ TEST_F(ViewStateTest, ViewStateRoundTripsAndTheSecondSpeedStays) {
 
 TEST_F(ViewStateTest, OldViewStateHasNoTextureSwitch) {
     // 20050827 and earlier: 13 values before the camera.
-    Bytes b;
+    CameraBytes b;
     b.f32(0.5f).f32(0.5f).f32(0.5f).i32(1).f64(-10).f64(0).f64(0).f64(0).f64(2).f64(3);
     b.i32(0).i32(1).i32(22).i32(1).i32(0).i32(1);
     b.pose().i32(0);
@@ -457,12 +445,12 @@ TEST_F(ViewStateTest, DamagedSectionsLeaveEverythingAsItWas) {
         {"winds", written(write_winds_section), read_winds_section},
     };
     // Counts beyond the tables or the data.
-    Bytes huge;
+    CameraBytes huge;
     huge.pose().i32(1).i32(0x7fffffff).keyframe(0);
     const std::vector<Input> hostile = {
-        {"9 lights", Bytes().i32(9).data, read_lights_section},
-        {"negative lights", Bytes().i32(-1).data, read_lights_section},
-        {"21 winds", Bytes().i32(21).data, read_winds_section},
+        {"9 lights", CameraBytes().i32(9).data, read_lights_section},
+        {"negative lights", CameraBytes().i32(-1).data, read_lights_section},
+        {"21 winds", CameraBytes().i32(21).data, read_winds_section},
         {"keyframe count", huge.data, read_camera},
     };
 
@@ -500,7 +488,7 @@ TEST_F(ViewStateTest, CameraFileFailuresChangeNothing) {
     open_camera_file(missing);
     EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{missing + "该文件不存在."});
 
-    Bytes cut;
+    CameraBytes cut;
     cut.text("ver").i32(20091112).pose().i32(1).i32(2).keyframe(0);  // second key missing
     const std::string damaged = (dir_ / "cut.cam").string();
     write_file(damaged, cut.data);

@@ -19,34 +19,35 @@
 #include "render/texture_manager.h"
 #include "scene/lights_winds.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Little-endian bytes as the archive lays them out, with named offsets for damaging them.
-class Bytes {
+class MarkedBytes {
 public:
-    Bytes& i32(int32_t v) {
+    MarkedBytes& i32(int32_t v) {
         for (int k = 0; k < 4; ++k) data.push_back(uint8_t(uint32_t(v) >> (8 * k)));
         return *this;
     }
-    Bytes& f64(double d) {
+    MarkedBytes& f64(double d) {
         uint64_t v;
         std::memcpy(&v, &d, 8);
         for (int k = 0; k < 8; ++k) data.push_back(uint8_t(v >> (8 * k)));
         return *this;
     }
-    Bytes& byte(uint8_t b) {
+    MarkedBytes& byte(uint8_t b) {
         data.push_back(b);
         return *this;
     }
-    Bytes& text(const std::string& ascii) {
+    MarkedBytes& text(const std::string& ascii) {
         i32(int32_t(ascii.size()));
         data.insert(data.end(), ascii.begin(), ascii.end());
         return *this;
     }
-    Bytes& mark(const std::string& name) {
+    MarkedBytes& mark(const std::string& name) {
         marks[name] = data.size();
         return *this;
     }
@@ -64,8 +65,8 @@ public:
 
 // One garment record by hand: a square panel whose grid-frame outline (12, 12)..(20, 20) on a
 // grid of 4 holds the 9 nodes (3..5, 3..5), written column by column; node (4, 4) fixed.
-Bytes hand_made_record() {
-    Bytes b;
+MarkedBytes hand_made_record() {
+    MarkedBytes b;
     const double settings[10] = {0.3, 0.0015, 9.5, 12.0, 0.001, 0.002, 0.03, 0.0002, 0.04, 0.0003};
     for (double v : settings) b.f64(v);
     b.i32(1).i32(1).f64(0.5).f64(2.5).f64(3.0).f64(1).f64(2).f64(3);  // one directional wind
@@ -106,21 +107,11 @@ Bytes hand_made_record() {
 
 std::vector<uint8_t> tagged(const std::vector<uint8_t>& record) {
     std::vector<uint8_t> out = {'v', 'e', 'r'};
-    Bytes version;
+    MarkedBytes version;
     version.i32(kClothFileVersion);
     out.insert(out.end(), version.data.begin(), version.data.end());
     out.insert(out.end(), record.begin(), record.end());
     return out;
-}
-
-std::vector<uint8_t> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Garment& garment(int n, int set = 0) { return g_cloth_sets[set].garments[n - 1]; }
@@ -141,10 +132,7 @@ std::vector<uint8_t> snapshot() {
 class ClothFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(ZELVIK_TEST_OUTPUT) / "cloth_file" / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fresh_test_folder("cloth_file");
         g_wind_count = 0;
         g_time_step = g_base_time_step = 0.0;
     }
@@ -303,7 +291,7 @@ TEST_F(ClothFileTest, SavedGarmentReadsBackAndSavesToTheSameBytes) {
     EXPECT_EQ(garment(2).seams[0].line2.panel_number, 3);
     EXPECT_EQ(garment(2).attachments[0].height, 90.0);
     ASSERT_TRUE(save_garment_file(path("b.3d"), 2));
-    EXPECT_EQ(file_bytes(path("a.3d")), file_bytes(path("b.3d")));
+    EXPECT_EQ(read_file(path("a.3d")), read_file(path("b.3d")));
 
     // Opening again replaces the garment rather than adding to it.
     ASSERT_TRUE(open_garment_file(path("a.3d"), 2));
@@ -485,31 +473,31 @@ TEST_F(ClothFileTest, PanelWithoutItsGridYetSurvivesTheScene) {
 TEST_F(ClothFileTest, DamagedFilesLeaveTheClothAsItWas) {
     struct Case {
         const char* what;
-        void (*damage)(Bytes&);
+        void (*damage)(MarkedBytes&);
         const char* message;  // the refusal shown, or null for the damaged-file box
     };
     const Case cases[] = {
-        {"201 panels", [](Bytes& b) { b.put_i32("panel_count", 201); }, "面片的数目过多，最多只能有200个!"},
-        {"negative panels", [](Bytes& b) { b.put_i32("panel_count", -1); }, nullptr},
-        {"panels beyond the data", [](Bytes& b) { b.put_i32("panel_count", 150); }, nullptr},
-        {"201 outline points", [](Bytes& b) { b.put_i32("outline_count", 201); }, nullptr},
-        {"31 seams", [](Bytes& b) { b.put_i32("seam_count", 31); }, nullptr},
-        {"501 line points", [](Bytes& b) { b.put_i32("line_points", 501); }, nullptr},
-        {"31 attachments", [](Bytes& b) { b.put_i32("attachment_count", 31); }, nullptr},
-        {"a huge grid", [](Bytes& b) { b.put_i32("rows", 100000); }, nullptr},
-        {"a negative grid", [](Bytes& b) { b.put_i32("rows", -8); }, nullptr},
-        {"no grid size", [](Bytes& b) { b.put_f64("grid_size", std::nan("")); }, nullptr},
-        {"outline off the grid", [](Bytes& b) { b.put_f64("grid_x1", 1e300); }, nullptr},
-        {"a particle kind no writer writes", [](Bytes& b) { b.put_i32("kind_44", 11); }, nullptr},
-        {"a texture flag of 2", [](Bytes& b) { b.put_i32("texture_flag", 2); }, nullptr},
-        {"a negative text length", [](Bytes& b) { b.put_i32("panel_name", -5); }, nullptr},
+        {"201 panels", [](MarkedBytes& b) { b.put_i32("panel_count", 201); }, "面片的数目过多，最多只能有200个!"},
+        {"negative panels", [](MarkedBytes& b) { b.put_i32("panel_count", -1); }, nullptr},
+        {"panels beyond the data", [](MarkedBytes& b) { b.put_i32("panel_count", 150); }, nullptr},
+        {"201 outline points", [](MarkedBytes& b) { b.put_i32("outline_count", 201); }, nullptr},
+        {"31 seams", [](MarkedBytes& b) { b.put_i32("seam_count", 31); }, nullptr},
+        {"501 line points", [](MarkedBytes& b) { b.put_i32("line_points", 501); }, nullptr},
+        {"31 attachments", [](MarkedBytes& b) { b.put_i32("attachment_count", 31); }, nullptr},
+        {"a huge grid", [](MarkedBytes& b) { b.put_i32("rows", 100000); }, nullptr},
+        {"a negative grid", [](MarkedBytes& b) { b.put_i32("rows", -8); }, nullptr},
+        {"no grid size", [](MarkedBytes& b) { b.put_f64("grid_size", std::nan("")); }, nullptr},
+        {"outline off the grid", [](MarkedBytes& b) { b.put_f64("grid_x1", 1e300); }, nullptr},
+        {"a particle kind no writer writes", [](MarkedBytes& b) { b.put_i32("kind_44", 11); }, nullptr},
+        {"a texture flag of 2", [](MarkedBytes& b) { b.put_i32("texture_flag", 2); }, nullptr},
+        {"a negative text length", [](MarkedBytes& b) { b.put_i32("panel_name", -5); }, nullptr},
     };
     build_garment(1, "布料A", 2);
     const std::vector<uint8_t> before = snapshot();
     const double gravity = g_gravity;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = hand_made_record();
+        MarkedBytes b = hand_made_record();
         c.damage(b);
         write_file(path("bad.3d"), tagged(b.data));
         ui_.ui.reset();
@@ -523,7 +511,7 @@ TEST_F(ClothFileTest, DamagedFilesLeaveTheClothAsItWas) {
     }
 
     // As a frame the panel limit has its own message.
-    Bytes b = hand_made_record();
+    MarkedBytes b = hand_made_record();
     b.put_i32("panel_count", 201);
     write_file(path("frame.3d"), tagged(b.data));
     EXPECT_FALSE(open_garment_frame(path("frame.3d"), 2));
@@ -556,7 +544,7 @@ TEST_F(ClothFileTest, DamagedFilesLeaveTheClothAsItWas) {
 
 // A 2 x 2 24-bit BMP.
 std::vector<uint8_t> tiny_bmp() {
-    Bytes b;
+    MarkedBytes b;
     b.byte('B').byte('M').i32(54 + 16).i32(0).i32(54);
     b.i32(40).i32(2).i32(2);
     b.byte(1).byte(0).byte(24).byte(0).i32(0).i32(16).i32(2835).i32(2835).i32(0).i32(0);
@@ -569,9 +557,9 @@ TEST_F(ClothFileTest, TexturedPanelKeepsItsTilesAndItsImageIsCopied) {
     g_texture_manager = &manager;
     const std::string image = path("cloth.bmp");
     write_file(image, tiny_bmp());
-    Bytes b = hand_made_record();
+    MarkedBytes b = hand_made_record();
     // Rebuild the record with a texture: path and tiles 3 x 4 in place of the flag 0.
-    Bytes textured;
+    MarkedBytes textured;
     textured.data.assign(b.data.begin(), b.data.begin() + b.marks.at("panel_name"));
     textured.text("stored panel").text(image).i32(1).i32(3).i32(4);
     textured.data.insert(textured.data.end(), b.data.begin() + b.marks.at("texture_flag") + 4, b.data.end());
@@ -588,7 +576,7 @@ TEST_F(ClothFileTest, TexturedPanelKeepsItsTilesAndItsImageIsCopied) {
     ASSERT_TRUE(save_garment_file(path("again.3d"), 1));
     ASSERT_TRUE(open_garment_file(path("again.3d"), 1));
     ASSERT_TRUE(save_garment_file(path("third.3d"), 1));
-    EXPECT_EQ(file_bytes(path("again.3d")), file_bytes(path("third.3d")));
+    EXPECT_EQ(read_file(path("again.3d")), read_file(path("third.3d")));
 
     // Scene saves copy the image next to the scene, into the working folder.
     const fs::path scene_folder = dir_ / "scene";
@@ -597,7 +585,7 @@ TEST_F(ClothFileTest, TexturedPanelKeepsItsTilesAndItsImageIsCopied) {
     fs::current_path(scene_folder);
     copy_cloth_set_textures();
     fs::current_path(before);
-    EXPECT_EQ(file_bytes(scene_folder / "cloth.bmp"), tiny_bmp());
+    EXPECT_EQ(read_file(scene_folder / "cloth.bmp"), tiny_bmp());
     free_all_cloth_sets();
     g_texture_manager = nullptr;
 }

@@ -1,11 +1,11 @@
 #include "platform/paths.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -92,10 +92,7 @@ TEST(Paths, NameFolderExtensionJoin) {
 class PathLookup : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("zelvik_paths_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = fresh_test_folder("paths");
         for (const char* f : {"物体/英文字体/QOT3DFont.ojt", "Textures/Wood.BMP", "贴图/stone.jpg",
                               "Dup/a.txt", "dup/a.txt", "other/lost.bmp"})
             touch(f);

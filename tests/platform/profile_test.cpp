@@ -1,9 +1,9 @@
 #include "platform/profile.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +17,7 @@ namespace {
 class Profile : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zelvik_profile_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fresh_test_folder("profile");
         ini_ = (dir_ / "Zelvik.ini").string();
     }
     void TearDown() override { fs::remove_all(dir_); }

@@ -29,7 +29,7 @@ TEST(ImageCodecs, QuantiserKeepsFewColoursExactly) {
 
 TEST(ImageCodecs, ConverterTurnsAJpegIntoGifOrPaletteBmp) {
     ScopedScriptedUi scripted;
-    const auto dir = fresh_test_folder();
+    const auto dir = fresh_test_folder("pictures");
     std::vector<uint8_t> rgb(32 * 16 * 3);
     for (size_t i = 0; i < rgb.size(); i += 3) {
         rgb[i] = 240;
@@ -42,7 +42,7 @@ TEST(ImageCodecs, ConverterTurnsAJpegIntoGifOrPaletteBmp) {
     ASSERT_TRUE(convert_jpeg("-bmp -colors 128 -outfile", jpg, (dir / "out.bmp").string()));
     EXPECT_FALSE(convert_jpeg("-png", jpg, (dir / "out.png").string()));
     EXPECT_FALSE(fs::exists(dir / "out.png"));
-    const Bytes bmp = read_bytes(dir / "out.bmp");
+    const Bytes bmp = read_file(dir / "out.bmp");
     ASSERT_GT(bmp.size(), 54u);
     EXPECT_EQ(bmp[28], 8);
     EXPECT_LE(bmp[46] | (bmp[47] << 8), 128);
@@ -57,13 +57,13 @@ TEST(ImageCodecs, ConverterTurnsAJpegIntoGifOrPaletteBmp) {
 }
 
 TEST(ImageCodecs, ReplacingWriterKeepsTheModeAndLeavesNothingBeside) {
-    const auto dir = fresh_test_folder();
+    const auto dir = fresh_test_folder("pictures");
     const fs::path target = dir / "t.bin";
-    write_bytes(target, {1, 2, 3});
+    write_file(target, {1, 2, 3});
     ::chmod(target.c_str(), 0640);
     const uint8_t data[] = {9, 8};
     ASSERT_TRUE(write_file_replacing(target.string(), data, sizeof data));
-    EXPECT_EQ(read_bytes(target), (Bytes{9, 8}));
+    EXPECT_EQ(read_file(target), (Bytes{9, 8}));
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

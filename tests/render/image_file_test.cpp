@@ -44,7 +44,7 @@ void expect_rgb(Rgb got, Rgb want, int tolerance = 0) {
 class ImageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fresh_test_folder();
+        dir = fresh_test_folder("pictures");
         g_drawing_enabled = true;
     }
     std::string file(const std::string& name) const { return (dir / name).string(); }
@@ -64,7 +64,7 @@ TEST_F(ImageFileTest, Bmp24BitRowsArePaddedAndComeOutTopRowFirst) {
         bottom.insert(bottom.end(), {200, static_cast<uint8_t>(x), 0});
         top.insert(top.end(), {0, static_cast<uint8_t>(x), 200});
     }
-    write_bytes(dir / "a.bmp", make_bmp(5, 2, 24, {bottom, top}));
+    write_file(dir / "a.bmp", make_bmp(5, 2, 24, {bottom, top}));
     ASSERT_TRUE(img.loadFile(file("a.bmp")));
     EXPECT_EQ(img.width, 5);
     EXPECT_EQ(img.rowSize, 16);
@@ -93,7 +93,7 @@ TEST_F(ImageFileTest, PalettedBmpsTakeTheirColoursFromThePalette) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_bytes(dir / "p.bmp", c.file);
+        write_file(dir / "p.bmp", c.file);
         ASSERT_TRUE(img.loadFile(file("p.bmp")));
         expect_rgb(rgb_at(img, 0, 0), c.first);
         expect_rgb(rgb_at(img, 1, 0), c.second);
@@ -129,7 +129,7 @@ TEST_F(ImageFileTest, BadBmpsAreRefusedWithTheirMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scripted.ui.reset();
-        write_bytes(dir / "bad.bmp", c.file);
+        write_file(dir / "bad.bmp", c.file);
         EXPECT_FALSE(img.loadFile(file("bad.bmp")));
         EXPECT_EQ(img.pixels, nullptr);
         EXPECT_EQ(img.displayCopy, nullptr);
@@ -144,7 +144,7 @@ TEST_F(ImageFileTest, RawTmpRunsFillRowsAndNeverOverrun) {
     tmp.insert(tmp.end(), {3, 0, 0, 255});
     tmp.insert(tmp.end(), {5, 255, 0, 0});
     tmp.insert(tmp.end(), {1, 0, 255, 0});
-    write_bytes(dir / "photo.tmp", tmp);
+    write_file(dir / "photo.tmp", tmp);
     ASSERT_TRUE(img.loadFile(file("photo.tmp")));
     for (int x = 0; x < 3; ++x) expect_rgb(rgb_at(img, x, 0), {255, 0, 0});
     expect_rgb(rgb_at(img, 2, 1), {0, 0, 255});
@@ -152,7 +152,7 @@ TEST_F(ImageFileTest, RawTmpRunsFillRowsAndNeverOverrun) {
     expect_rgb(rgb_at(img, 2, 2), {0, 0, 0});  // never written: black, not stale memory
     expect_rgb(display_at(img, 1, 0), {255, 0, 0});
 
-    write_bytes(dir / "short.tmp", {0, 3, 0});
+    write_file(dir / "short.tmp", {0, 3, 0});
     EXPECT_FALSE(img.loadFile(file("short.tmp")));
     EXPECT_EQ(messages().back(), "不能打开文件" + file("short.tmp") + ".\n");
 }
@@ -196,9 +196,9 @@ TEST_F(ImageFileTest, PngWithAlphaIsRgbaBottomRowFirst) {
 }
 
 TEST_F(ImageFileTest, BrokenCodecFilesFailWithTheirMessages) {
-    write_bytes(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2});
-    write_bytes(dir / "bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
-    write_bytes(dir / "bad.tga", {0, 0, 2});
+    write_file(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2});
+    write_file(dir / "bad.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    write_file(dir / "bad.tga", {0, 0, 2});
     EXPECT_FALSE(img.loadFile(file("bad.jpg")));
     EXPECT_EQ(messages(), std::vector<std::string>{"错误的JPG图形文件!"});
     scripted.ui.reset();
@@ -210,8 +210,8 @@ TEST_F(ImageFileTest, BrokenCodecFilesFailWithTheirMessages) {
 
 TEST_F(ImageFileTest, MissingFilesAreLookedForUnderTheCurrentFolder) {
     fs::create_directories(dir / "贴图" / "木");
-    write_bytes(dir / "贴图" / "木" / "oak.bmp", make_solid_bmp(2, 2, 9, 9, 9));
-    write_bytes(dir / "pine.bmp", make_solid_bmp(2, 2, 7, 7, 7));
+    write_file(dir / "贴图" / "木" / "oak.bmp", make_solid_bmp(2, 2, 9, 9, 9));
+    write_file(dir / "pine.bmp", make_solid_bmp(2, 2, 7, 7, 7));
     g_current_folder = dir.string();
     EXPECT_TRUE(img.loadFile("D:\\elsewhere\\贴图\\木\\oak.bmp"));
     expect_rgb(rgb_at(img, 0, 0), {9, 9, 9});
@@ -255,14 +255,14 @@ TEST_F(ImageFileTest, ColourKeyMakesMatchingPixelsTransparent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixel.r << "," << c.pixel.g << "," << c.pixel.b);
-        write_bytes(dir / "k.bmp", make_solid_bmp(1, 1, c.pixel.r, c.pixel.g, c.pixel.b));
+        write_file(dir / "k.bmp", make_solid_bmp(1, 1, c.pixel.r, c.pixel.g, c.pixel.b));
         ASSERT_TRUE(img.loadColourKeyed(file("k.bmp"), c.key.r, c.key.g, c.key.b));
         EXPECT_EQ(img.format, 6408);
         EXPECT_EQ(img.pixels[0], c.pixel.r);
         EXPECT_EQ(img.pixels[3], c.alpha);
     }
     // Rows come out bottom row first.
-    write_bytes(dir / "two.bmp", make_bmp(1, 2, 24, {{0, 0, 1}, {0, 0, 2}}));
+    write_file(dir / "two.bmp", make_bmp(1, 2, 24, {{0, 0, 1}, {0, 0, 2}}));
     ASSERT_TRUE(img.loadColourKeyed(file("two.bmp"), 9, 9, 9));
     EXPECT_EQ(img.pixels[0], 1);
     EXPECT_EQ(img.pixels[4], 2);
@@ -270,7 +270,7 @@ TEST_F(ImageFileTest, ColourKeyMakesMatchingPixelsTransparent) {
 
 TEST_F(ImageFileTest, MakeTextureRoundsOrTilesToPowersOfTwo) {
     g_texture_size = 1024;
-    write_bytes(dir / "big.bmp", make_solid_bmp(300, 200, 50, 60, 70));
+    write_file(dir / "big.bmp", make_solid_bmp(300, 200, 50, 60, 70));
     ASSERT_TRUE(img.loadFile(file("big.bmp")));
     TextureImage* t = img.makeTexture(1, 1);
     ASSERT_NE(t, nullptr);
@@ -285,7 +285,7 @@ TEST_F(ImageFileTest, MakeTextureRoundsOrTilesToPowersOfTwo) {
     // Left half red, right half blue, tiled 2 x 2: four copies scaled into 512 x 512.
     Bytes row;
     for (int x = 0; x < 64; ++x) row.insert(row.end(), {static_cast<uint8_t>(x < 32 ? 0 : 255), 0, static_cast<uint8_t>(x < 32 ? 255 : 0)});
-    write_bytes(dir / "halves.bmp", make_bmp(64, 64, 24, std::vector<Bytes>(64, row)));
+    write_file(dir / "halves.bmp", make_bmp(64, 64, 24, std::vector<Bytes>(64, row)));
     ASSERT_TRUE(img.loadFile(file("halves.bmp")));
     t = img.makeTexture(2, 2);
     ASSERT_NE(t, nullptr);
@@ -303,7 +303,7 @@ TEST_F(ImageFileTest, MakeTextureRoundsOrTilesToPowersOfTwo) {
 }
 
 TEST_F(ImageFileTest, RgbaPictureHandsItsPixelsToTheTexture) {
-    write_bytes(dir / "k.bmp", make_solid_bmp(3, 5, 1, 2, 3));
+    write_file(dir / "k.bmp", make_solid_bmp(3, 5, 1, 2, 3));
     ASSERT_TRUE(img.loadColourKeyed(file("k.bmp"), 1, 2, 3));
     uint8_t* pixels = img.pixels;
     TextureImage* t = img.makeTexture(1, 1);
@@ -318,12 +318,12 @@ TEST_F(ImageFileTest, RgbaPictureHandsItsPixelsToTheTexture) {
 TEST_F(ImageFileTest, WritersProduceTheirFormatsAndLeaveThePictureAlone) {
     Bytes row;
     for (int x = 0; x < 128; ++x) row.insert(row.end(), {30, 20, 10});
-    write_bytes(dir / "src.bmp", make_bmp(128, 2, 24, {row, row}));
+    write_file(dir / "src.bmp", make_bmp(128, 2, 24, {row, row}));
     ASSERT_TRUE(img.loadFile(file("src.bmp")));
     const std::vector<uint8_t> before(img.pixels, img.pixels + 128 * 2 * 3);
 
     ASSERT_TRUE(img.saveFile(file("out.tga")));
-    const Bytes tga = read_bytes(dir / "out.tga");
+    const Bytes tga = read_file(dir / "out.tga");
     ASSERT_EQ(tga.size(), 18u + 128 * 2 * 3);
     EXPECT_EQ(tga[2], 2);
     EXPECT_EQ(tga[12], 128);
@@ -339,7 +339,7 @@ TEST_F(ImageFileTest, WritersProduceTheirFormatsAndLeaveThePictureAlone) {
     ASSERT_TRUE(img.saveFile(file("out.jpg")));
     ASSERT_TRUE(img.saveBmp(file("out24.bmp")));
     ASSERT_TRUE(img.saveBmp128(file("out128.bmp")));
-    EXPECT_EQ(read_bytes(dir / "out128.bmp")[28], 8);
+    EXPECT_EQ(read_file(dir / "out128.bmp")[28], 8);
     CImageFile back;
     for (const char* name : {"out.tga", "out.gif", "out.jpg", "out24.bmp", "out128.bmp"}) {
         SCOPED_TRACE(name);
@@ -347,22 +347,22 @@ TEST_F(ImageFileTest, WritersProduceTheirFormatsAndLeaveThePictureAlone) {
         EXPECT_EQ(back.width, 128);
         expect_rgb(rgb_at(back, 77, 1), {10, 20, 30}, name[4] == 'j' ? 4 : 0);
     }
-    EXPECT_EQ(read_bytes(dir / "out24.bmp").size(), 54u + 2 * 384);
+    EXPECT_EQ(read_file(dir / "out24.bmp").size(), 54u + 2 * 384);
     EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ImageFileTest, FailedSavesLeaveTheUsersFileAsItWas) {
-    write_bytes(dir / "keep.jpg", {1, 2, 3});
+    write_file(dir / "keep.jpg", {1, 2, 3});
     CImageFile empty;
     EXPECT_FALSE(empty.saveFile(file("keep.jpg")));
     EXPECT_EQ(messages(), std::vector<std::string>{"没有图像要保存 !"});
-    EXPECT_EQ(read_bytes(dir / "keep.jpg"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(read_file(dir / "keep.jpg"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(fs::exists(dir / "new.jpg"));
     EXPECT_FALSE(empty.saveFile(file("new.jpg")));
     EXPECT_FALSE(fs::exists(dir / "new.jpg"));
 
     scripted.ui.reset();
-    write_bytes(dir / "src.bmp", make_solid_bmp(4, 4, 1, 2, 3));
+    write_file(dir / "src.bmp", make_solid_bmp(4, 4, 1, 2, 3));
     ASSERT_TRUE(img.loadFile(file("src.bmp")));
     EXPECT_FALSE(img.saveFile(file("keep.png")));
     EXPECT_EQ(messages(), std::vector<std::string>{"不支持的图像格式!"});
@@ -371,14 +371,14 @@ TEST_F(ImageFileTest, FailedSavesLeaveTheUsersFileAsItWas) {
     EXPECT_EQ(messages(), std::vector<std::string>{"不能打开文件: " + file("no/such/folder/x.jpg") + " "});
     // A replaced file is the complete new picture, and nothing is left beside it.
     ASSERT_TRUE(img.saveFile(file("keep.jpg")));
-    EXPECT_GT(read_bytes(dir / "keep.jpg").size(), 3u);
+    EXPECT_GT(read_file(dir / "keep.jpg").size(), 3u);
     int files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 2);
 }
 
 TEST_F(ImageFileTest, ResizeRescalesAndRebuildsTheDisplayCopy) {
-    write_bytes(dir / "src.bmp", make_solid_bmp(8, 8, 90, 80, 70));
+    write_file(dir / "src.bmp", make_solid_bmp(8, 8, 90, 80, 70));
     ASSERT_TRUE(img.loadFile(file("src.bmp")));
     img.resize(3, 5);
     EXPECT_EQ(img.width, 3);

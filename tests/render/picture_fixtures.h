@@ -1,37 +1,13 @@
-// Small picture files written by the tests themselves: a fresh folder per test and byte builders
-// for the formats whose readers are ours (BMP, raw ".tmp", TGA, DDS).
+// Byte builders for the picture files written by the tests themselves,
+// in the formats whose readers are ours (BMP, raw ".tmp", TGA, DDS).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
-
-inline std::filesystem::path fresh_test_folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    const auto dir = std::filesystem::path(ZELVIK_TEST_OUTPUT) / "pictures" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-inline void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+#include "support/test_files.h"
 
 inline void put16(Bytes& b, unsigned v) {
     b.push_back(v & 0xFF);

@@ -23,7 +23,7 @@ void* osmesa_proc(const char* name) { return reinterpret_cast<void*>(OSMesaGetPr
 class TextureManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fresh_test_folder();
+        dir = fresh_test_folder("pictures");
         g_texture_size = 1024;
         g_mipmap = 1;
         g_texture_compression_supported = 1;
@@ -55,8 +55,8 @@ TEST(RoundTextureSize, NearestPowerOfTwoCappedByTheLimit) {
 }
 
 TEST_F(TextureManagerTest, OneEntryPerExactName) {
-    write_bytes(dir / "wood.bmp", make_solid_bmp(4, 4, 10, 20, 30));
-    write_bytes(dir / "WOOD.BMP", make_solid_bmp(4, 4, 10, 20, 30));
+    write_file(dir / "wood.bmp", make_solid_bmp(4, 4, 10, 20, 30));
+    write_file(dir / "WOOD.BMP", make_solid_bmp(4, 4, 10, 20, 30));
     TextureImage* a = manager.getTexture(file("wood.bmp"));
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->fileName, file("wood.bmp").c_str());
@@ -76,8 +76,8 @@ TEST_F(TextureManagerTest, OneEntryPerExactName) {
 }
 
 TEST_F(TextureManagerTest, TheFirstLoadDecidesTheColourKey) {
-    write_bytes(dir / "keyed.bmp", make_solid_bmp(2, 2, 0, 255, 0));
-    write_bytes(dir / "plain.bmp", make_solid_bmp(2, 2, 0, 255, 0));
+    write_file(dir / "keyed.bmp", make_solid_bmp(2, 2, 0, 255, 0));
+    write_file(dir / "plain.bmp", make_solid_bmp(2, 2, 0, 255, 0));
     TextureImage* keyed = manager.getColourKeyedTexture(file("keyed.bmp"), 0, 255, 0);
     ASSERT_NE(keyed, nullptr);
     EXPECT_EQ(keyed->format, kTextureFormatRgba);
@@ -88,7 +88,7 @@ TEST_F(TextureManagerTest, TheFirstLoadDecidesTheColourKey) {
     EXPECT_EQ(manager.getColourKeyedTexture(file("plain.bmp"), 0, 255, 0), plain);
     EXPECT_EQ(plain->format, kTextureFormatRgb);
     // With the switch on, getTexture loads new files with the stored key.
-    write_bytes(dir / "switched.bmp", make_solid_bmp(2, 2, 7, 8, 9));
+    write_file(dir / "switched.bmp", make_solid_bmp(2, 2, 7, 8, 9));
     manager.setColourKey(1, 7, 8, 9);
     TextureImage* switched = manager.getTexture(file("switched.bmp"));
     ASSERT_NE(switched, nullptr);
@@ -100,7 +100,7 @@ TEST_F(TextureManagerTest, FailedLoadsAddNothingAndAreTriedAgain) {
     EXPECT_EQ(manager.getTexture(file("later.bmp")), nullptr);
     EXPECT_TRUE(manager.entries.empty());
     EXPECT_TRUE(g_drawing_enabled);
-    write_bytes(dir / "later.bmp", make_solid_bmp(2, 2, 1, 1, 1));
+    write_file(dir / "later.bmp", make_solid_bmp(2, 2, 1, 1, 1));
     EXPECT_NE(manager.getTexture(file("later.bmp")), nullptr);
 
     // A name longer than the entry's field is refused rather than stored cut short.
@@ -111,7 +111,7 @@ TEST_F(TextureManagerTest, FailedLoadsAddNothingAndAreTriedAgain) {
 
 TEST_F(TextureManagerTest, DdsNamesGoToTheCompressedReader) {
     const Bytes block = dxt1_solid_block(0xF800);
-    write_bytes(dir / "a.DDS", make_dds("DXT1", 4, 4, 8, 1, block));
+    write_file(dir / "a.DDS", make_dds("DXT1", 4, 4, 8, 1, block));
     TextureImage* t = manager.getTexture(file("a.DDS"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->format, kTextureFormatDxt1);
@@ -121,13 +121,13 @@ TEST_F(TextureManagerTest, DdsNamesGoToTheCompressedReader) {
     EXPECT_EQ(Bytes(t->pixels, t->pixels + 8), block);
 
     EXPECT_EQ(manager.getColourKeyedTexture(file("b.dds"), 1, 2, 3), nullptr);
-    write_bytes(dir / "b.dds", make_dds("DXT1", 4, 4, 8, 1, block));
+    write_file(dir / "b.dds", make_dds("DXT1", 4, 4, 8, 1, block));
     EXPECT_EQ(manager.getColourKeyedTexture(file("b.dds"), 1, 2, 3), nullptr);
     EXPECT_EQ(messages().back(), "不支持的图像格式! " + file("b.dds"));
 
     scripted.ui.reset();
     g_texture_compression_supported = 0;
-    write_bytes(dir / "c.dds", make_dds("DXT1", 4, 4, 8, 1, block));
+    write_file(dir / "c.dds", make_dds("DXT1", 4, 4, 8, 1, block));
     EXPECT_EQ(manager.getTexture(file("c.dds")), nullptr);
     EXPECT_TRUE(messages().empty());
 }
@@ -155,7 +155,7 @@ TEST_F(TextureManagerTest, DdsReaderRefusesWhatItCannotUse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scripted.ui.reset();
-        write_bytes(p, c.file);
+        write_file(p, c.file);
         TextureImage* t = manager.loadDDSTextureFile(p);
         if (c.message.empty()) {
             ASSERT_NE(t, nullptr);
@@ -176,19 +176,19 @@ TEST_F(TextureManagerTest, DdsReaderRefusesWhatItCannotUse) {
 TEST_F(TextureManagerTest, ReportListsRequiredAndMissingNames) {
     const std::string empty = file("empty.txt");
     manager.writeTextureReport(empty);
-    EXPECT_EQ(read_bytes(empty), [] {
+    EXPECT_EQ(read_file(empty), [] {
         const std::string s = "\nNumber of Texture Image File = 0\n贴图文件数目 = 0\n\nMissing Texture Image Files:\n\n找不到的贴图文件:";
         return Bytes(s.begin(), s.end());
     }());
 
-    write_bytes(dir / "Here.bmp", make_solid_bmp(2, 2, 1, 1, 1));
+    write_file(dir / "Here.bmp", make_solid_bmp(2, 2, 1, 1, 1));
     manager.getTexture(file("Here.bmp"));
     manager.getTexture(file("Gone.bmp"));
     manager.getTexture(file("gone.BMP"));  // the same file to Windows eyes: listed once
     EXPECT_TRUE(manager.isRequiredTexture(file("here.BMP")));
     const std::string report = file("report.txt");
     manager.writeTextureReport(report);
-    const Bytes got = read_bytes(report);
+    const Bytes got = read_file(report);
     const std::string expected = "\nNumber of Texture Image File = 2\n贴图文件数目 = 2\n\n1,  " + file("Here.bmp") +
                                  "\n\n2,  " + file("Gone.bmp") + "\n\nMissing Texture Image Files:\n\n找不到的贴图文件:\n2,  " +
                                  file("Gone.bmp") + "\n";
@@ -207,7 +207,7 @@ class TextureUploadTest : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
-        dir = fresh_test_folder();
+        dir = fresh_test_folder("pictures");
         g_texture_size = 1024;
         g_mipmap = 1;
         init_texture_compression(osmesa_proc);
@@ -248,7 +248,7 @@ protected:
 
 TEST_F(TextureUploadTest, PicturesAreDrawnTheRightWayUp) {
     // 2 x 2 BMP, bottom row red and green, top row blue and white.
-    write_bytes(dir / "four.bmp", make_bmp(2, 2, 24, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}}));
+    write_file(dir / "four.bmp", make_bmp(2, 2, 24, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}}));
     for (int mipmap : {1, 0}) {
         SCOPED_TRACE(mipmap);
         g_mipmap = mipmap;
@@ -273,7 +273,7 @@ TEST_F(TextureUploadTest, ColourKeyedTexelsAreTransparent) {
     // Left half the key colour, right half red.
     Bytes row;
     for (int x = 0; x < 8; ++x) row.insert(row.end(), {0, static_cast<uint8_t>(x < 4 ? 255 : 0), static_cast<uint8_t>(x < 4 ? 0 : 200)});
-    write_bytes(dir / "leaf.bmp", make_bmp(8, 1, 24, {row}));
+    write_file(dir / "leaf.bmp", make_bmp(8, 1, 24, {row}));
     TextureImage* t = manager.getColourKeyedTexture(file("leaf.bmp"), 0, 255, 0);
     ASSERT_NE(t, nullptr);
     manager.uploadTextures();
@@ -292,7 +292,7 @@ TEST_F(TextureUploadTest, CompressedBlocksAreDrawn) {
     const Bytes red = dxt1_solid_block(0xF800), green = dxt1_solid_block(0x07E0);
     for (int i = 0; i < 4; ++i) chain.insert(chain.end(), red.begin(), red.end());
     for (int i = 0; i < 3; ++i) chain.insert(chain.end(), green.begin(), green.end());
-    write_bytes(dir / "red.dds", make_dds("DXT1", 8, 8, 32, 4, chain));
+    write_file(dir / "red.dds", make_dds("DXT1", 8, 8, 32, 4, chain));
     TextureImage* t = manager.getTexture(file("red.dds"));
     ASSERT_NE(t, nullptr);
     manager.uploadTextures();
@@ -309,7 +309,7 @@ void record_level(unsigned, int, unsigned, int, int, int, int size, const void*)
 
 TEST_F(TextureUploadTest, EveryMipLevelTakesWholeBlocks) {
     const Bytes chain(16384 + 4096 + 1024 + 256 + 64 + 16 + 8 + 8 + 8, 0);
-    write_bytes(dir / "nine.dds", make_dds("DXT1", 256, 128, 16384, 9, chain));
+    write_file(dir / "nine.dds", make_dds("DXT1", 256, 128, 16384, 9, chain));
     g_texture_compression_supported = 1;
     TextureImage* t = manager.getTexture(file("nine.dds"));
     ASSERT_NE(t, nullptr);

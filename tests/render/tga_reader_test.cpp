@@ -25,7 +25,7 @@ Bytes make_tga(int type, int width, int height, int bits, int idLength = 0, bool
 
 TEST(TgaReader, ResultCodesFollowTheHeaderChecks) {
     ScopedScriptedUi scripted;
-    const auto dir = fresh_test_folder();
+    const auto dir = fresh_test_folder("pictures");
     Bytes colourMapped = make_tga(2, 4, 4, 24);
     colourMapped[1] = 1;
     Bytes cut = make_tga(2, 4, 4, 24);
@@ -47,7 +47,7 @@ TEST(TgaReader, ResultCodesFollowTheHeaderChecks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_bytes(dir / "t.tga", c.file);
+        write_file(dir / "t.tga", c.file);
         CTgaReader reader;
         EXPECT_EQ(reader.load((dir / "t.tga").string()), c.result);
         EXPECT_EQ(reader.pixels, nullptr);
@@ -59,8 +59,8 @@ TEST(TgaReader, ResultCodesFollowTheHeaderChecks) {
 
 TEST(TgaReader, WidthsBeyond8192AreRefusedWithAMessage) {
     ScopedScriptedUi scripted;
-    const auto dir = fresh_test_folder();
-    write_bytes(dir / "wide.tga", make_tga(2, 16384, 2, 24, 0, false));
+    const auto dir = fresh_test_folder("pictures");
+    write_file(dir / "wide.tga", make_tga(2, 16384, 2, 24, 0, false));
     CTgaReader reader;
     EXPECT_EQ(reader.load((dir / "wide.tga").string()), CTgaReader::BadSize);
     EXPECT_EQ(scripted.ui.texts("message"),
@@ -70,7 +70,7 @@ TEST(TgaReader, WidthsBeyond8192AreRefusedWithAMessage) {
 }
 
 TEST(TgaReader, PixelsComeOutRedFirstAfterTheIdentificationField) {
-    const auto dir = fresh_test_folder();
+    const auto dir = fresh_test_folder("pictures");
     const struct {
         int bits, format;
         Bytes first;
@@ -81,7 +81,7 @@ TEST(TgaReader, PixelsComeOutRedFirstAfterTheIdentificationField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bits);
-        write_bytes(dir / "t.tga", make_tga(c.bits == 8 ? 3 : 2, 512, 4, c.bits, 5));  // pixels from offset 23
+        write_file(dir / "t.tga", make_tga(c.bits == 8 ? 3 : 2, 512, 4, c.bits, 5));  // pixels from offset 23
         CTgaReader reader;
         ASSERT_EQ(reader.load((dir / "t.tga").string()), CTgaReader::Loaded);
         EXPECT_EQ(reader.format, c.format);

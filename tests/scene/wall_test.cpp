@@ -22,13 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_folder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::path(ZELVIK_TEST_OUTPUT) / "wall" / (std::string(info->test_suite_name()) + "_" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path fresh_folder() { return fresh_test_folder("wall"); }
 
 CWall wall_of(std::vector<Point2> points, float height = 260.0f) {
     CWall w;

@@ -11,6 +11,7 @@
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -65,10 +66,7 @@ void add_test_wall(double length, const fs::path& texture) {
 void SceneFileFixture::SetUp() {
     saved_app_path_ = g_app_path;
     saved_folder_ = g_current_folder;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::path(ZELVIK_TEST_OUTPUT) / group_ / info->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = fresh_test_folder(group_);
     g_app_path = dir.string();
     g_current_folder = dir.string();
     g_texture_manager = new CTextureManager;

@@ -1,11 +1,24 @@
 #include "support/test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "fileio/archive.h"
 
 namespace fs = std::filesystem;
+
+fs::path fresh_test_folder(const std::string& group) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';  // parameterised tests
+    const fs::path dir = fs::path(ZELVIK_TEST_OUTPUT) / group / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
 
 Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,9 @@ class Archive;
 
 using Bytes = std::vector<uint8_t>;
 
+// An empty folder of its own for the running test: <test output>/<group>/<suite>_<test>.
+std::filesystem::path fresh_test_folder(const std::string& group);
+
 Bytes read_file(const std::filesystem::path& path);
 // Creates the parent folders first.
 void write_file(const std::filesystem::path& path, const Bytes& bytes);
