@@ -12,6 +12,7 @@
 #include "fileio/body_files.h"
 #include "fileio/object_records.h"
 #include "fuzz_input.h"
+#include "fuzz_scene.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/character.h"
@@ -21,39 +22,16 @@ namespace {
 
 ScriptedUiServices g_ui;
 
-void make_limb(SceneObject& o, const char* name, int keys) {
-    copy_to_field(o.name, name);
-    o.vertex_count = 4;
-    o.face_count = 2;
-    o.vertices = new Point5[4]{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}};
-    o.initial_vertices = new Point5[4]();
-    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.uv1_count = o.uv2_count = 4;
-    o.uv1 = new UvPair[4]();
-    o.uv2 = new UvPair[4]();
-    o.uv1_faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.uv2_faces = new ObjectFace[2]{{3, 2, 1, {}}, {0, 1, 3, {}}};
-    o.children[0] = 2;
-    ObjectKeyframe* prev = nullptr;
-    for (int k = 0; k < keys; ++k) {
-        auto* key = new ObjectKeyframe{};
-        key->time = k;
-        key->previous = prev;
-        (prev ? prev->next : o.keyframes) = key;
-        prev = key;
-    }
-}
-
 // A current-layout body of two limbs whose layers both store UV faces; with `old_version` the
 // same bytes stamped older, which the older reader then walks.
 std::vector<uint8_t> build_body(int32_t old_version) {
-    TextureImage texture;
     Character c{};
     copy_to_field(c.name, "Bob");
     c.limb_count = 2;
     c.limbs = new SceneObject[2]();
-    make_limb(c.limbs[0], "aHip", 2);
-    make_limb(c.limbs[1], "leg", 0);
+    fuzz_make_mesh(c.limbs[0], "aHip", 0, true, 2);
+    fuzz_make_mesh(c.limbs[1], "leg", 0, true, 0);
+    c.limbs[0].children[0] = 2;
     Archive ar = Archive::toMemory();
     ar.writeHeader(kBodyFileVersion);
     write_object_count_header(ar, 2);
@@ -63,7 +41,6 @@ std::vector<uint8_t> build_body(int32_t old_version) {
     for (int i = 0; i < 9; ++i) ar.writeDouble(i);
     for (int k = 0; k < 2; ++k) {
         SceneObject& o = c.limbs[k];
-        o.texture1 = o.texture2 = &texture;
         write_object_record(o, ar);
         o.texture1 = o.texture2 = nullptr;
         discard_object_record(o);

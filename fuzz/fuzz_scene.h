@@ -28,8 +28,8 @@ inline std::vector<uint8_t> fuzz_read_file(const std::string& path) {
     return bytes;
 }
 
-// A quad at x offset `x`; `textured` adds both texture layers with UV faces and a keyframe.
-inline void fuzz_make_mesh(SceneObject& o, const char* name, double x, bool textured) {
+// A quad at x offset `x`; `textured` adds both texture layers with UV faces and `keys` keyframes.
+inline void fuzz_make_mesh(SceneObject& o, const char* name, double x, bool textured, int keys = 1) {
     copy_to_field(o.name, name);
     o.vertex_count = 4;
     o.face_count = 2;
@@ -50,9 +50,14 @@ inline void fuzz_make_mesh(SceneObject& o, const char* name, double x, bool text
     o.uv2 = new UvPair[4]();
     o.uv1_faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
     o.uv2_faces = new ObjectFace[2]{{3, 2, 1, {}}, {0, 1, 3, {}}};
-    auto* key = new ObjectKeyframe{};
-    key->time = 1;
-    o.keyframes = key;
+    ObjectKeyframe* prev = nullptr;
+    for (int k = 0; k < keys; ++k) {
+        auto* key = new ObjectKeyframe{};
+        key->time = k + 1;
+        key->previous = prev;
+        (prev ? prev->next : o.keyframes) = key;
+        prev = key;
+    }
 }
 
 inline void fuzz_add_object(const char* name, double x, bool textured) {

@@ -15,6 +15,7 @@
 #include "fileio/object_files.h"
 #include "fileio/object_records.h"
 #include "fuzz_input.h"
+#include "fuzz_scene.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/object_group.h"
@@ -27,39 +28,19 @@ ScriptedUiServices g_ui;
 
 SceneObject make_object(const char* name, int keys) {
     SceneObject o = blank_object_record(nullptr);
-    copy_to_field(o.name, name);
-    copy_to_field(o.texture1_file, "\\贴图\\wood_00.bmp");
-    o.vertex_count = 4;
-    o.face_count = 2;
-    o.vertices = new Point5[4]{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}};
-    o.initial_vertices = new Point5[4]();
-    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.uv1_count = o.uv2_count = 4;
-    o.uv1 = new UvPair[4]();
-    o.uv2 = new UvPair[4]();
-    o.uv1_faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.uv2_faces = new ObjectFace[2]{{3, 2, 1, {}}, {0, 1, 3, {}}};
-    ObjectKeyframe* prev = nullptr;
-    for (int k = 0; k < keys; ++k) {
-        auto* key = new ObjectKeyframe{};
-        key->time = k;
-        key->previous = prev;
-        (prev ? prev->next : o.keyframes) = key;
-        prev = key;
-    }
+    fuzz_make_mesh(o, name, 0, true, keys);
+    copy_to_field(o.texture1_file, "\\贴图\\wood_00.bmp");  // an animated texture's first frame
     return o;
 }
 
 // Well-formed inputs: an object file of two records whose layers both store UV faces, and a
 // scene's objects section of the same objects with their group.
 std::vector<uint8_t> build_file(bool scene) {
-    TextureImage texture;
     SceneObject objects[2] = {make_object("aBox", 2), make_object("lid", 0)};
     Archive ar = Archive::toMemory();
     ar.writeHeader(scene ? kSceneFileVersion : kObjectFileVersion);
     write_object_count_header(ar, 2);
     for (SceneObject& o : objects) {
-        o.texture1 = o.texture2 = &texture;
         if (scene) {
             write_scene_object(o, ar);
         } else {
