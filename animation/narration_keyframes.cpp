@@ -1,10 +1,13 @@
 #include "animation/narration_keyframes.h"
 
+#include "animation/key_fields.h"
 #include "animation/sound_keyframes.h"
 #include "animation/timeline_keys.h"
 #include "fileio/archive.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"
+
+#include <cstring>
 
 CNarrationKeyframeList g_narration_keyframes;
 
@@ -31,12 +34,17 @@ void CNarrationKeyframeList::add(double time, int voiceIndex, int rate, int volu
     key.voiceIndex = voiceIndex;
     key.rate = rate;
     key.volume = volume;
-    copy_to_field(key.text, text ? text : "");
-    copy_to_field(key.voice, voice ? voice : "");
+    set_key_field(key.text, text ? text : "", kNarrationTextWidth);
+    set_key_field(key.voice, voice ? voice : "", kNarrationVoiceWidth);
     insert(key);
 }
 
-void CNarrationKeyframeList::insert(const NarrationKeyframe& key) { insert_sorted(m_keys, key); }
+void CNarrationKeyframeList::insert(const NarrationKeyframe& key) {
+    NarrationKeyframe cut = key;
+    set_key_field(cut.text, std::string_view(key.text, strnlen(key.text, sizeof key.text)), kNarrationTextWidth);
+    set_key_field(cut.voice, std::string_view(key.voice, strnlen(key.voice, sizeof key.voice)), kNarrationVoiceWidth);
+    insert_sorted(m_keys, cut);
+}
 
 void CNarrationKeyframeList::clear() { m_keys.clear(); }
 
@@ -54,8 +62,8 @@ bool CNarrationKeyframeList::load(Archive& ar) {
         std::string text = ar.readText();
         std::string voice = ar.readText();
         if (!ar.ok()) return false;
-        copy_to_field(key.text, text);
-        copy_to_field(key.voice, voice);
+        set_key_field(key.text, text, kNarrationTextWidth);
+        set_key_field(key.voice, voice, kNarrationVoiceWidth);
         keys.push_back(key);
     }
     m_keys = std::move(keys);

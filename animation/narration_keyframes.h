@@ -14,6 +14,9 @@ class Archive;
 // fields hold the same texts as UTF-8, which takes up to half as much again.
 constexpr size_t kNarrationTextStoredBytes = 800;
 constexpr size_t kNarrationVoiceStoredBytes = 100;
+// The stored bytes a text and a voice name keep, in memory and in the file.
+constexpr size_t kNarrationTextWidth = kNarrationTextStoredBytes - 1;
+constexpr size_t kNarrationVoiceWidth = kNarrationVoiceStoredBytes - 1;
 
 struct NarrationKeyframe {
     double time = 0.0;
@@ -34,7 +37,8 @@ public:
     CNarrationKeyframeList& operator=(const CNarrationKeyframeList&) = delete;
 
     void add(double time, int voiceIndex, int rate, int volume, const char* text, const char* voice);
-    // Sorted insert; a key at the time of an existing one replaces it.
+    // Sorted insert; a key at the time of an existing one replaces it. Its text and voice are
+    // cut to their widths here, as in add and load.
     void insert(const NarrationKeyframe& key);
     void clear();
 

@@ -1,5 +1,6 @@
 #include "animation/sound_keyframes.h"
 
+#include "animation/key_fields.h"
 #include "animation/timeline_keys.h"
 
 #include "fileio/archive.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -65,12 +67,16 @@ void CSoundKeyframeList::add(double time, int loop, double length, double volume
     key.loop = loop;
     key.length = length;
     key.volume = volume;
-    copy_to_field(key.path, path ? path : "");
+    set_key_field(key.path, path ? path : "", kSoundPathWidth);
     insert(key);
     loadBuffers();
 }
 
-void CSoundKeyframeList::insert(const SoundKeyframe& key) { insert_sorted(m_keys, key); }
+void CSoundKeyframeList::insert(const SoundKeyframe& key) {
+    SoundKeyframe cut = key;
+    set_key_field(cut.path, std::string_view(key.path, strnlen(key.path, sizeof key.path)), kSoundPathWidth);
+    insert_sorted(m_keys, cut);
+}
 
 void CSoundKeyframeList::clear() {
     m_keys.clear();
@@ -90,7 +96,7 @@ bool CSoundKeyframeList::load(Archive& ar) {
         key.loop = ar.readInt32();
         std::string path = ar.readText();
         if (!ar.ok()) return false;
-        copy_to_field(key.path, path);
+        set_key_field(key.path, path, kSoundPathWidth);
         keys.push_back(key);
     }
     clear();

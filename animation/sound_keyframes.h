@@ -12,6 +12,8 @@ class CSoundBuffer;
 // Bytes of a stored path field on disk (GBK, with its terminator); the in-memory field holds
 // the same text as UTF-8, which takes up to half as much again.
 constexpr size_t kSoundPathStoredBytes = 512;
+// The stored bytes a path keeps, in memory and in the file: what the reader's field holds.
+constexpr size_t kSoundPathWidth = 499;
 
 struct SoundKeyframe {
     double time = 0.0;                                // start time in seconds
@@ -33,7 +35,8 @@ public:
 
     // Builds a key, inserts it and reloads all buffers (the key stays when no device opens).
     void add(double time, int loop, double length, double volume, const char* path);
-    // Sorted insert; a key at the time of an existing one replaces it.
+    // Sorted insert; a key at the time of an existing one replaces it. The path is cut to
+    // kSoundPathWidth stored bytes here, as in add and load.
     void insert(const SoundKeyframe& key);
     // Empties the list and frees the buffers.
     void clear();

@@ -1,4 +1,5 @@
-// The DDS texture reader: whatever it accepts must hold every mip level the upload walks.
+// The DDS texture reader, reached as the program reaches it (a ".dds" texture name): whatever it
+// accepts must hold every mip level the upload walks.
 #include <cstdint>
 #include <cstdio>
 
@@ -10,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path.empty()) return 0;
     g_texture_compression_supported = 1;
     static CTextureManager manager;
-    TextureImage* image = manager.loadDDSTextureFile(path);
+    TextureImage* image = manager.getTexture(path);
     if (image) {
         // The walk of the upload, touching the last byte of every level.
         const int block = image->format == kTextureFormatDxt1 ? 8 : 16;
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             w /= 2;
             h /= 2;
         }
-        delete image;
     }
+    manager.deleteAllTextures();
     std::remove(path.c_str());
     return 0;
 }

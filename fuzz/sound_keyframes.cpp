@@ -9,8 +9,12 @@
 static ScriptedUiServices s_ui;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Sound keys load their files on the silent driver: no audio hardware is needed.
+    // Sound keys load their files on the silent driver: no audio hardware is needed. SDL's
+    // start-up asks the session bus (through the display when no bus address is set): neither.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     set_ui_services(&s_ui);
     return 0;
 }

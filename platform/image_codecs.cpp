@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -30,10 +32,31 @@ bool fail(std::string text) {
     return false;
 }
 
-// libjpeg reports fatal errors through a callback; we return to the caller with longjmp.
+bool read_bytes(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return fail("cannot open " + path);
+    out.clear();
+    uint8_t buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok ? true : fail("cannot read " + path);
+}
+
+std::string missing_rows_text(int missing, int rows) {
+    return "缺少 " + std::to_string(missing) + " 行像素 (共 " + std::to_string(rows) + " 行)";
+}
+
+// libjpeg reports fatal errors through a callback; we return to the caller with longjmp. The
+// first warning of a decode (damaged or cut data, which libjpeg decodes past) is kept.
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    int warnings = 0;
+    bool endOfFile = false;  // the first warning was the data running out
+    int scan = 0;            // the scan and the image rows complete when it came
+    int rowsRead = 0;
+    char text[JMSG_LENGTH_MAX] = {};
 };
 
 void jpeg_error_exit(j_common_ptr cinfo) {
@@ -44,41 +67,105 @@ void jpeg_error_exit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
+void jpeg_note_warning(j_common_ptr cinfo, int level) {
+    if (level >= 0 || !cinfo->is_decompressor) return;  // trace messages
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (err->warnings++ > 0) return;
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    err->endOfFile = cinfo->err->msg_code == JWRN_JPEG_EOF;
+    err->scan = d->input_scan_number;
+    err->rowsRead = static_cast<int>(std::min<uint64_t>(
+        uint64_t{d->input_iMCU_row} * std::max(d->max_v_samp_factor, 1) * DCTSIZE, d->image_height));
+    (*cinfo->err->format_message)(cinfo, err->text);
+}
 
-struct FileCloser {
-    FILE* f;
-    ~FileCloser() { if (f) std::fclose(f); }
+// Each scan of a progressive file passes over every block: a file of thousands of tiny scans
+// would take minutes for a picture of a few kilobytes. Real files have a dozen or so.
+constexpr int kMaxJpegScans = 200;
+// What libjpeg may allocate (a progressive picture keeps all its coefficients): more than the
+// largest accepted picture needs.
+constexpr long kMaxJpegMemory = 1L << 30;
+
+struct JpegProgress {
+    jpeg_progress_mgr mgr;
+    JpegError* err;
 };
 
-// Reads the header (and, when rgb is set, the pixels) of a JPEG file.
-bool jpeg_decode(const std::string& path, int& width, int& height, uint8_t* rgb) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail("cannot open " + path);
-    FileCloser closer{f};
+void jpeg_check_scans(j_common_ptr cinfo) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number <= kMaxJpegScans) return;
+    g_last_error = "too many JPEG scans";
+    std::longjmp(reinterpret_cast<JpegProgress*>(cinfo->progress)->err->jump, 1);
+}
+
+// Blocks of a component, as libjpeg lays them out.
+uint64_t component_blocks(const j_decompress_ptr c, const jpeg_component_info& comp) {
+    int hMax = 1, vMax = 1;
+    for (int i = 0; i < c->num_components; ++i) {
+        hMax = std::max(hMax, c->comp_info[i].h_samp_factor);
+        vMax = std::max(vMax, c->comp_info[i].v_samp_factor);
+    }
+    const uint64_t w = (uint64_t{c->image_width} * comp.h_samp_factor + hMax - 1) / hMax;
+    const uint64_t h = (uint64_t{c->image_height} * comp.v_samp_factor + vMax - 1) / vMax;
+    return ((w + 7) / 8) * ((h + 7) / 8);
+}
+
+// With Huffman coding every block of a first scan that codes DC values costs a code of at
+// least one bit. Arithmetic coding has no such floor (a plain 8192 x 8192 picture takes about
+// 128 bytes), nor has a first scan of AC values only, which libjpeg warns about: only the edge
+// limit holds for those.
+PictureClaim jpeg_claim(const j_decompress_ptr c, uint64_t fileBytes) {
+    PictureClaim claim;
+    claim.kind = PictureKind::Jpeg;
+    claim.width = static_cast<int>(std::min<JDIMENSION>(c->image_width, INT32_MAX));
+    claim.height = static_cast<int>(std::min<JDIMENSION>(c->image_height, INT32_MAX));
+    bool holds = true;
+    if (!c->arith_code && c->Ss == 0) {
+        uint64_t blocks = 0;
+        for (int i = 0; i < c->comps_in_scan; ++i) blocks += component_blocks(c, *c->cur_comp_info[i]);
+        holds = blocks <= fileBytes * 8;
+    }
+    claim.verdict = judge_picture_size(claim.width, claim.height, holds);
+    return claim;
+}
+
+// Reads the header (and, when rgb is set, the pixels) of a JPEG file in memory.
+bool jpeg_decode(const std::vector<uint8_t>& file, PictureClaim& claim, int width, int height, uint8_t* rgb,
+                 std::string* damage) {
+    if (file.empty()) return fail("empty JPEG file");
     jpeg_decompress_struct cinfo;
     JpegError err;
+    JpegProgress progress;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_error_exit;
-    err.mgr.emit_message = jpeg_quiet;
-    // Nothing below the setjmp that longjmp skips owns a resource besides cinfo and the file.
+    err.mgr.emit_message = jpeg_note_warning;
+    // Nothing below the setjmp that longjmp skips owns a resource besides cinfo.
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
+    cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    progress.mgr.progress_monitor = jpeg_check_scans;
+    progress.err = &err;
+    cinfo.progress = &progress.mgr;
+    jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&cinfo, TRUE);
+    claim = jpeg_claim(&cinfo, file.size());
     if (!rgb) {
-        width = static_cast<int>(cinfo.image_width);
-        height = static_cast<int>(cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
-    if (static_cast<int>(cinfo.image_width) != width || static_cast<int>(cinfo.image_height) != height) {
+    if (claim.verdict != PictureClaimVerdict::Fits) {
+        jpeg_destroy_decompress(&cinfo);
+        return fail("JPEG size refused");
+    }
+    if (claim.width != width || claim.height != height) {
         jpeg_destroy_decompress(&cinfo);
         return fail("JPEG size differs from the buffer");
     }
+    const bool multiScan = jpeg_has_multiple_scans(&cinfo);
+    err.warnings = 0;  // those of the header do not say that pixels are missing
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const size_t stride = static_cast<size_t>(width) * 3;
@@ -88,7 +175,23 @@ bool jpeg_decode(const std::string& path, int& width, int& height, uint8_t* rgb)
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (damage) {
+        damage->clear();
+        if (err.warnings > 0 && err.endOfFile && !multiScan)
+            *damage = missing_rows_text(height - err.rowsRead, height);
+        else if (err.warnings > 0 && err.endOfFile)
+            *damage = "第 " + std::to_string(err.scan) + " 遍扫描从第 " + std::to_string(err.rowsRead + 1) +
+                      " 行起缺失 (共 " + std::to_string(height) + " 行)";
+        else if (err.warnings > 0)
+            *damage = err.text;
+    }
     return true;
+}
+
+bool jpeg_decode_file(const std::string& path, PictureClaim& claim, int width, int height, uint8_t* rgb,
+                      std::string* damage) {
+    std::vector<uint8_t> file;
+    return read_bytes(path, file) && jpeg_decode(file, claim, width, height, rgb, damage);
 }
 
 int gif_append(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -104,22 +207,253 @@ void put_le16(std::vector<uint8_t>& out, unsigned v) {
 void put_le32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
 }
+uint32_t be32(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 bool valid_size(int width, int height) {
     return width > 0 && height > 0 && width <= 65535 && height <= 65535;
 }
 
+// The kinds stb_image tells apart, in the order it tries them.
+PictureKind stb_kind(const uint8_t* d, size_t n) {
+    static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 8 && std::memcmp(d, png, 8) == 0) return PictureKind::Png;
+    if (n >= 6 && std::memcmp(d, "GIF8", 4) == 0 && (d[4] == '7' || d[4] == '9') && d[5] == 'a')
+        return PictureKind::Gif;
+    return PictureKind::Tga;  // stb's TGA test is its last resort; its info call decides
+}
+
+// Deflate codes at most 258 bytes in two bits, so a PNG's filtered rows (one filter byte and
+// the packed pixels a row) can be at most 1032 times its bytes.
+bool png_data_holds(const uint8_t* d, size_t n, int width, int height) {
+    size_t at = 8;
+    for (int chunk = 0; chunk < 2 && at + 8 <= n; ++chunk) {
+        const uint32_t length = be32(d + at);
+        if (std::memcmp(d + at + 4, "IHDR", 4) == 0) {
+            if (at + 18 > n) return false;
+            const int depth = d[at + 16];
+            const int type = d[at + 17];
+            const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+            const uint64_t rowBytes = 1 + (uint64_t(width) * depth * channels + 7) / 8;
+            return rowBytes * uint64_t(height) <= uint64_t{1032} * n;
+        }
+        if (std::memcmp(d + at + 4, "CgBI", 4) != 0) break;  // stb's only chunk before the header
+        at += 12 + uint64_t{length};
+    }
+    return false;
+}
+
+// The PNG's chunks as stb_image may take them. stb grows its data buffer to an IDAT chunk's
+// length before reading it, so a chunk passing the end of the file (which stb then refuses as cut)
+// is refused here first. And stb copies an IDAT chunk of no bytes before the first with data into
+// a buffer it has not made yet (memcpy from a null pointer): such chunks carry nothing and are
+// left out (`out` then holds the file without them).
+bool png_chunks_usable(const uint8_t* d, size_t n, std::vector<uint8_t>& out) {
+    bool empty = false;
+    for (size_t at = 8; at + 8 <= n; at += 12 + size_t{be32(d + at)}) {
+        const bool data = std::memcmp(d + at + 4, "IDAT", 4) == 0;
+        if (data && at + 12 + uint64_t{be32(d + at)} > n) return fail("Corrupt PNG: data cut short");
+        empty = empty || (data && be32(d + at) == 0);
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0) break;
+    }
+    if (!empty) return true;
+    out.assign(d, d + 8);
+    size_t at = 8;
+    while (at + 12 <= n) {
+        const uint64_t length = be32(d + at);
+        const size_t end = static_cast<size_t>(std::min<uint64_t>(n, at + 12 + length));
+        if (length != 0 || std::memcmp(d + at + 4, "IDAT", 4) != 0) out.insert(out.end(), d + at, d + end);
+        at = end;
+    }
+    out.insert(out.end(), d + at, d + n);
+    return true;
+}
+
+// The most pixels the LZW data of `bytes` bytes can give stb's GIF decoder. After a clear code,
+// codes start one bit wide (the narrowest a file can choose) and widen as stb's table grows;
+// each code adds an entry one pixel longer than the longest so far; a table holds 8192 entries.
+uint64_t gif_most_pixels(uint64_t bytes) {
+    struct Run {
+        uint64_t bits = 0, pixels = 0;
+    };
+    const uint64_t budget = bytes * 8;
+    // Bits and pixels of the codes of one run from a clear code, stopping at `limit` bits.
+    auto run = [](uint64_t limit) {
+        Run r;
+        int width = 1;
+        uint64_t longest = 0;
+        for (uint32_t avail = 3; avail <= 8192; ++avail) {
+            if (r.bits + width > limit) break;
+            r.bits += width;
+            r.pixels += ++longest;
+            if ((avail & ((1u << width) - 1)) == 0 && avail <= 0xFFF) ++width;
+        }
+        return r;
+    };
+    static const Run whole = run(UINT64_MAX);
+    const uint64_t perRun = whole.bits + 12;  // and the clear code that starts the next one
+    const uint64_t runs = budget / perRun;
+    return runs * whole.pixels + run(budget - runs * perRun).pixels;
+}
+
+struct TgaLayout {
+    bool valid = false;
+    bool rle = false;
+    int bytesPerPixel = 0;  // stored: an index, or the pixel itself
+    uint64_t dataStart = 0;
+};
+
+// Where a TGA's pixels start and how they are stored, read as stb_image reads them.
+TgaLayout tga_layout(const uint8_t* d, size_t n) {
+    TgaLayout t;
+    if (n < 18) return t;
+    const bool indexed = d[1] == 1;
+    const int type = d[2];
+    t.rle = type >= 8;
+    t.bytesPerPixel = (d[16] + 7) / 8;
+    t.dataStart = 18 + uint64_t{d[0]};
+    if (indexed) t.dataStart += le16(d + 3) + uint64_t{le16(d + 5)} * ((d[7] + 7) / 8);
+    t.valid = t.bytesPerPixel > 0;
+    return t;
+}
+
+// Pixels a TGA's data covers (stopping at `total`), walking its run-length packets.
+uint64_t tga_pixels_present(const uint8_t* d, size_t n, const TgaLayout& t, uint64_t total) {
+    if (t.dataStart >= n) return 0;
+    const uint64_t bpp = static_cast<uint64_t>(t.bytesPerPixel);
+    if (!t.rle) return std::min(total, (n - t.dataStart) / bpp);
+    uint64_t at = t.dataStart, covered = 0;
+    while (covered < total && at < n) {
+        const uint8_t packet = d[at++];
+        const uint64_t count = 1 + (packet & 127);
+        if (packet & 128) {
+            if (at + bpp > n) break;
+            at += bpp;
+            covered += count;
+        } else {
+            const uint64_t present = std::min(count, (n - at) / bpp);
+            covered += present;
+            at += present * bpp;
+            if (present < count) break;
+        }
+    }
+    return std::min(covered, total);
+}
+
+// The first frame of a GIF as stb_image reads it. When the file ends inside the frame's data,
+// the last sub-block is cut to the bytes present and closed, so that stb stops where the data
+// does instead of reading zeros as codes. False when the file holds no frame data at all.
+bool gif_close_frame_data(std::vector<uint8_t>& d) {
+    size_t at = 13;
+    if (d.size() < at) return false;
+    if (d[10] & 0x80) at += size_t{3} << ((d[10] & 7) + 1);
+    while (at < d.size()) {
+        const uint8_t tag = d[at++];
+        if (tag == 0x21) {
+            if (at >= d.size()) return false;
+            const uint8_t label = d[at++];
+            if (label == 0xF9 && at < d.size() && d[at] != 4) {  // stb skips it and reads a tag next
+                at += 1 + size_t{d[at]};
+                continue;
+            }
+            while (at < d.size() && d[at] != 0) at += 1 + size_t{d[at]};
+            ++at;
+        } else if (tag == 0x2C) {
+            if (at + 9 > d.size()) return false;
+            const uint8_t flags = d[at + 8];
+            at += 9;
+            if (flags & 0x80) at += size_t{3} << ((flags & 7) + 1);
+            ++at;  // the LZW code size
+            if (at > d.size()) return false;
+            while (true) {
+                if (at >= d.size()) {
+                    d.push_back(0);
+                    return true;
+                }
+                if (d[at] == 0) return true;
+                if (at + 1 + d[at] > d.size()) {
+                    d[at] = static_cast<uint8_t>(d.size() - at - 1);
+                    d.push_back(0);
+                    return true;
+                }
+                at += 1 + size_t{d[at]};
+            }
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Decodes the first frame and says how many rows of the frame the data left unwritten.
+uint8_t* gif_decode_frame(const uint8_t* data, size_t size, int channels, int& width, int& height,
+                          int& rowsMissing, int& frameRows) {
+    stbi__context s;
+    stbi__start_mem(&s, data, static_cast<int>(size));
+    stbi__gif g;
+    std::memset(&g, 0, sizeof g);
+    int comp = 0;
+    stbi_uc* frame = stbi__gif_load_next(&s, &g, &comp, 4, nullptr);
+    if (frame == reinterpret_cast<stbi_uc*>(&s)) frame = nullptr;  // the end marker: no frame
+    uint8_t* out = nullptr;
+    if (frame) {
+        width = g.w;
+        height = g.h;
+        const int x0 = g.start_x / 4, x1 = g.max_x / 4;
+        const int y0 = g.line_size ? g.start_y / g.line_size : 0, y1 = g.line_size ? g.max_y / g.line_size : 0;
+        frameRows = y1 - y0;
+        rowsMissing = 0;
+        size_t pixelsWritten = 0;
+        for (int y = y0; y < y1; ++y) {
+            const stbi_uc* written = g.history + static_cast<size_t>(y) * g.w;
+            const size_t row = static_cast<size_t>(std::count(written + x0, written + x1, 1));
+            pixelsWritten += row;
+            if (row < static_cast<size_t>(x1 - x0)) ++rowsMissing;
+        }
+        const size_t count = static_cast<size_t>(g.w) * g.h;
+        if (x1 > x0 && y1 > y0 && pixelsWritten == 0) {
+            g_last_error = "Corrupt GIF: no pixels";  // a frame whose data gave nothing holds no picture
+        } else if (!(out = new (std::nothrow) uint8_t[count * channels])) {
+            g_last_error = "Out of memory";
+        } else {
+            for (size_t i = 0; i < count; ++i) std::memcpy(out + i * channels, frame + i * 4, channels);
+        }
+    } else {
+        g_last_error = stbi_failure_reason() ? stbi_failure_reason() : "Corrupt GIF";
+    }
+    STBI_FREE(g.out);
+    STBI_FREE(g.history);
+    STBI_FREE(g.background);
+    return out;
+}
+
 }  // namespace
+
+int g_picture_edge_limit = 8192;
+
+PictureClaimVerdict judge_picture_size(int width, int height, bool holds) {
+    if (width > g_picture_edge_limit || height > g_picture_edge_limit) return PictureClaimVerdict::TooLarge;
+    return holds ? PictureClaimVerdict::Fits : PictureClaimVerdict::BeyondData;
+}
 
 const std::string& image_last_error() { return g_last_error; }
 
 bool jpeg_read_size(const std::string& path, int& width, int& height) {
-    return jpeg_decode(path, width, height, nullptr);
+    PictureClaim claim;
+    if (!jpeg_read_claim(path, claim)) return false;
+    width = claim.width;
+    height = claim.height;
+    return true;
 }
 
-bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb) {
+bool jpeg_read_claim(const std::string& path, PictureClaim& claim) {
+    return jpeg_decode_file(path, claim, 0, 0, nullptr, nullptr);
+}
+
+bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb, std::string* damage) {
     if (!rgb) return fail("no buffer");
-    return jpeg_decode(path, width, height, rgb);
+    PictureClaim claim;
+    return jpeg_decode_file(path, claim, width, height, rgb, damage);
 }
 
 bool jpeg_encode(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& out) {
@@ -142,7 +476,12 @@ bool jpeg_encode(const uint8_t* rgb, int width, int height, int quality, std::ve
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+    quality = std::clamp(quality, 1, 100);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    // The defaults halve the colour both ways (4:2:0), which smears sharp colour edges; the
+    // best quality keeps every pixel's colour.
+    if (quality == 100)
+        for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(width) * 3;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -161,48 +500,97 @@ bool jpeg_write(const std::string& path, const uint8_t* rgb, int width, int heig
     return jpeg_encode(rgb, width, height, quality, bytes) && write_file_replacing(path, bytes.data(), bytes.size());
 }
 
-bool gif_read_size(const std::string& path, int& width, int& height) {
-    int comp = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &comp)) return fail(stbi_failure_reason() ? stbi_failure_reason() : "bad GIF");
-    return true;
+bool decode_picture_file(const std::string& path, DecodedPicture& out, int channels) {
+    std::vector<uint8_t> file;
+    if (!read_bytes(path, file)) {
+        out.claim = {};
+        return false;
+    }
+    return decode_picture_memory(file.data(), file.size(), out, channels);
 }
 
-bool gif_read(const std::string& path, int width, int height, uint8_t* rgb) {
-    int w = 0, h = 0, comp = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &comp, 3);
-    if (!data) return fail(stbi_failure_reason() ? stbi_failure_reason() : "bad GIF");
-    const bool same = w == width && h == height && rgb;
-    if (same) std::memcpy(rgb, data, static_cast<size_t>(w) * h * 3);
-    stbi_image_free(data);
-    return same ? true : fail("GIF size differs from the buffer");
-}
-
-static bool take_stb(stbi_uc* data, int w, int h, int comp, DecodedPicture& out) {
-    if (!data) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture");
-    out.width = w;
-    out.height = h;
-    out.channels = comp;
-    out.pixels.assign(data, data + static_cast<size_t>(w) * h * comp);
-    stbi_image_free(data);
-    return true;
-}
-
-// The alpha question decides the channel count: grey+alpha and RGBA files give 4, the rest 3.
-bool decode_picture_file(const std::string& path, DecodedPicture& out) {
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &comp)) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture");
-    const int want = (comp == 2 || comp == 4) ? 4 : 3;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &comp, want);
-    return take_stb(data, w, h, want, out);
-}
-
-bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out) {
+bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
+    delete[] out.pixels;
+    out.pixels = nullptr;
+    out.claim = {};
+    out.damage.clear();
+    if (!data || size == 0) return fail("empty picture file");
     if (size > static_cast<size_t>(INT32_MAX)) return fail("picture too large");
     int w = 0, h = 0, comp = 0;
     const int len = static_cast<int>(size);
     if (!stbi_info_from_memory(data, len, &w, &h, &comp)) return fail("cannot decode picture");
-    const int want = (comp == 2 || comp == 4) ? 4 : 3;
-    return take_stb(stbi_load_from_memory(data, len, &w, &h, &comp, want), w, h, want, out);
+    PictureClaim& claim = out.claim;
+    claim.kind = stb_kind(data, size);
+    claim.width = w;
+    claim.height = h;
+    const uint64_t pixels = uint64_t(w) * uint64_t(h);
+    TgaLayout tga;
+    bool holds = false;
+    switch (claim.kind) {
+    case PictureKind::Png:
+        holds = png_data_holds(data, size, w, h);
+        break;
+    case PictureKind::Gif:
+        holds = pixels <= gif_most_pixels(size);
+        break;
+    default:
+        // A run-length packet repeats one pixel of at least one byte 128 times for two bytes.
+        tga = tga_layout(data, size);
+        holds = tga.valid && pixels <= uint64_t{64} * size;
+        break;
+    }
+    claim.verdict = judge_picture_size(w, h, holds);
+    if (claim.verdict != PictureClaimVerdict::Fits) return fail("picture size refused");
+    const int want = channels == 3 || channels == 4 ? channels : (comp == 2 || comp == 4) ? 4 : 3;
+
+    uint8_t* decoded = nullptr;
+    if (claim.kind == PictureKind::Gif) {
+        std::vector<uint8_t> file(data, data + size);
+        gif_close_frame_data(file);
+        int rowsMissing = 0, frameRows = 0;
+        decoded = gif_decode_frame(file.data(), file.size(), want, w, h, rowsMissing, frameRows);
+        if (!decoded) return false;
+        if (rowsMissing > 0) out.damage = missing_rows_text(rowsMissing, frameRows);
+    } else {
+        const uint8_t* source = data;
+        size_t sourceSize = size;
+        std::vector<uint8_t> padded;
+        if (claim.kind == PictureKind::Png) {
+            if (!png_chunks_usable(data, size, padded)) return false;
+            if (!padded.empty()) {
+                source = padded.data();
+                sourceSize = padded.size();
+            }
+        }
+        if (claim.kind == PictureKind::Tga) {
+            const uint64_t present = tga_pixels_present(data, size, tga, pixels);
+            if (present == 0) return fail("Corrupt TGA: no pixels");
+            if (present < pixels) {
+                // The rows stored first are whole; those after the data's end come out black.
+                out.damage = missing_rows_text(h - static_cast<int>(present / w), h);
+                // stb reads the stored rows of an uncompressed file whole or not at all.
+                if (!tga.rle) {
+                    padded.assign(data, data + size);
+                    padded.resize(tga.dataStart + pixels * tga.bytesPerPixel, 0);
+                    source = padded.data();
+                    sourceSize = padded.size();
+                }
+            }
+        }
+        int got = 0;
+        stbi_uc* image = stbi_load_from_memory(source, static_cast<int>(sourceSize), &w, &h, &got, want);
+        if (!image) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture");
+        const size_t bytes = static_cast<size_t>(w) * h * want;
+        decoded = new (std::nothrow) uint8_t[bytes];
+        if (decoded) std::memcpy(decoded, image, bytes);
+        stbi_image_free(image);
+        if (!decoded) return fail("Out of memory");
+    }
+    out.width = w;
+    out.height = h;
+    out.channels = want;
+    out.pixels = decoded;
+    return true;
 }
 
 // Median cut over a 5-bit-per-channel histogram: boxes of histogram cells are split at the
@@ -341,9 +729,10 @@ bool bmp_palette_encode(const uint8_t* rgb, int width, int height, int colours, 
 }
 
 bool convert_jpeg(const std::string& options, const std::string& input, const std::string& output) {
-    int w = 0, h = 0;
-    if (!jpeg_read_size(input, w, h)) return false;
-    if (!valid_size(w, h)) return fail("bad JPEG size");
+    PictureClaim claim;
+    if (!jpeg_read_claim(input, claim)) return false;
+    if (claim.verdict != PictureClaimVerdict::Fits || !valid_size(claim.width, claim.height)) return fail("bad JPEG size");
+    const int w = claim.width, h = claim.height;
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     if (!jpeg_read(input, w, h, rgb.data())) return false;
     std::vector<uint8_t> bytes;

@@ -12,26 +12,53 @@
 // Text of the last failure of any function below.
 const std::string& image_last_error();
 
-// JPEG: the size without decoding; the decode into width x height x 3 RGB bytes (fails when the
-// file's size differs from the one given); the encode at quality 1..100.
+// Every reading path refuses a picture whose header claims an edge above this (no texture the
+// program makes is larger). A variable so that the fuzz targets can keep their pictures small.
+extern int g_picture_edge_limit;  // 8192
+
+// What a file's bytes are, whatever its name says.
+enum class PictureKind { Unknown, Jpeg, Png, Gif, Tga };
+
+// A header's claimed size, judged before anything is decoded: it fits, or an edge passes
+// g_picture_edge_limit, or it needs more data than the file's bytes can hold at the format's
+// largest compression ratio (the header lies, or the file is cut to almost nothing).
+enum class PictureClaimVerdict { Fits, TooLarge, BeyondData };
+struct PictureClaim {
+    PictureKind kind = PictureKind::Unknown;
+    int width = 0;
+    int height = 0;
+    PictureClaimVerdict verdict = PictureClaimVerdict::Fits;
+};
+// The verdict on a size whose data the file can (holds) or cannot hold.
+PictureClaimVerdict judge_picture_size(int width, int height, bool holds);
+
+// JPEG: the size without decoding; the claim (size and verdict); the decode into width x height
+// x 3 RGB bytes (fails when the file's size differs from the one given or its claim does not
+// fit). A damaged file that still decodes gives its rows and sets `damage` to what is missing.
+// The encode at quality 1..100; at 100 the colour is kept at full resolution (4:4:4).
 bool jpeg_read_size(const std::string& path, int& width, int& height);
-bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb);
+bool jpeg_read_claim(const std::string& path, PictureClaim& claim);
+bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb, std::string* damage = nullptr);
 bool jpeg_encode(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& out);
 bool jpeg_write(const std::string& path, const uint8_t* rgb, int width, int height, int quality);
 
-// GIF (first frame) read as for JPEG.
-bool gif_read_size(const std::string& path, int& width, int& height);
-bool gif_read(const std::string& path, int width, int height, uint8_t* rgb);
-
-// Any picture stb_image knows (PNG, TGA, ...): RGB, or RGBA when the file carries alpha.
+// A PNG, GIF (first frame) or TGA decoded by its content, after its claim is checked. Rows top
+// row first; RGB, or RGBA when the file carries alpha (channels 0), or as many as asked (3, 4).
 struct DecodedPicture {
+    DecodedPicture() = default;
+    ~DecodedPicture() { delete[] pixels; }
+    DecodedPicture(const DecodedPicture&) = delete;
+    DecodedPicture& operator=(const DecodedPicture&) = delete;
+
     int width = 0;
     int height = 0;
-    int channels = 0;  // 3 or 4
-    std::vector<uint8_t> pixels;
+    int channels = 0;          // 3 or 4
+    uint8_t* pixels = nullptr; // new[]; the taker clears the pointer
+    PictureClaim claim;        // filled once the header was read, also when the decode failed
+    std::string damage;        // what a damaged file that still decoded lacks; empty when whole
 };
-bool decode_picture_file(const std::string& path, DecodedPicture& out);
-bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out);
+bool decode_picture_file(const std::string& path, DecodedPicture& out, int channels = 0);
+bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels = 0);
 
 // Median cut of RGB pixels to at most maxColours colours: palette (RGB triples) and one index a pixel.
 void quantise_colours(const uint8_t* rgb, int width, int height, int maxColours,

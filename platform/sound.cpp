@@ -1,14 +1,17 @@
 #include "platform/sound.h"
 
 #include "platform/paths.h"
+#include "platform/ui_services.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <mpg123.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 CSoundDevice* g_sound_device = nullptr;
@@ -23,32 +26,70 @@ namespace {
 // SDL_mixer is one mixer per process: the device that opened it.
 CSoundDevice* s_mixer_owner = nullptr;
 
-bool kind_matches(const SF_INFO& info, SoundFileKind kind) {
+bool is_wav(const SF_INFO& info) {
     int major = info.format & SF_FORMAT_TYPEMASK;
-    if (kind == SoundFileKind::Mp3) return major == SF_FORMAT_MPEG;
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
 }
 
-// Reads until the decoder stops giving frames: the frame count in the header is only a hint.
-std::optional<SoundPcm> decode_open_file(SNDFILE* file, const SF_INFO& info, SoundFileKind kind) {
+// The width of a sample as the file stores it; codings that pack samples count as their 16-bit
+// decoded form, as MP3 does.
+int file_bits_per_sample(const SF_INFO& info) {
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 8;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 32;
+    case SF_FORMAT_DOUBLE:
+        return 64;
+    default:
+        return 16;
+    }
+}
+
+// Reads until the decoder stops giving frames: the frame count in the header is only a hint,
+// good enough to refuse a file that says it is too big before anything is decoded.
+std::optional<SoundPcm> decode_wav(SNDFILE* file, const SF_INFO& info, std::string* problem) {
     if (!file) return std::nullopt;
     std::optional<SoundPcm> result;
-    if (kind_matches(info, kind) && (info.channels == 1 || info.channels == 2) &&
-        info.samplerate > 0) {
-        SoundPcm pcm;
-        pcm.sampleRate = info.samplerate;
-        pcm.channels = info.channels;
-        constexpr sf_count_t kFrames = 4096;
-        std::vector<int16_t> block(static_cast<size_t>(kFrames) * info.channels);
-        for (;;) {
-            sf_count_t got = sf_readf_short(file, block.data(), kFrames);
-            if (got <= 0) break;
-            pcm.samples.insert(pcm.samples.end(), block.begin(),
-                               block.begin() + static_cast<ptrdiff_t>(got * info.channels));
+    std::string refusal;
+    if (is_wav(info)) {
+        const int bits = file_bits_per_sample(info);
+        const uint64_t bytes_per_frame = static_cast<uint64_t>(std::max(info.channels, 0)) * (bits / 8);
+        uint64_t claimed = 0;
+        if (info.frames > 0 && info.frames != SF_COUNT_MAX && bytes_per_frame)
+            claimed = static_cast<uint64_t>(info.frames) > kSoundMaxBytes / bytes_per_frame
+                          ? kSoundMaxBytes + 1
+                          : static_cast<uint64_t>(info.frames) * bytes_per_frame;
+        refusal = sound_format_problem(info.samplerate, info.channels, claimed);
+        if (refusal.empty()) {
+            SoundPcm pcm;
+            pcm.sampleRate = info.samplerate;
+            pcm.channels = info.channels;
+            pcm.bitsPerSample = bits;
+            constexpr sf_count_t kFrames = 4096;
+            std::vector<int16_t> block(static_cast<size_t>(kFrames) * info.channels);
+            for (;;) {
+                sf_count_t got = sf_readf_short(file, block.data(), kFrames);
+                if (got <= 0) break;
+                pcm.samples.insert(pcm.samples.end(), block.begin(),
+                                   block.begin() + static_cast<ptrdiff_t>(got * info.channels));
+                if (pcm.fileBytes() > kSoundMaxBytes) {
+                    refusal = sound_format_problem(info.samplerate, info.channels, pcm.fileBytes());
+                    break;
+                }
+            }
+            if (refusal.empty() && sf_error(file) == SF_ERR_NO_ERROR && !pcm.samples.empty())
+                result = std::move(pcm);
         }
-        if (sf_error(file) == SF_ERR_NO_ERROR && !pcm.samples.empty()) result = std::move(pcm);
     }
     sf_close(file);
+    if (problem) *problem = refusal;
     return result;
 }
 
@@ -81,6 +122,151 @@ sf_count_t mem_write(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t mem_tell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
+// The same memory as a reader for libmpg123 (POSIX read and lseek behaviour).
+mpg123_ssize_t mp3_read(void* user, void* out, size_t count) {
+    auto* m = static_cast<MemoryFile*>(user);
+    const size_t n = std::min(count, static_cast<size_t>(m->size - m->pos));
+    if (n > 0) std::memcpy(out, m->data + m->pos, n);
+    m->pos += static_cast<sf_count_t>(n);
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t mp3_seek(void* user, off_t offset, int whence) {
+    auto* m = static_cast<MemoryFile*>(user);
+    return static_cast<off_t>(mem_seek(offset, whence, m));
+}
+
+// An MP3 decoder of our own: quiet, since a damaged frame is skipped and needs no line on
+// standard error, and giving 16-bit signed samples at any of the stream's own rates.
+struct Mp3Decoder {
+    mpg123_handle* handle = nullptr;
+
+    Mp3Decoder() {
+        static const bool s_library = mpg123_init() == MPG123_OK;
+        if (!s_library) return;
+        handle = mpg123_new(nullptr, nullptr);
+        if (!handle) return;
+        const long* rates = nullptr;
+        size_t count = 0;
+        mpg123_rates(&rates, &count);
+        bool ok = mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
+                  mpg123_format_none(handle) == MPG123_OK;
+        for (size_t i = 0; ok && i < count; ++i)
+            ok = mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
+        if (!ok) {
+            mpg123_delete(handle);
+            handle = nullptr;
+        }
+    }
+    ~Mp3Decoder() {
+        if (!handle) return;
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+};
+
+// Decodes an opened stream at the format of its first frame; a later frame of another rate or
+// channel count is converted to it. The length the stream tells (a header tag, else a guess
+// from its size) is only a hint, good enough to refuse one that says it is too big; the size
+// is checked again while decoding. A stream that breaks off keeps what came before, as a
+// truncated WAV does.
+std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
+        encoding != MPG123_ENC_SIGNED_16 || rate <= 0 || rate > std::numeric_limits<int>::max())
+        return std::nullopt;
+    std::string refusal = sound_format_problem(static_cast<int>(rate), channels, 0);
+    if (refusal.empty()) {
+        const uint64_t bytes_per_frame = static_cast<uint64_t>(channels) * 2;
+        const off_t frames = mpg123_length(handle);
+        if (frames > 0)
+            refusal = sound_format_problem(static_cast<int>(rate), channels,
+                                           static_cast<uint64_t>(frames) > kSoundMaxBytes / bytes_per_frame
+                                               ? kSoundMaxBytes + 1
+                                               : static_cast<uint64_t>(frames) * bytes_per_frame);
+    }
+    if (!refusal.empty()) {
+        if (problem) *problem = refusal;
+        return std::nullopt;
+    }
+    mpg123_format_none(handle);
+    mpg123_format(handle, rate, channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
+
+    SoundPcm pcm;
+    pcm.sampleRate = static_cast<int>(rate);
+    pcm.channels = channels;
+    pcm.bitsPerSample = 16;
+    std::vector<int16_t> block(16384);
+    for (;;) {
+        size_t got = 0;
+        const int status = mpg123_read(handle, block.data(), block.size() * sizeof(int16_t), &got);
+        const size_t samples = std::min(got / sizeof(int16_t), block.size());
+        pcm.samples.insert(pcm.samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(samples));
+        if (pcm.fileBytes() > kSoundMaxBytes) {
+            refusal = sound_format_problem(pcm.sampleRate, channels, pcm.fileBytes());
+            break;
+        }
+        if (status == MPG123_NEW_FORMAT) {
+            long new_rate = 0;
+            int new_channels = 0, new_encoding = 0;
+            if (mpg123_getformat(handle, &new_rate, &new_channels, &new_encoding) != MPG123_OK ||
+                new_rate != rate || new_channels != channels || new_encoding != MPG123_ENC_SIGNED_16)
+                break;
+            continue;
+        }
+        if (status != MPG123_OK || got == 0) break;
+    }
+    // Whole sample frames only.
+    pcm.samples.resize(pcm.frames() * static_cast<size_t>(channels));
+    if (problem) *problem = refusal;
+    if (!refusal.empty() || pcm.samples.empty()) return std::nullopt;
+    return pcm;
+}
+
+// What the first bytes and the fmt chunk say, read here rather than by libsndfile: its probing
+// of a file that is not a WAV, and its decoding of MPEG in a WAV, go through a libmpg123 handle
+// of its own that prints a line for every damaged frame. MPEG in a WAV is decoded by our own
+// handle, which steps over the RIFF chunks in front of the frames.
+enum class Container { Other, Wav, MpegWav };
+
+// `read_at(offset, out, n)` gives how many bytes it could read there.
+template <class ReadAt>
+Container sniff_container(ReadAt read_at) {
+    unsigned char head[12];
+    if (read_at(0, head, sizeof head) != sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return Container::Other;
+    const bool big_endian = std::memcmp(head, "RIFX", 4) == 0;
+    if (!big_endian && std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0 &&
+        std::memcmp(head, "BW64", 4) != 0)
+        return Container::Other;
+    auto u32 = [big_endian](const unsigned char* p) {
+        return big_endian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                          : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    uint64_t at = sizeof head;
+    // Chunk sizes come from the file: the walk ends at its end or after a bounded number of chunks.
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        unsigned char chunk[10];
+        if (read_at(at, chunk, sizeof chunk) != sizeof chunk) break;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            const unsigned tag = big_endian ? unsigned(chunk[8]) << 8 | chunk[9] : unsigned(chunk[9]) << 8 | chunk[8];
+            constexpr unsigned kWaveFormatMpeg = 0x0050, kWaveFormatMpegLayer3 = 0x0055;
+            return tag == kWaveFormatMpeg || tag == kWaveFormatMpegLayer3 ? Container::MpegWav : Container::Wav;
+        }
+        const uint32_t size = u32(chunk + 4);
+        at += 8 + uint64_t(size) + (size & 1);
+    }
+    return Container::Wav;
+}
+
+// The extension decides, the content must agree: a WAV of any coding is no MP3 file.
+bool decoder_for(SoundFileKind kind, Container container) {
+    return kind == SoundFileKind::Mp3 ? container == Container::Other : container != Container::Other;
+}
+
 // Hundredths of a decibel to the mixer's 0..128.
 int mixer_volume(long hundredths) {
     hundredths = std::clamp(hundredths, -10000L, 0L);
@@ -89,18 +275,62 @@ int mixer_volume(long hundredths) {
 
 }  // namespace
 
-std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(localPath.c_str(), SFM_READ, &info);
-    return decode_open_file(file, info, kind);
+std::string sound_format_problem(int sampleRate, int channels, uint64_t bytes) {
+    if (sampleRate < kSoundMinRate || sampleRate > kSoundMaxRate)
+        return "的采样率 " + std::to_string(sampleRate) + " Hz 不能播放 (可播放 " +
+               std::to_string(kSoundMinRate) + " 到 " + std::to_string(kSoundMaxRate) + " Hz)!";
+    if (channels < 1 || channels > kSoundMaxChannels)
+        return "有 " + std::to_string(channels) + " 个声道, 只能播放单声道或立体声!";
+    if (bytes > kSoundMaxBytes)
+        return "的声音数据太大, 超过 " + std::to_string(kSoundMaxBytes) + " 字节!";
+    return {};
 }
 
-std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind) {
+std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind,
+                                          std::string* problem) {
+    if (problem) problem->clear();
+    std::ifstream in(localPath, std::ios::binary);
+    const Container container = sniff_container([&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
+        in.clear();
+        if (!in.seekg(static_cast<std::streamoff>(offset))) return 0;
+        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+        return static_cast<size_t>(in.gcount());
+    });
+    in.close();
+    if (!decoder_for(kind, container)) return std::nullopt;
+    if (container == Container::Wav) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(localPath.c_str(), SFM_READ, &info);
+        return decode_wav(file, info, problem);
+    }
+    Mp3Decoder decoder;
+    if (!decoder.handle || mpg123_open(decoder.handle, localPath.c_str()) != MPG123_OK) return std::nullopt;
+    return decode_mp3(decoder.handle, problem);
+}
+
+std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind,
+                                            std::string* problem) {
+    if (problem) problem->clear();
     MemoryFile m{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
-    SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
-    SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &m);
-    return decode_open_file(file, info, kind);
+    const Container container = sniff_container([&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
+        if (offset >= size) return 0;
+        n = std::min<uint64_t>(n, size - offset);
+        std::memcpy(out, m.data + offset, n);
+        return n;
+    });
+    if (!decoder_for(kind, container)) return std::nullopt;
+    if (container == Container::Wav) {
+        SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
+        SF_INFO info{};
+        SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &m);
+        return decode_wav(file, info, problem);
+    }
+    Mp3Decoder decoder;
+    if (!decoder.handle ||
+        mpg123_replace_reader_handle(decoder.handle, mp3_read, mp3_seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(decoder.handle, &m) != MPG123_OK)
+        return std::nullopt;
+    return decode_mp3(decoder.handle, problem);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +451,7 @@ void CSoundBuffer::release() {
     m_size = 0;
     m_rate = 0;
     m_channels = 0;
+    m_bits = 0;
     m_started = false;
     m_looping = false;
     detachFromDevice();
@@ -233,39 +464,62 @@ void CSoundBuffer::detachFromDevice() {
 
 int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
     if (!path || !*path) return 0;
+    if (!device || !device->isOpen()) return 0;
     release();
     m_path = path;
-    if (!device || !device->isOpen()) return 0;
 
     std::optional<SoundPcm> pcm;
+    std::string problem;
     std::string ext = extension_of(m_path);
-    if (ext == ".wav") pcm = decode_sound_file(m_path, SoundFileKind::Wav);
-    else if (ext == ".mp3") pcm = decode_sound_file(m_path, SoundFileKind::Mp3);
+    if (ext == ".wav") pcm = decode_sound_file(m_path, SoundFileKind::Wav, &problem);
+    else if (ext == ".mp3") pcm = decode_sound_file(m_path, SoundFileKind::Mp3, &problem);
+
+    // The device's copy grows with the ratio of the rates: a low-rate file must not make it
+    // larger than a buffer holds.
+    uint64_t device_bytes = 0;
+    if (pcm) {
+        const uint64_t device_frames =
+            (static_cast<uint64_t>(pcm->frames()) * static_cast<uint64_t>(device->m_rate) +
+             static_cast<uint64_t>(pcm->sampleRate) - 1) / static_cast<uint64_t>(pcm->sampleRate);
+        device_bytes = device_frames * static_cast<uint64_t>(device->m_channels) *
+                                      static_cast<uint64_t>(SDL_AUDIO_BITSIZE(device->m_format) / 8);
+        if (device_bytes > kSoundMaxBytes) {
+            problem = "的声音数据转换为设备的格式后超过 " + std::to_string(kSoundMaxBytes) + " 字节!";
+            pcm.reset();
+        }
+    }
+    if (!problem.empty()) ui_services().infoAddLine("出错: 音频文件'" + m_path + "'" + problem);
     if (!pcm) return 0;
 
-    size_t src_bytes = pcm->samples.size() * sizeof(int16_t);
-    SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(pcm->channels),
-                                 pcm->sampleRate, device->m_format,
-                                 static_cast<Uint8>(device->m_channels), device->m_rate);
-    if (need < 0) return 0;
-    // The conversion works in place in a buffer len_mult times the source.
-    size_t mult = need ? static_cast<size_t>(std::max(cvt.len_mult, 1)) : 1;
-    if (src_bytes > static_cast<size_t>(std::numeric_limits<int>::max()) / mult) return 0;
-    m_device_pcm.resize(src_bytes * mult);
-    std::memcpy(m_device_pcm.data(), pcm->samples.data(), src_bytes);
-    size_t out_bytes = src_bytes;
-    if (need) {
-        cvt.buf = m_device_pcm.data();
-        cvt.len = static_cast<int>(src_bytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            m_device_pcm.clear();
-            return 0;
-        }
-        out_bytes = static_cast<size_t>(cvt.len_cvt);
+    // Converted a block at a time, so the work needs no more room than the result.
+    SDL_AudioStream* stream = SDL_NewAudioStream(
+        AUDIO_S16SYS, static_cast<Uint8>(pcm->channels), pcm->sampleRate, device->m_format,
+        static_cast<Uint8>(device->m_channels), device->m_rate);
+    if (!stream) return 0;
+    m_device_pcm.reserve(static_cast<size_t>(device_bytes) + 4096);
+    auto drain = [&] {
+        int available = SDL_AudioStreamAvailable(stream);
+        if (available <= 0) return;
+        size_t old = m_device_pcm.size();
+        m_device_pcm.resize(old + static_cast<size_t>(available));
+        int got = SDL_AudioStreamGet(stream, m_device_pcm.data() + old, available);
+        m_device_pcm.resize(old + static_cast<size_t>(std::max(got, 0)));
+    };
+    bool ok = true;
+    constexpr size_t kBlockSamples = 1 << 16;
+    for (size_t at = 0; ok && at < pcm->samples.size(); at += kBlockSamples) {
+        size_t n = std::min(kBlockSamples, pcm->samples.size() - at);
+        ok = SDL_AudioStreamPut(stream, pcm->samples.data() + at, static_cast<int>(n * sizeof(int16_t))) == 0;
+        drain();
     }
-    m_device_pcm.resize(out_bytes);
-    m_chunk = Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(out_bytes));
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    if (ok) drain();
+    SDL_FreeAudioStream(stream);
+    if (!ok || m_device_pcm.empty()) {
+        m_device_pcm.clear();
+        return 0;
+    }
+    m_chunk = Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(m_device_pcm.size()));
     if (!m_chunk) {
         m_device_pcm.clear();
         return 0;
@@ -273,9 +527,10 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
     m_device = device;
     device->attach(this);
     m_channel = device->acquireChannel();
-    m_size = src_bytes;
+    m_size = pcm->fileBytes();
     m_rate = pcm->sampleRate;
     m_channels = pcm->channels;
+    m_bits = pcm->bitsPerSample;
     applyVolume();
     return 1;
 }

@@ -1,6 +1,7 @@
 // The sound device and its buffers, over SDL2_mixer: one mixer channel per buffer, each buffer a
-// whole decoded WAV or MP3 file (libsndfile) held in the device's format. Volumes are in
-// hundredths of a decibel (0 = full, -10000 = silent), pan likewise (-10000 left .. 10000 right).
+// whole decoded WAV (libsndfile) or MP3 (libmpg123) file held in the device's format. Volumes
+// are in hundredths of a decibel (0 = full, -10000 = silent), pan likewise (-10000 left .. 10000
+// right).
 // Where no audio device can be opened, create() fails and nothing plays: callers keep running.
 #pragma once
 
@@ -13,21 +14,41 @@
 
 class CSoundBuffer;
 
-// Whole decoded sound: interleaved 16-bit samples.
+// Whole decoded sound: interleaved 16-bit samples, and the width of the samples in the file.
 struct SoundPcm {
     int sampleRate = 0;
-    int channels = 0;  // 1 or 2
+    int channels = 0;       // 1 or 2
+    int bitsPerSample = 0;  // in the file: 8, 16, 24, 32 or 64; 16 for MP3 and packed codings (ADPCM...)
     std::vector<int16_t> samples;
+
+    size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
+    // The sound's bytes as the file holds them (for MP3 and packed codings: decoded, 16-bit).
+    size_t fileBytes() const { return samples.size() * static_cast<size_t>(bitsPerSample / 8); }
 };
 
 // Which container a decoder accepts: the extension decides, the content must agree.
 enum class SoundFileKind { Wav, Mp3 };
 
+// What a sound buffer holds: the sample rates, channel counts and sizes the device layer plays
+// (the frequency range and the largest buffer of the sound interface this layer stands in for).
+constexpr int kSoundMinRate = 100;
+constexpr int kSoundMaxRate = 200000;
+constexpr int kSoundMaxChannels = 2;
+constexpr uint64_t kSoundMaxBytes = 0x0FFFFFFF;
+
+// Why a sound of this rate, channel count and size in bytes cannot go into a buffer (the end of
+// a message that begins with the file); empty when it can.
+std::string sound_format_problem(int sampleRate, int channels, uint64_t bytes);
+
 // Decodes a whole WAV (any chunk layout libsndfile reads; the data size is never taken on trust)
-// or MP3 file. nullopt when the file cannot be read, is of another kind, has no samples, or has
-// more than two channels.
-std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind);
-std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind);
+// or MP3 file. nullopt when the file cannot be read, is of another kind or has no samples; also
+// when its rate, channel count or size is beyond a buffer's, which is found out from the header
+// (and, for a size the header does not tell, while decoding) before the samples are kept: then
+// `problem`, when given, receives what sound_format_problem says.
+std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind,
+                                          std::string* problem = nullptr);
+std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind,
+                                            std::string* problem = nullptr);
 
 // Play flag: loop until stopped.
 constexpr int kSoundPlayLooping = 1;
@@ -106,8 +127,11 @@ public:
     // Stops and frees the sound and its channel; size 0.
     virtual void release();
     // Loads a whole ".wav" or ".mp3" file (by the last four characters, any case; a local path)
-    // on an open device. 1 on success; 0 for an empty path, no open device, another extension or
-    // a file that does not decode. A sound held before is released in any case.
+    // on an open device. 1 on success. An empty path, or no open device, fails with the sound
+    // held before kept; past those checks the old sound is released, and another extension or
+    // a file that does not decode fails. A file whose rate, channels or size a buffer cannot
+    // hold (also once converted to the device's format) is refused before it is converted,
+    // with a line in the information window.
     virtual int loadFile(CSoundDevice* device, const char* path);
 
     // Plays from the current position: a playing buffer goes on playing, a stopped one starts
@@ -118,12 +142,13 @@ public:
     void stop();
     void setVolume(long hundredthsOfDecibel);
 
-    // The decoded sound: its bytes (16-bit samples), rate, channels and bytes per sample frame.
+    // The sound as its file describes it: its bytes (a WAV's data size; an MP3's decoded 16-bit
+    // samples), rate, channels, bits per sample and bytes per sample frame.
     size_t size() const { return m_size; }
     int sampleRate() const { return m_rate; }
     int channels() const { return m_channels; }
-    int bitsPerSample() const { return m_size ? 16 : 0; }
-    int blockAlign() const { return m_channels * 2; }
+    int bitsPerSample() const { return m_bits; }
+    int blockAlign() const { return m_channels * m_bits / 8; }
     long volume() const { return m_volume; }
     bool looping() const { return m_looping; }
     const std::string& path() const { return m_path; }
@@ -142,6 +167,7 @@ private:
     size_t m_size = 0;
     int m_rate = 0;
     int m_channels = 0;
+    int m_bits = 0;
     long m_volume = 0;
     long m_pan = 0;
     bool m_looping = false;

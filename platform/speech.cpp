@@ -183,16 +183,6 @@ bool speech_synthesize(const std::string& utf8, const SpeechSettings& settings,
 
 CNarrationSpeaker::CNarrationSpeaker(std::shared_ptr<SpeechOutput> output)
     : m_output(output ? std::move(output) : make_device_speech_output()) {
-    if (createVoice()) {
-        std::vector<SpeechVoiceInfo> all = speech_installed_voices();
-        if (all.size() > static_cast<size_t>(kMaxVoices)) all.resize(kMaxVoices);
-        m_voices = std::move(all);
-        if (!m_voices.empty()) {
-            std::lock_guard lock(m_mutex);
-            m_voice_name = m_voices.front().name;
-            m_settings.voiceIdentifier = m_voices.front().identifier;
-        }
-    }
     startThread();
 }
 
@@ -220,17 +210,51 @@ void CNarrationSpeaker::killThread() {
 }
 
 bool CNarrationSpeaker::createVoice() {
+    std::lock_guard lock(m_voice_mutex);
+    return createVoiceLocked();
+}
+
+bool CNarrationSpeaker::createVoiceLocked() {
+    m_voice_pending = false;
     m_has_voice = speech_engine_start();
     // A blank, spoken nowhere, so that the first real text does not wait for the engine to load.
     if (m_has_voice) m_has_voice = speech_synthesize(" ", {}, nullptr, {});
     std::fputs(m_has_voice ? "Successed to create instance of ISpVoice!\n"
                            : "Failed to create instance of ISpVoice!\n",
                stdout);
+    if (m_has_voice && !m_voices_listed) {
+        m_voices_listed = true;
+        std::vector<SpeechVoiceInfo> all = speech_installed_voices();
+        if (all.size() > static_cast<size_t>(kMaxVoices)) all.resize(kMaxVoices);
+        m_voices = std::move(all);
+        if (!m_voices.empty()) {
+            std::lock_guard settings(m_mutex);
+            m_voice_name = m_voices.front().name;
+            m_settings.voiceIdentifier = m_voices.front().identifier;
+        }
+    }
+    return m_has_voice;
+}
+
+void CNarrationSpeaker::startVoice() const {
+    std::lock_guard lock(m_voice_mutex);
+    if (m_voice_pending) const_cast<CNarrationSpeaker*>(this)->createVoiceLocked();
+}
+
+const std::vector<SpeechVoiceInfo>& CNarrationSpeaker::voices() const {
+    startVoice();
+    return m_voices;
+}
+
+bool CNarrationSpeaker::hasVoice() const {
+    startVoice();
     return m_has_voice;
 }
 
 void CNarrationSpeaker::releaseVoice() {
     pause();
+    std::lock_guard lock(m_voice_mutex);
+    m_voice_pending = false;
     m_has_voice = false;
 }
 
@@ -240,6 +264,7 @@ void CNarrationSpeaker::recreateVoice() {
 }
 
 void CNarrationSpeaker::speak(const std::string& text) {
+    startVoice();
     {
         std::lock_guard lock(m_mutex);
         m_pending_text = text;
@@ -276,7 +301,7 @@ void CNarrationSpeaker::setVolume(uint16_t volume) {
 }
 
 bool CNarrationSpeaker::selectVoice(const std::string& name) {
-    for (const SpeechVoiceInfo& v : m_voices) {
+    for (const SpeechVoiceInfo& v : voices()) {
         if (v.name == name) {
             std::lock_guard lock(m_mutex);
             m_voice_name = v.name;
@@ -298,6 +323,7 @@ uint64_t CNarrationSpeaker::requestCount() const {
 }
 
 std::string CNarrationSpeaker::currentVoiceName() const {
+    startVoice();
     std::lock_guard lock(m_mutex);
     return m_voice_name;
 }

@@ -38,7 +38,9 @@ struct SpeechVoiceInfo {
     std::string identifier;
 };
 
-// Starts the engine once per process; false when its data cannot be found.
+// Starts the engine once per process; false when its data cannot be found. espeak-ng 1.51 opens
+// an audio output while it starts, whatever output mode it is given, so nothing starts it before
+// it is needed: the functions below and the speaker start it on first use.
 bool speech_engine_start();
 // The installed voices: those for Chinese first, then English, then the rest in the engine's order.
 std::vector<SpeechVoiceInfo> speech_installed_voices();
@@ -61,12 +63,14 @@ bool speech_synthesize(const std::string& utf8, const SpeechSettings& settings,
 
 // The narration speaker: a voice, a worker thread that waits on the speak and quit events, and the
 // pending text (the subtitle), which is non-empty from a speak request until 500 ms after the
-// speech ended. The pending text is shared with the worker and kept under a lock.
+// speech ended. The pending text is shared with the worker and kept under a lock. The voice (and
+// with it the engine and the voice list) is created on first use: speaking, selecting a voice or
+// asking for the voices, the voice name or whether there is a voice.
 class CNarrationSpeaker {
 public:
     static constexpr int kMaxVoices = 10;
 
-    // `output` null: the audio device.
+    // `output` null: the audio device. Starts the worker; the voice waits for its first use.
     explicit CNarrationSpeaker(std::shared_ptr<SpeechOutput> output = nullptr);
     virtual ~CNarrationSpeaker();
     CNarrationSpeaker(const CNarrationSpeaker&) = delete;
@@ -76,7 +80,9 @@ public:
     void startThread();
     // Ends the worker: the text being spoken is cut short, the worker leaves and is joined.
     void killThread();
+    // Creates the voice now (the first time, also the voice list and the first voice of it).
     bool createVoice();
+    // Pauses; no voice until the next createVoice, also when none had been created yet.
     void releaseVoice();
     void recreateVoice();
 
@@ -95,9 +101,9 @@ public:
 
     // The pending text: what the subtitle shows.
     std::string currentText() const;
-    const std::vector<SpeechVoiceInfo>& voices() const { return m_voices; }
-    int voiceCount() const { return static_cast<int>(m_voices.size()); }
-    bool hasVoice() const { return m_has_voice; }
+    const std::vector<SpeechVoiceInfo>& voices() const;
+    int voiceCount() const { return static_cast<int>(voices().size()); }
+    bool hasVoice() const;
     bool isPaused() const { return m_paused; }
     bool threadRunning() const { return m_thread.joinable(); }
     // The name of the voice texts are spoken with ("" for the engine's default).
@@ -106,8 +112,16 @@ public:
 private:
     void run();
     uint64_t requestCount() const;
+    // Creates the voice if it is still waiting for its first use. The voice and its list are
+    // made on demand, not part of what the const accessors show, hence const.
+    void startVoice() const;
+    bool createVoiceLocked();
 
     std::shared_ptr<SpeechOutput> m_output;
+    // Guards the creation of the voice and the list; taken before m_mutex.
+    mutable std::mutex m_voice_mutex;
+    bool m_voice_pending = true;  // created on first use
+    bool m_voices_listed = false;
     std::vector<SpeechVoiceInfo> m_voices;
     std::atomic<bool> m_has_voice{false};  // read by the worker
     bool m_paused = false;

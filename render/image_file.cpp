@@ -62,6 +62,31 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+std::string size_text(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// A header whose size no reading path accepts: told, and nothing is decoded. True when refused.
+bool refuse_claim(const std::string& path, int width, int height, PictureClaimVerdict verdict) {
+    if (verdict == PictureClaimVerdict::TooLarge) {
+        message_box_ok("图形文件 " + path + " 的尺寸 " + size_text(width, height) + " 太大, 不能超过 " +
+                       size_text(g_picture_edge_limit, g_picture_edge_limit) + "!");
+        return true;
+    }
+    if (verdict == PictureClaimVerdict::BeyondData) {
+        message_box_ok("图形文件 " + path + " 已损坏: 文件头声称 " + size_text(width, height) +
+                       " 像素, 文件里没有这么多数据!");
+        return true;
+    }
+    return false;
+}
+bool refuse_claim(const std::string& path, const PictureClaim& claim) {
+    return refuse_claim(path, claim.width, claim.height, claim.verdict);
+}
+
+// A damaged file that still decoded: the information window says what it lacks.
+void report_damage(const std::string& path, const std::string& damage) {
+    if (!damage.empty()) ui_services().infoAddLine("图形文件 " + path + " 已损坏 (" + damage + "), 只读入了能解码的部分");
+}
+
 void put_le16(std::vector<uint8_t>& out, unsigned v) {
     out.push_back(v & 0xFF);
     out.push_back((v >> 8) & 0xFF);
@@ -159,44 +184,45 @@ bool CImageFile::loadColourKeyed(const std::string& fileName, int red, int green
 
 bool CImageFile::loadJpeg(const std::string& fileName) {
     freeImage();
-    int w = 0, h = 0;
-    if (!jpeg_read_size(fileName, w, h) || w <= 0 || h <= 0) {
+    PictureClaim claim;
+    if (!jpeg_read_claim(fileName, claim) || claim.width <= 0 || claim.height <= 0) {
         message_box_ok("错误的JPG图形文件!");
         return false;
     }
+    if (refuse_claim(fileName, claim)) return false;
+    const int w = claim.width, h = claim.height;
     width = w;
     height = h;
     if (!allocatePixels(static_cast<size_t>(w) * h * 3)) {
         ui_services().messageBox("No more memory for loading jpg file.", MessageButtons::Ok, "");
         return false;
     }
-    if (!jpeg_read(fileName, w, h, pixels)) {
+    std::string damage;
+    if (!jpeg_read(fileName, w, h, pixels, &damage)) {
         message_box_ok("打开JPG文件失败!");
         freeImage();
         return false;
     }
-    return displayFromRgb("没有足够的空间打开一个jpg图像文件.");
+    if (!displayFromRgb("没有足够的空间打开一个jpg图像文件.")) return false;
+    report_damage(fileName, damage);
+    return true;
 }
 
+// Decoded by content, as every stb_image path is: a PNG or TGA named .gif loads as what it is.
 bool CImageFile::loadGif(const std::string& fileName) {
     freeImage();
-    int w = 0, h = 0;
-    if (!gif_read_size(fileName, w, h) || w <= 0 || h <= 0) {
-        message_box_ok(*g_image_error_text);
+    DecodedPicture picture;
+    if (!decode_picture_file(fileName, picture, 3) || picture.width <= 0 || picture.height <= 0) {
+        if (!refuse_claim(fileName, picture.claim)) message_box_ok(*g_image_error_text);
         return false;
     }
-    width = w;
-    height = h;
-    if (!allocatePixels(static_cast<size_t>(w) * h * 3)) {
-        message_box_ok("没有足够的内存空间来打开一个图形文件");
-        return false;
-    }
-    if (!gif_read(fileName, w, h, pixels)) {
-        message_box_ok(*g_image_error_text);
-        freeImage();
-        return false;
-    }
-    return displayFromRgb("没有足够的内存空间来打开一个图形文件");
+    width = picture.width;
+    height = picture.height;
+    pixels = picture.pixels;
+    picture.pixels = nullptr;
+    if (!displayFromRgb("没有足够的内存空间来打开一个图形文件")) return false;
+    report_damage(fileName, picture.damage);
+    return true;
 }
 
 bool CImageFile::loadBmp(const std::string& fileName) {
@@ -239,6 +265,7 @@ bool CImageFile::loadBmp(const std::string& fileName) {
         message_box_ok(kInvalid);
         return false;
     }
+    if (refuse_claim(fileName, w, ht, judge_picture_size(w, ht, true))) return false;
     // Indices past the file's palette select black, never memory outside it.
     std::vector<uint8_t> palette(paletted ? 4 * std::max<uint64_t>(colours, 256) : 0, 0);
     if (paletted) std::memcpy(palette.data(), h + 54, 4 * colours);
@@ -274,21 +301,26 @@ bool CImageFile::loadBmp(const std::string& fileName) {
 bool CImageFile::loadWithDecoder(const std::string& fileName) {
     freeImage();
     DecodedPicture picture;
-    if (!decode_picture_file(fileName, picture)) return false;
-    const size_t bytes = picture.pixels.size();
-    if (!allocatePixels(bytes)) return false;
+    if (!decode_picture_file(fileName, picture) || picture.width <= 0 || picture.height <= 0) {
+        refuse_claim(fileName, picture.claim);
+        return false;
+    }
     width = picture.width;
     height = picture.height;
     if (picture.channels == 4) {
         format = 6408;
-        const size_t stride = static_cast<size_t>(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pixels + stride * (height - 1 - y), picture.pixels.data() + stride * y, stride);
+        flip_rows(picture.pixels, width * 4, height);  // bottom row first, as the texture takes it
+        pixels = picture.pixels;
+        picture.pixels = nullptr;
+        report_damage(fileName, picture.damage);
         return true;
     }
     // Without alpha the picture is an ordinary RGB one, so it can become a texture and be saved.
-    std::memcpy(pixels, picture.pixels.data(), bytes);
-    return displayFromRgb("没有足够的内存空间来打开一个图形文件.");
+    pixels = picture.pixels;
+    picture.pixels = nullptr;
+    if (!displayFromRgb("没有足够的内存空间来打开一个图形文件.")) return false;
+    report_damage(fileName, picture.damage);
+    return true;
 }
 
 bool CImageFile::loadTga(const std::string& fileName) { return loadWithDecoder(fileName); }
@@ -307,6 +339,9 @@ bool CImageFile::loadImg(const std::string& fileName) {
         message_box_ok("不能打开文件" + fileName + ".\n");
         return false;
     }
+    // A run of 4 bytes fills at most 255 pixels.
+    const uint64_t runs = (file.size() - 10) / 4;
+    if (refuse_claim(fileName, w, h, judge_picture_size(w, h, uint64_t(w) * h <= 255 * runs))) return false;
     width = w;
     height = h;
     if (!allocatePixels(static_cast<size_t>(w) * h * 3)) {
@@ -316,6 +351,7 @@ bool CImageFile::loadImg(const std::string& fileName) {
     // Rows the file ends before stay black; a run past the end of its row is cut at the row's end.
     std::memset(pixels, 0, static_cast<size_t>(w) * h * 3);
     size_t at = 10;
+    int wholeRows = 0;
     for (int y = 0; y < h && at < file.size(); ++y) {
         uint8_t* row = pixels + static_cast<size_t>(y) * w * 3;
         int placed = 0;
@@ -329,6 +365,7 @@ bool CImageFile::loadImg(const std::string& fileName) {
             placed += count;
             at += 4;
         }
+        if (placed == w) ++wholeRows;
     }
     const size_t size = display_copy_size(w, h);
     displayCopy = new (std::nothrow) uint8_t[size];
@@ -340,6 +377,8 @@ bool CImageFile::loadImg(const std::string& fileName) {
     pad_rows(pixels, displayCopy, w, h, rowSize);
     flip_rows(displayCopy, rowSize, h);
     swap_red_blue(pixels, w, h);
+    if (wholeRows < h)
+        report_damage(fileName, "缺少 " + std::to_string(h - wholeRows) + " 行像素 (共 " + std::to_string(h) + " 行)");
     return true;
 }
 

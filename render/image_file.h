@@ -15,7 +15,10 @@ public:
     CImageFile& operator=(const CImageFile&) = delete;
 
     void freeImage();
-    // Finds the file (falling back on g_current_folder) and reads it by its extension.
+    // Finds the file (falling back on g_current_folder) and reads it by its extension. Every
+    // reader refuses, with a message, a size its header claims beyond g_picture_edge_limit or
+    // beyond what the file's bytes can hold; a damaged file that still decodes loads what it
+    // holds and tells the information window what is missing.
     bool loadFile(const std::string& fileName);
     bool loadColourKeyed(const std::string& fileName, int red, int green, int blue);
     // RGB becomes RGBA, rows bottom row first, alpha 0 where the key matches.
@@ -26,6 +29,7 @@ public:
     bool saveFile(const std::string& fileName);
 
     bool loadJpeg(const std::string& fileName);
+    // GIF, PNG and TGA go through stb_image, which decodes by content whatever the name says.
     bool loadGif(const std::string& fileName);
     bool loadBmp(const std::string& fileName);
     bool loadTga(const std::string& fileName);

@@ -108,24 +108,6 @@ struct TextureLayers {
         }
     }
 
-    // Texture coordinates of one corner; slot 0, 1 or 2 of the face.
-    void corner(const SceneObject* o, int face, int slot, double du, double dv) const {
-        if (g_multitexture_supported) {
-            if (uv1) {
-                const UvPair& t = o->uv1[corner_of(o->uv1_faces[face], slot)];
-                g_gl_multi_tex_coord2f_arb(GL_TEXTURE0_ARB, static_cast<float>(t.u), static_cast<float>(t.v));
-            }
-            if (uv2) {
-                const UvPair& t = o->uv2[corner_of(o->uv2_faces[face], slot)];
-                g_gl_multi_tex_coord2f_arb(GL_TEXTURE1_ARB, static_cast<float>(t.u + du),
-                                           static_cast<float>(t.v + dv));
-            }
-        } else if (uv1) {
-            const UvPair& t = o->uv1[corner_of(o->uv1_faces[face], slot)];
-            glTexCoord2d(t.u + du, t.v + dv);
-        }
-    }
-
     void unbind() const {
         if (g_multitexture_supported) {
             if (bound1) {
@@ -140,11 +122,212 @@ struct TextureLayers {
             glDisable(GL_TEXTURE_2D);
         }
     }
-
-    static int corner_of(const ObjectFace& f, int slot) { return slot == 0 ? f.c0 : slot == 1 ? f.c1 : f.c2; }
 };
 
 bool collapsed(const ObjectFace& f) { return f.c0 == f.c1 && f.c1 == f.c2; }
+
+// The triangles of one draw go to OpenGL as vertex arrays built from the object's own arrays on
+// every call: nothing is cached, so a changed mesh, UV set, normal or texture is drawn as it
+// stands. OpenGL receives the very floats that it made of the immediate calls' doubles.
+enum class CornerNormals { None, Face, Vertex };
+
+struct CornerStreams {
+    CornerNormals normals = CornerNormals::None;
+    bool plan = false;  // (x, z, y), nothing negated; else (x, y, -z)
+    // Texture coordinates on unit 0 and unit 1 (unit 1 only with multitexture), each from a
+    // UV set through its UV face table, shifted by an offset.
+    const UvPair* uv0 = nullptr;
+    const ObjectFace* uv0_faces = nullptr;
+    int uv0_count = 0;
+    double du0 = 0, dv0 = 0;
+    const UvPair* uv1 = nullptr;
+    const ObjectFace* uv1_faces = nullptr;
+    int uv1_count = 0;
+    double du1 = 0, dv1 = 0;
+
+    bool tex0() const { return uv0 && uv0_faces; }
+    bool tex1() const { return uv1 && uv1_faces && g_multitexture_supported; }
+    int stride() const { return 3 + (normals != CornerNormals::None ? 3 : 0) + (tex0() ? 2 : 0) + (tex1() ? 2 : 0); }
+};
+
+// Faces per draw call of unshared corners, and the most vertices an object may have to be sent
+// once with an index per corner: both keep the scratch small whatever the object's size.
+constexpr int kBatchFaces = 1024;
+constexpr int kMaxSharedVertices = 1 << 16;
+constexpr int kSharedBatchFaces = 1 << 16;
+
+int corner_of(const ObjectFace& f, int slot) { return slot == 0 ? f.c0 : slot == 1 ? f.c1 : f.c2; }
+
+float* put3(float* w, const Point5& p, bool plan) {
+    w[0] = static_cast<float>(p.x);
+    w[1] = static_cast<float>(plan ? p.z : p.y);
+    w[2] = static_cast<float>(plan ? p.y : -p.z);
+    return w + 3;
+}
+
+float* put2(float* w, const UvPair& t, double du, double dv) {
+    w[0] = static_cast<float>(t.u + du);
+    w[1] = static_cast<float>(t.v + dv);
+    return w + 2;
+}
+
+// Points the enabled client arrays into `base` with the streams' interleaved layout; the
+// matching disable_arrays leaves every client array off and the client texture unit at unit 0.
+void enable_arrays(const CornerStreams& s, const float* base) {
+    const GLsizei bytes = static_cast<GLsizei>(s.stride() * sizeof(float));
+    int offset = 3;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, bytes, base);
+    if (s.normals != CornerNormals::None) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, bytes, base + offset);
+        offset += 3;
+    }
+    if (s.tex0()) {
+        if (g_multitexture_supported) g_gl_client_active_texture_arb(GL_TEXTURE0_ARB);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, bytes, base + offset);
+        offset += 2;
+    }
+    if (s.tex1()) {
+        g_gl_client_active_texture_arb(GL_TEXTURE1_ARB);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, bytes, base + offset);
+        g_gl_client_active_texture_arb(GL_TEXTURE0_ARB);
+    }
+}
+
+void disable_arrays(const CornerStreams& s) {
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (s.normals != CornerNormals::None) glDisableClientState(GL_NORMAL_ARRAY);
+    if (s.tex1()) {
+        g_gl_client_active_texture_arb(GL_TEXTURE1_ARB);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        g_gl_client_active_texture_arb(GL_TEXTURE0_ARB);
+    }
+    if (s.tex0()) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+// Whether every corner's data follows from its vertex index alone: vertex normals (or none) and
+// UV face tables that repeat the faces' corners over UV sets as long as the vertex table. Then
+// each vertex goes to OpenGL once and the faces as indices, and the driver lights each vertex
+// once instead of once per face around it.
+bool corners_shared(const SceneObject* o, const CornerStreams& s) {
+    if (s.normals == CornerNormals::Face || o->vertex_count <= 0 || o->vertex_count > kMaxSharedVertices) return false;
+    if (s.normals == CornerNormals::Vertex && !o->vertex_normals) return false;
+    auto follows_faces = [o](const ObjectFace* uv_faces, int uv_count) {
+        if (uv_count < o->vertex_count) return false;
+        for (int f = 0; f < o->face_count; ++f) {
+            const ObjectFace &a = o->faces[f], &b = uv_faces[f];
+            if (a.c0 != b.c0 || a.c1 != b.c1 || a.c2 != b.c2) return false;
+        }
+        return true;
+    };
+    if (s.tex0() && !follows_faces(s.uv0_faces, s.uv0_count)) return false;
+    if (s.tex1() && !follows_faces(s.uv1_faces, s.uv1_count)) return false;
+    return true;
+}
+
+void draw_shared_corners(const SceneObject* o, const std::vector<ObjectDistance>* order, const CornerStreams& s,
+                         bool skipCollapsed) {
+    thread_local std::vector<float> vertices;
+    thread_local std::vector<GLuint> indices;
+    const bool normals = s.normals != CornerNormals::None, tex0 = s.tex0(), tex1 = s.tex1();
+    vertices.resize(static_cast<size_t>(o->vertex_count) * static_cast<size_t>(s.stride()));
+    float* w = vertices.data();
+    for (int v = 0; v < o->vertex_count; ++v) {
+        w = put3(w, o->vertices[v], s.plan);
+        if (normals) w = put3(w, o->vertex_normals[v], s.plan);
+        if (tex0) w = put2(w, s.uv0[v], s.du0, s.dv0);
+        if (tex1) w = put2(w, s.uv1[v], s.du1, s.dv1);
+    }
+    enable_arrays(s, vertices.data());
+    indices.resize(3 * static_cast<size_t>(std::min(o->face_count, kSharedBatchFaces)));
+    size_t n = 0;
+    const int count = order ? static_cast<int>(order->size()) : o->face_count;
+    for (int k = 0; k < count; ++k) {
+        const ObjectFace& face = o->faces[order ? (*order)[static_cast<size_t>(k)].index : k];
+        if (skipCollapsed && collapsed(face)) continue;
+        indices[n] = static_cast<GLuint>(face.c0);
+        indices[n + 1] = static_cast<GLuint>(face.c1);
+        indices[n + 2] = static_cast<GLuint>(face.c2);
+        n += 3;
+        if (n == indices.size()) {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT, indices.data());
+            n = 0;
+        }
+    }
+    if (n > 0) glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT, indices.data());
+    disable_arrays(s);
+}
+
+// Every corner on its own, in batches of faces so that the scratch stays warm in the cache.
+void draw_unshared_corners(const SceneObject* o, const std::vector<ObjectDistance>* order, const CornerStreams& s,
+                           bool skipCollapsed) {
+    thread_local std::vector<float> scratch;
+    const bool tex0 = s.tex0(), tex1 = s.tex1();
+    scratch.resize(static_cast<size_t>(kBatchFaces) * 3 * static_cast<size_t>(s.stride()));
+    float* const base = scratch.data();
+    enable_arrays(s, base);
+    float* w = base;
+    int faces_in_batch = 0;
+    const int count = order ? static_cast<int>(order->size()) : o->face_count;
+    for (int k = 0; k < count; ++k) {
+        const int f = order ? (*order)[static_cast<size_t>(k)].index : k;
+        const ObjectFace& face = o->faces[f];
+        if (skipCollapsed && collapsed(face)) continue;
+        for (int slot = 0; slot < 3; ++slot) {
+            const int v = corner_of(face, slot);
+            w = put3(w, o->vertices[v], s.plan);
+            if (s.normals == CornerNormals::Vertex) w = put3(w, o->vertex_normals[v], s.plan);
+            else if (s.normals == CornerNormals::Face) w = put3(w, face.normal, s.plan);
+            if (tex0) w = put2(w, s.uv0[corner_of(s.uv0_faces[f], slot)], s.du0, s.dv0);
+            if (tex1) w = put2(w, s.uv1[corner_of(s.uv1_faces[f], slot)], s.du1, s.dv1);
+        }
+        if (++faces_in_batch == kBatchFaces) {
+            glDrawArrays(GL_TRIANGLES, 0, 3 * faces_in_batch);
+            faces_in_batch = 0;
+            w = base;
+        }
+    }
+    if (faces_in_batch > 0) glDrawArrays(GL_TRIANGLES, 0, 3 * faces_in_batch);
+    disable_arrays(s);
+}
+
+// Draws the faces (in `order` when given, else table order) as GL_TRIANGLES, leaving out faces
+// whose corners are all one vertex when `skipCollapsed`.
+void draw_faces_as_arrays(const SceneObject* o, const std::vector<ObjectDistance>* order, const CornerStreams& s,
+                          bool skipCollapsed = true) {
+    if (!o->faces || !o->vertices || o->face_count <= 0) return;
+    if (corners_shared(o, s)) draw_shared_corners(o, order, s, skipCollapsed);
+    else draw_unshared_corners(o, order, s, skipCollapsed);
+}
+
+// The texture coordinate streams of the layers in use: with multitexture layer 1 on unit 0 and
+// layer 2 (shifted by the mirror offset) on unit 1; without it layer 1 alone, shifted.
+void add_texture_streams(const SceneObject* o, const TextureLayers& layers, double du, double dv,
+                         CornerStreams& s) {
+    if (g_multitexture_supported) {
+        if (layers.uv1) {
+            s.uv0 = o->uv1;
+            s.uv0_faces = o->uv1_faces;
+            s.uv0_count = o->uv1_count;
+        }
+        if (layers.uv2) {
+            s.uv1 = o->uv2;
+            s.uv1_faces = o->uv2_faces;
+            s.uv1_count = o->uv2_count;
+            s.du1 = du;
+            s.dv1 = dv;
+        }
+    } else if (layers.uv1) {
+        s.uv0 = o->uv1;
+        s.uv0_faces = o->uv1_faces;
+        s.uv0_count = o->uv1_count;
+        s.du0 = du;
+        s.dv0 = dv;
+    }
+}
 
 // The eye of the active 3D view in scene coordinates, normalised: the back-face direction.
 Point5 back_face_direction() {
@@ -354,24 +537,10 @@ void draw_textured_object(SceneObject* o) {
         std::qsort(order.data(), order.size(), sizeof(ObjectDistance), compare_distance_descending);
     }
 
-    if (o->faces && o->vertices) {
-        const bool smooth = g_smooth_shading != 0 && o->vertex_normals;
-        for (int k = 0; k < o->face_count; ++k) {
-            const int f = order.empty() ? k : order[k].index;
-            const ObjectFace& face = o->faces[f];
-            if (collapsed(face)) continue;
-            glBegin(GL_POLYGON);
-            for (int slot = 0; slot < 3; ++slot) {
-                const int v = TextureLayers::corner_of(face, slot);
-                layers.corner(o, f, slot, du, dv);
-                const Point5& n = smooth ? o->vertex_normals[v] : face.normal;
-                glNormal3d(n.x, n.y, -n.z);
-                const Point5& p = o->vertices[v];
-                glVertex3d(p.x, p.y, -p.z);
-            }
-            glEnd();
-        }
-    }
+    CornerStreams streams;
+    streams.normals = g_smooth_shading != 0 && o->vertex_normals ? CornerNormals::Vertex : CornerNormals::Face;
+    add_texture_streams(o, layers, du, dv, streams);
+    draw_faces_as_arrays(o, order.empty() ? nullptr : &order, streams);
     layers.unbind();
 }
 
@@ -582,21 +751,12 @@ void draw_object_plan_view(SceneObject* o) {
     material_rgba(GL_AMBIENT, 0, 0, 0, 1);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, static_cast<GLfloat>(o->shininess));
     const TextureLayers layers(o);
-    if (o->faces && o->vertices && o->vertex_normals) {
-        for (int f = 0; f < o->face_count; ++f) {
-            const ObjectFace& face = o->faces[f];
-            if (collapsed(face)) continue;
-            glBegin(GL_POLYGON);
-            for (int slot = 0; slot < 3; ++slot) {
-                const int v = TextureLayers::corner_of(face, slot);
-                layers.corner(o, f, slot, 0, 0);
-                const Point5& n = o->vertex_normals[v];
-                glNormal3d(n.x, n.z, n.y);
-                const Point5& p = o->vertices[v];
-                glVertex3d(p.x, p.z, p.y);
-            }
-            glEnd();
-        }
+    if (o->vertex_normals) {
+        CornerStreams streams;
+        streams.normals = CornerNormals::Vertex;
+        streams.plan = true;
+        add_texture_streams(o, layers, 0, 0, streams);
+        draw_faces_as_arrays(o, nullptr, streams);
     }
     layers.unbind();
 }
@@ -668,13 +828,8 @@ void name_object_geometry(SceneObject* o) {
             break;
         case 23:
         case 10:
-            if (!o->faces) return;
-            for (int f = 0; f < o->face_count; ++f) {
-                const ObjectFace& face = o->faces[f];
-                glBegin(GL_POLYGON);
-                for (int v : {face.c0, face.c1, face.c2}) glVertex3d(o->vertices[v].x, o->vertices[v].y, -o->vertices[v].z);
-                glEnd();
-            }
+            // Every face, collapsed ones too, under the caller's names only.
+            draw_faces_as_arrays(o, nullptr, CornerStreams{}, false);
             break;
         default: break;
     }

@@ -1,8 +1,10 @@
-// Drawing of the scene objects, character limbs and wall meshes in immediate-mode OpenGL: the four
-// shaded passes with materials and two texture layers, the wireframes shown while the view moves,
-// the distance sort, the view-frustum tests, the plan view under the 2D view, and the pick-mode
+// Drawing of the scene objects, character limbs and wall meshes in OpenGL 1.1: the four shaded
+// passes with materials and two texture layers, the wireframes shown while the view moves, the
+// distance sort, the view-frustum tests, the plan view under the 2D view, and the pick-mode
 // geometry. The caller makes a context current and sets the matrices; scene z is negated on the
-// way to OpenGL everywhere but in the plan view.
+// way to OpenGL everywhere but in the plan view. The shaded passes, the plan view and the unnamed
+// pick faces send their triangles as client vertex arrays built from the object's arrays on each
+// call (nothing is cached) and leave every client array disabled, the client texture unit at 0.
 #pragma once
 
 #include <cstdint>

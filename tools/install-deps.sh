@@ -19,7 +19,7 @@ PACKAGES=(
   # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing
   libjpeg62-turbo-dev libstb-dev libgif-dev
   # sound and speech
-  libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libespeak-ng-dev
+  libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libmpg123-dev libespeak-ng-dev
   # the cloth benchmark's comparison
   libbullet-dev
 )

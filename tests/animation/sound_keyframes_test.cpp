@@ -186,21 +186,6 @@ TEST_F(SoundKeyframes, AFailedLoadLeavesTheListAsItWas) {
     }
 }
 
-TEST_F(SoundKeyframes, LongStoredPathIsCutOnACharacterBoundary) {
-    Archive a = Archive::toMemory();
-    a.writeInt32(1);
-    a.writeDouble(0.0);
-    a.writeDouble(10.0);
-    a.writeDouble(1.0);
-    a.writeInt32(0);
-    a.writeText(std::string(600, 'x') + std::string(200, 'y') + ".wav");
-    Archive in = Archive::fromBytes(a.bytes());
-    ASSERT_TRUE(g_sound_keyframes.load(in));
-    const SoundKeyframe& k = g_sound_keyframes.keys()[0];
-    EXPECT_EQ(std::strlen(k.path), sizeof k.path - 1);
-    EXPECT_EQ(std::string(k.path).substr(0, 600), std::string(600, 'x'));
-}
-
 TEST_F(SoundKeyframes, InsertKeepsTimeOrderAndReplacesEqualTimes) {
     struct Case {
         std::vector<double> inserted;

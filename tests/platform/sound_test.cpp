@@ -1,5 +1,7 @@
 #include "platform/sound.h"
 
+#include "support/scripted_ui.h"
+
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +43,14 @@ struct WavBytes {
     }
     void chunk(const char* t, const std::string& body) {
         tag(t);
+        u32(static_cast<uint32_t>(body.size()));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        if (body.size() % 2) bytes.push_back(0);
+    }
+    // A fmt chunk with these bits per sample and a data chunk of raw bytes.
+    void raw(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& body) {
+        fmt(channels, rate, bits);
+        tag("data");
         u32(static_cast<uint32_t>(body.size()));
         bytes.insert(bytes.end(), body.begin(), body.end());
         if (body.size() % 2) bytes.push_back(0);
@@ -84,6 +96,68 @@ std::string write_tone(const std::string& name, double seconds) {
     w.fmt(1, 8000, 16);
     w.data(ramp(static_cast<size_t>(seconds * 8000)));
     return write_file(name, w.finish());
+}
+
+// A WAV of `frames` sample frames of `bits`-bit samples.
+std::vector<uint8_t> wav_bytes(uint16_t channels, uint32_t rate, uint16_t bits, size_t frames) {
+    std::vector<uint8_t> body(frames * channels * bits / 8);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7);
+    WavBytes w;
+    w.raw(channels, rate, bits, body);
+    return w.finish();
+}
+
+// An MP3 of `seconds` made with libsndfile's encoder; empty where it cannot write MP3.
+std::string write_mp3(const std::string& name, int rate, int channels, double seconds) {
+    fs::path path = temp_dir() / name;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<int16_t> s = ramp(static_cast<size_t>(rate * seconds) * channels);
+    sf_writef_short(f, s.data(), static_cast<sf_count_t>(s.size() / channels));
+    sf_close(f);
+    return path.string();
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// MP3 frames in the data chunk of a WAV whose fmt chunk says MPEG layer 3.
+std::vector<uint8_t> mpeg_in_wav(const std::vector<uint8_t>& mp3, int rate, int channels) {
+    WavBytes w;
+    w.tag("fmt ");
+    w.u32(30);
+    w.u16(0x0055);
+    w.u16(static_cast<uint16_t>(channels));
+    w.u32(static_cast<uint32_t>(rate));
+    w.u32(4000);  // bytes per second: a nominal 32 kbit/s
+    w.u16(1);
+    w.u16(0);
+    w.u16(12);  // the layer 3 extension: id, flags, block size, frames per block, codec delay
+    w.u16(1);
+    w.u32(2);
+    w.u16(417);
+    w.u16(1);
+    w.u16(1393);
+    w.chunk("data", std::string(mp3.begin(), mp3.end()));
+    return w.finish();
+}
+
+// Sets the frame count in the first frame's Xing or Info tag (the encoder writes one); false
+// when there is none.
+bool set_mp3_frame_count(std::vector<uint8_t>& mp3, uint32_t frames) {
+    for (size_t i = 0; i + 12 <= mp3.size() && i < 200; ++i) {
+        if (std::memcmp(&mp3[i], "Xing", 4) != 0 && std::memcmp(&mp3[i], "Info", 4) != 0) continue;
+        if (!(mp3[i + 7] & 1)) return false;  // no frame count field
+        for (int b = 0; b < 4; ++b) mp3[i + 8 + b] = static_cast<uint8_t>(frames >> (24 - 8 * b));
+        return true;
+    }
+    return false;
 }
 
 bool wait_until(const std::function<bool()>& done) {
@@ -169,25 +243,93 @@ TEST(SoundDecoder, KindMustMatchTheContent) {
     EXPECT_FALSE(decode_sound_memory(bytes.data(), bytes.size(), SoundFileKind::Mp3));
 }
 
-TEST(SoundDecoder, DecodesMp3) {
-    fs::path path = temp_dir() / "tone.mp3";
-    SF_INFO info{};
-    info.samplerate = 22050;
-    info.channels = 1;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) GTEST_SKIP() << "this libsndfile cannot write MP3 to make the fixture";
-    std::vector<int16_t> s = ramp(22050);
-    sf_write_short(f, s.data(), static_cast<sf_count_t>(s.size()));
-    sf_close(f);
+// The MP3 decoder reports damaged frames on standard error unless told to keep quiet; so does
+// the one inside libsndfile, which it uses to probe a file that is not a WAV and to decode MPEG
+// in a WAV.
+TEST(SoundDecoder, DamagedMp3FramesAreDecodedSilently) {
+    std::string path = write_mp3("damaged.mp3", 8000, 1, 0.3);
+    if (path.empty()) GTEST_SKIP() << "this libsndfile cannot write MP3 to make the fixture";
+    std::vector<uint8_t> bytes = read_bytes(path);
+    ASSERT_GT(bytes.size(), 400u);
+    for (size_t i = 150; i < bytes.size(); i += 11) bytes[i] = static_cast<uint8_t>(i * 31);
+    std::vector<uint8_t> wav = mpeg_in_wav(bytes, 8000, 1);
 
-    auto pcm = decode_sound_file(path.string(), SoundFileKind::Mp3);
-    ASSERT_TRUE(pcm);
-    EXPECT_EQ(pcm->channels, 1);
-    EXPECT_EQ(pcm->sampleRate, 22050);
-    // The encoder pads at the ends; about one second comes back.
-    EXPECT_GT(pcm->samples.size(), 20000u);
-    EXPECT_FALSE(decode_sound_file(path.string(), SoundFileKind::Wav));
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        SoundFileKind kind;
+    } cases[] = {
+        {"an MP3", bytes, SoundFileKind::Mp3},
+        {"an MP3 read as a WAV", bytes, SoundFileKind::Wav},
+        {"MPEG in a WAV", wav, SoundFileKind::Wav},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        decode_sound_memory(c.bytes.data(), c.bytes.size(), c.kind);
+        decode_sound_file(write_file("damaged.snd", c.bytes), c.kind);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+TEST(SoundDecoder, DecodesMp3AtItsOwnRateAndChannels) {
+    struct Case {
+        int rate, channels;
+    } cases[] = {{22050, 1}, {44100, 2}, {8000, 1}, {16000, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " channels");
+        std::string path = write_mp3("tone.mp3", c.rate, c.channels, 1.0);
+        if (path.empty()) GTEST_SKIP() << "this libsndfile cannot write MP3 to make the fixture";
+
+        auto pcm = decode_sound_file(path, SoundFileKind::Mp3);
+        ASSERT_TRUE(pcm);
+        EXPECT_EQ(pcm->channels, c.channels);
+        EXPECT_EQ(pcm->sampleRate, c.rate);
+        EXPECT_EQ(pcm->bitsPerSample, 16);
+        EXPECT_EQ(pcm->samples.size() % static_cast<size_t>(c.channels), 0u);
+        // The encoder's delay and padding are taken off again: one second comes back, give or
+        // take a frame.
+        EXPECT_NEAR(static_cast<double>(pcm->frames()), c.rate, 1152.0);
+        EXPECT_EQ(pcm->fileBytes(), pcm->samples.size() * 2);
+
+        std::vector<uint8_t> bytes = read_bytes(path);
+        auto fromMemory = decode_sound_memory(bytes.data(), bytes.size(), SoundFileKind::Mp3);
+        ASSERT_TRUE(fromMemory);
+        EXPECT_EQ(fromMemory->samples, pcm->samples);
+        EXPECT_FALSE(decode_sound_file(path, SoundFileKind::Wav));
+
+        // MPEG coding inside a WAV is the same stream; as an MP3 file such a WAV is refused.
+        std::vector<uint8_t> wav = mpeg_in_wav(bytes, c.rate, c.channels);
+        auto wrapped = decode_sound_memory(wav.data(), wav.size(), SoundFileKind::Wav);
+        ASSERT_TRUE(wrapped);
+        EXPECT_EQ(wrapped->samples, pcm->samples);
+        EXPECT_EQ(wrapped->bitsPerSample, 16);
+        EXPECT_FALSE(decode_sound_memory(wav.data(), wav.size(), SoundFileKind::Mp3));
+    }
+}
+
+// An MP3 whose header tag claims more frames than a buffer holds is refused before anything is
+// decoded, with the reason.
+TEST(SoundDecoder, RefusesAnMp3ThatClaimsTooMuch) {
+    std::string path = write_mp3("lying.mp3", 22050, 2, 0.5);
+    if (path.empty()) GTEST_SKIP() << "this libsndfile cannot write MP3 to make the fixture";
+    std::vector<uint8_t> bytes = read_bytes(path);
+    ASSERT_TRUE(set_mp3_frame_count(bytes, 0x00ffffff));
+    std::string problem;
+    EXPECT_FALSE(decode_sound_memory(bytes.data(), bytes.size(), SoundFileKind::Mp3, &problem));
+    EXPECT_NE(problem.find("太大"), std::string::npos) << problem;
+
+    ScopedScriptedUi ui;
+    CSoundDevice device;
+    ASSERT_EQ(device.create(11025, 16, 0), 1);
+    std::string lying = write_file("lying.mp3", bytes);
+    CSoundBuffer buffer;
+    EXPECT_EQ(buffer.loadFile(&device, lying.c_str()), 0);
+    EXPECT_EQ(buffer.size(), 0u);
+    std::vector<std::string> lines = ui.ui.texts("info");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(lying), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("太大"), std::string::npos) << lines[0];
 }
 
 TEST(SoundDevice, ClampsTheRateAndOpensOneMixerAtATime) {
@@ -248,14 +390,141 @@ TEST(SoundBuffer, LoadsWholeFileByExtension) {
     EXPECT_EQ(buffer.channels(), 2);
     EXPECT_EQ(buffer.blockAlign(), 4);
     EXPECT_EQ(buffer.sampleRate(), 22050);
+    EXPECT_EQ(buffer.bitsPerSample(), 16);
+}
 
-    // Another extension, an empty path or a missing file leave the buffer empty.
-    std::string other = write_file("stereo.ogg", w.finish());
-    for (const char* path : {other.c_str(), "", "/nonexistent/a.wav"}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(buffer.loadFile(&device, path), 0);
+// The path and the device are checked before the sound held is let go; a file that is then
+// found wanting leaves the buffer empty.
+TEST(SoundBuffer, AFailedLoadKeepsTheOldSoundOnlyUntilTheDeviceIsChecked) {
+    CSoundDevice device;
+    ASSERT_EQ(device.create(11025, 16, 0), 1);
+    CSoundDevice closed;
+    std::string held = write_tone("held.wav", 0.1);
+    std::string other = write_tone("other.wav", 0.2);
+    std::string ogg = write_file("tone.ogg", wav_bytes(1, 8000, 16, 100));
+    std::string broken = write_file("broken.wav", std::vector<uint8_t>(100, 0x55));
+
+    struct Case {
+        const char* name;
+        CSoundDevice* device;
+        std::string path;
+        bool kept;
+    } cases[] = {
+        {"empty path", &device, "", true},
+        {"no device", nullptr, other, true},
+        {"a device that did not open", &closed, other, true},
+        {"another extension", &device, ogg, false},
+        {"a missing file", &device, "/nonexistent/a.wav", false},
+        {"a file that does not decode", &device, broken, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSoundBuffer buffer;
+        ASSERT_EQ(buffer.loadFile(&device, held.c_str()), 1);
+        const size_t size = buffer.size();
+        EXPECT_EQ(buffer.loadFile(c.device, c.path.c_str()), 0);
+        EXPECT_EQ(buffer.size(), c.kept ? size : 0u);
+        EXPECT_EQ(buffer.path(), c.kept ? held : c.path);
+        EXPECT_EQ(buffer.play(0, 0), c.kept ? 1 : 0);
+        buffer.stop();
+    }
+}
+
+// size(), bitsPerSample() and blockAlign() describe the file, whatever the device plays.
+TEST(SoundBuffer, SizeAndSampleWidthAreTheFiles) {
+    CSoundDevice device;
+    ASSERT_EQ(device.create(11025, 16, 0), 1);
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        size_t frames;
+    } cases[] = {
+        {1, 11025, 8, 1001}, {2, 22050, 8, 500}, {1, 8000, 16, 800}, {2, 22050, 16, 1000}, {2, 44100, 24, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits");
+        std::string path = write_file("format.wav", wav_bytes(c.channels, c.rate, c.bits, c.frames));
+        CSoundBuffer buffer;
+        ASSERT_EQ(buffer.loadFile(&device, path.c_str()), 1);
+        EXPECT_EQ(buffer.size(), c.frames * c.channels * c.bits / 8);  // the data chunk
+        EXPECT_EQ(buffer.bitsPerSample(), c.bits);
+        EXPECT_EQ(buffer.blockAlign(), c.channels * c.bits / 8);
+        EXPECT_EQ(buffer.channels(), c.channels);
+        EXPECT_EQ(buffer.sampleRate(), static_cast<int>(c.rate));
+    }
+
+    // An MP3 is described by its decoded 16-bit samples.
+    std::string mp3 = write_mp3("size.mp3", 22050, 2, 0.5);
+    if (mp3.empty()) return;
+    auto pcm = decode_sound_file(mp3, SoundFileKind::Mp3);
+    ASSERT_TRUE(pcm);
+    CSoundBuffer buffer;
+    ASSERT_EQ(buffer.loadFile(&device, mp3.c_str()), 1);
+    EXPECT_EQ(buffer.size(), pcm->samples.size() * 2);
+    EXPECT_EQ(buffer.bitsPerSample(), 16);
+    EXPECT_EQ(buffer.blockAlign(), 4);
+}
+
+// Rates, channel counts and sizes a buffer cannot hold are refused, with a line in the
+// information window, before anything is converted (a 4 KB file at 1 Hz once took 1.6 GB).
+TEST(SoundBuffer, RefusesFormatsABufferCannotHold) {
+    ScopedScriptedUi ui;
+    CSoundDevice device;
+    ASSERT_EQ(device.create(11025, 16, 0), 1);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;  // empty: it loads
+    } cases[] = {
+        {"4 KB at 1 Hz", wav_bytes(1, 1, 8, 4096), "采样率 1 Hz"},
+        {"below the lowest rate", wav_bytes(1, kSoundMinRate - 1, 16, 100), "采样率 99 Hz"},
+        {"the lowest rate", wav_bytes(1, kSoundMinRate, 16, 100), ""},
+        {"the highest rate", wav_bytes(2, kSoundMaxRate, 16, 4000), ""},
+        {"above the highest rate", wav_bytes(1, kSoundMaxRate + 1, 16, 100), "采样率 200001 Hz"},
+        {"three channels", wav_bytes(3, 11025, 16, 100), "3 个声道"},
+        {"six channels", wav_bytes(6, 11025, 8, 100), "6 个声道"},
+        // 1.4 MB at 100 Hz grows 110 times over in the device's format.
+        {"too big once converted", wav_bytes(1, kSoundMinRate, 8, 1400000), "转换为设备的格式后"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ui.reset();
+        std::string path = write_file("refused.wav", c.bytes);
+        CSoundBuffer buffer;
+        const bool loads = !*c.why;
+        EXPECT_EQ(buffer.loadFile(&device, path.c_str()), loads ? 1 : 0);
+        std::vector<std::string> lines = ui.ui.texts("info");
+        if (loads) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
         EXPECT_EQ(buffer.size(), 0u);
-        EXPECT_EQ(buffer.play(0, 0), 0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+    }
+}
+
+TEST(SoundBuffer, FormatLimitsAreThoseOfTheDeviceLayer) {
+    struct Case {
+        int rate, channels;
+        uint64_t bytes;
+        const char* why;
+    } cases[] = {
+        {11025, 1, 0, ""},
+        {kSoundMinRate, 2, kSoundMaxBytes, ""},
+        {kSoundMaxRate, 1, 1, ""},
+        {0, 1, 1, "采样率"},
+        {-5, 1, 1, "采样率"},
+        {11025, 0, 1, "声道"},
+        {11025, 2, kSoundMaxBytes + 1, "太大"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << ", " << c.bytes);
+        std::string problem = sound_format_problem(c.rate, c.channels, c.bytes);
+        if (!*c.why) EXPECT_EQ(problem, "");
+        else EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -108,6 +109,47 @@ TEST(Speech, VoicesForChineseComeFirstAndTheSpeakerListsTen) {
     ASSERT_EQ(speaker.voiceCount(), static_cast<int>(listed));
     for (size_t i = 0; i < listed; ++i) EXPECT_EQ(speaker.voices()[i].name, voices[i].name);
     EXPECT_EQ(speaker.currentVoiceName(), voices[0].name);
+}
+
+// The engine opens an audio output as it starts: a speaker that is made but not used (a scene's
+// narration track at start-up) leaves it alone.
+TEST(Speech, TheSpeakerCreatesItsVoiceOnFirstUse) {
+    const std::string created = "Successed to create instance of ISpVoice!\n";
+    struct Case {
+        const char* name;
+        std::function<void(CNarrationSpeaker&)> use;
+    } cases[] = {
+        {"speaking", [](CNarrationSpeaker& s) { s.speak("开始"); }},
+        {"listing the voices", [](CNarrationSpeaker& s) { EXPECT_GT(s.voiceCount(), 0); }},
+        {"selecting a voice", [](CNarrationSpeaker& s) { s.selectVoice("no such voice"); }},
+        {"asking for the voice name", [](CNarrationSpeaker& s) { EXPECT_NE(s.currentVoiceName(), ""); }},
+        {"asking whether there is a voice", [](CNarrationSpeaker& s) { EXPECT_TRUE(s.hasVoice()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = std::make_shared<RecordingOutput>();
+        testing::internal::CaptureStdout();
+        CNarrationSpeaker speaker(out);
+        speaker.setRate(3);
+        speaker.setVolume(50);
+        speaker.pause();
+        speaker.resume();
+        EXPECT_EQ(speaker.currentText(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        testing::internal::CaptureStdout();
+        c.use(speaker);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), created);
+    }
+
+    // Released before it was used: no voice, and nothing started.
+    testing::internal::CaptureStdout();
+    {
+        CNarrationSpeaker speaker(std::make_shared<RecordingOutput>());
+        speaker.releaseVoice();
+        EXPECT_FALSE(speaker.hasVoice());
+        EXPECT_EQ(speaker.voiceCount(), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(Speech, RateAndVolumeMapOntoTheEngineScales) {
