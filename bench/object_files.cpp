@@ -1,11 +1,14 @@
-// Saving and opening an object file of 1,000 objects and 1,000,000 triangles.
+// Saving and opening an object file of 1,000 objects and 1,000,000 triangles, each set beside a
+// plain write or read of the same bytes (targets: save within 2x, open within 3x).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "animation/keyframes.h"
+#include "bench/raw_file_io.h"
 #include "fileio/object_files.h"
 #include "platform/text_codec.h"
 #include "scene/object_group.h"
@@ -54,8 +57,15 @@ std::uintmax_t file_size() { return std::filesystem::file_size(bench_file()); }
 
 void BM_SaveObjectFile(benchmark::State& state) {
     fill_table();
-    for (auto _ : state) benchmark::DoNotOptimize(save_objects_file(bench_file()));
+    double save_seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(save_objects_file(bench_file()));
+        save_seconds += seconds_since(start);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size()));
+    if (state.iterations() > 0)
+        set_ratio_counters(state, "write", save_seconds / double(state.iterations()), raw_write_seconds(bench_file()), 2.0);
     empty_table();
 }
 BENCHMARK(BM_SaveObjectFile)->Unit(benchmark::kMillisecond);
@@ -63,13 +73,18 @@ BENCHMARK(BM_SaveObjectFile)->Unit(benchmark::kMillisecond);
 void BM_OpenObjectFile(benchmark::State& state) {
     fill_table();
     save_objects_file(bench_file());
+    double open_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         empty_table();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         if (!open_object_file(bench_file())) state.SkipWithError("open failed");
+        open_seconds += seconds_since(start);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size()));
+    if (state.iterations() > 0)
+        set_ratio_counters(state, "read", open_seconds / double(state.iterations()), raw_read_seconds(bench_file()), 3.0);
     empty_table();
     std::filesystem::remove(bench_file());
 }

@@ -1,5 +1,6 @@
 // Saving and opening a scene file of 10,000 objects (2,000,000 triangles) and ten characters,
-// with the open set beside a plain read of the same bytes.
+// each set beside a plain write or read of the same bytes (targets: save within 2x of the raw
+// write, open within 3x of the raw read).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_file_io.h"
 #include "fileio/scene_files.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -71,23 +73,6 @@ void ensure_scene() {
 
 std::uintmax_t file_size() { return std::filesystem::file_size(bench_file()); }
 
-// Seconds of the fastest of three plain reads of the whole file into memory.
-double raw_read_seconds() {
-    std::vector<char> buffer(file_size());
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const Clock::time_point start = Clock::now();
-        FILE* f = std::fopen(bench_file().c_str(), "rb");
-        if (!f) return 0;
-        const size_t read = std::fread(buffer.data(), 1, buffer.size(), f);
-        std::fclose(f);
-        benchmark::DoNotOptimize(buffer.data());
-        if (read != buffer.size()) return 0;
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 // The file's size and, as a rate, the megabytes written or read per second ("<what>_MB=n/s").
 void set_file_counters(benchmark::State& state, const char* what) {
     const double megabytes = double(file_size()) / 1e6;
@@ -98,9 +83,15 @@ void set_file_counters(benchmark::State& state, const char* what) {
 
 void BM_SaveSceneFile(benchmark::State& state) {
     ensure_scene();
-    for (auto _ : state)
+    double save_seconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         if (!save_scene_file(bench_file())) state.SkipWithError("save failed");
+        save_seconds += seconds_since(start);
+    }
     set_file_counters(state, "written");
+    if (state.iterations() > 0)
+        set_ratio_counters(state, "write", save_seconds / double(state.iterations()), raw_write_seconds(bench_file()), 2.0);
     std::filesystem::remove(bench_file());
 }
 BENCHMARK(BM_SaveSceneFile)->Unit(benchmark::kMillisecond);
@@ -114,16 +105,14 @@ void BM_OpenSceneFile(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         if (!open_scene_file(bench_file())) state.SkipWithError("open failed");
-        open_seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        open_seconds += seconds_since(start);
         state.PauseTiming();
         ui.reset();
         state.ResumeTiming();
     }
     set_file_counters(state, "read");
-    // The open reads the file and checks every record twice; a plain read is the floor.
-    const double raw = raw_read_seconds();
-    state.counters["raw_read_ms"] = raw * 1e3;
-    if (raw > 0 && state.iterations() > 0) state.counters["x_raw_read"] = open_seconds / double(state.iterations()) / raw;
+    if (state.iterations() > 0)
+        set_ratio_counters(state, "read", open_seconds / double(state.iterations()), raw_read_seconds(bench_file()), 3.0);
     set_ui_services(nullptr);
     std::filesystem::remove(bench_file());
 }

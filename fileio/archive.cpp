@@ -2,11 +2,13 @@
 
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 int32_t g_file_version = 0;
 
@@ -38,46 +40,60 @@ Archive Archive::openRead(const std::string& path) {
     return a;
 }
 
+namespace {
+
+constexpr size_t kFileChunk = size_t(1) << 20;
+
+std::string part_path(const std::string& path) { return path + ".part"; }
+
+}  // namespace
+
 Archive Archive::openWrite(const std::string& path) {
     Archive a(Mode::Store);
     a.path_ = path;
-    a.data_.reserve(4096);
+    a.out_ = std::fopen(part_path(path).c_str(), "wb");
+    if (!a.out_) a.ok_ = false;
+    a.data_.resize(kFileChunk);
     return a;
 }
 
-Archive::~Archive() = default;
+Archive& Archive::operator=(Archive&& other) noexcept {
+    if (this == &other) return *this;
+    abandon();
+    mode_ = other.mode_;
+    data_ = std::move(other.data_);
+    end_ = std::exchange(other.end_, 0);
+    pos_ = std::exchange(other.pos_, 0);
+    path_ = std::move(other.path_);
+    ok_ = other.ok_;
+    closed_ = other.closed_;
+    out_ = std::exchange(other.out_, nullptr);
+    return *this;
+}
 
-bool Archive::need(size_t n) {
-    if (!ok_ || mode_ != Mode::Load || n > data_.size() - pos_) {
-        ok_ = false;
-        return false;
+Archive::~Archive() { abandon(); }
+
+void Archive::abandon() {
+    if (!out_) return;
+    std::fclose(out_);
+    out_ = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(part_path(path_), ec);
+}
+
+void Archive::flush() {
+    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) ok_ = false;
+    end_ = 0;
+}
+
+void Archive::grow(size_t n) {
+    if (!path_.empty()) {
+        // A file's buffer stays one chunk; a larger piece goes out at once.
+        flush();
+        if (n > data_.size()) data_.resize(n);
+        return;
     }
-    return true;
-}
-
-int32_t Archive::readInt32() {
-    if (!need(4)) return 0;
-    const uint8_t* p = data_.data() + pos_;
-    pos_ += 4;
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return static_cast<int32_t>(v);
-}
-
-double Archive::readDouble() {
-    if (!need(8)) return 0.0;
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | data_[pos_ + i];
-    pos_ += 8;
-    double d;
-    std::memcpy(&d, &v, sizeof d);
-    return d;
-}
-
-float Archive::readFloat() {
-    uint32_t v = static_cast<uint32_t>(readInt32());
-    float f;
-    std::memcpy(&f, &v, sizeof f);
-    return f;
+    data_.resize(std::max({data_.size() * 2, end_ + n, size_t(4096)}));
 }
 
 std::string Archive::readText(size_t max_bytes) {
@@ -116,60 +132,32 @@ int32_t Archive::readCount(int32_t max, size_t min_item_bytes) {
     return n;
 }
 
-void Archive::writeInt32(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-    writeBytes(b, 4);
-}
-
-void Archive::writeDouble(double d) {
-    uint64_t v;
-    std::memcpy(&v, &d, sizeof v);
-    uint8_t b[8];
-    for (int i = 0; i < 8; ++i) b[i] = uint8_t(v >> (8 * i));
-    writeBytes(b, 8);
-}
-
-void Archive::writeFloat(float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, sizeof v);
-    writeInt32(static_cast<int32_t>(v));
-}
-
 void Archive::writeText(std::string_view utf8) {
     std::string gbk = utf8_to_gbk(utf8);
     writeInt32(static_cast<int32_t>(gbk.size()));
     writeBytes(gbk.data(), gbk.size());
 }
 
-void Archive::writeBytes(const void* data, size_t n) {
-    if (mode_ != Mode::Store) {
-        ok_ = false;
-        return;
-    }
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    data_.insert(data_.end(), p, p + n);
-}
+void Archive::writeBytes(const void* data, size_t n) { put(data, n); }
 
 bool Archive::close() {
     if (mode_ != Mode::Store || path_.empty()) return ok_;
     if (closed_) return ok_;
     closed_ = true;
-    if (!ok_) return false;
-    std::string tmp = path_ + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return ok_ = false;
-        if (!data_.empty()) out.write(reinterpret_cast<const char*>(data_.data()), data_.size());
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return ok_ = false;
-        }
+    flush();
+    if (!out_ || !ok_) {
+        abandon();
+        return ok_ = false;
     }
+    const bool written = std::fflush(out_) == 0 && !std::ferror(out_);
+    const bool closed = std::fclose(out_) == 0;
+    out_ = nullptr;
     std::error_code ec;
+    const std::string tmp = part_path(path_);
+    if (!written || !closed) {
+        std::filesystem::remove(tmp, ec);
+        return ok_ = false;
+    }
     std::filesystem::rename(tmp, path_, ec);
     if (ec) {
         std::filesystem::remove(tmp, ec);
@@ -178,11 +166,13 @@ bool Archive::close() {
     return true;
 }
 
-void Archive::readHeader() {
+void Archive::readHeader(bool rewind_on_zero) {
     g_file_version = 0;
     if (data_.size() - pos_ >= 7 && std::memcmp(data_.data() + pos_, "ver", 3) == 0) {
+        const size_t start = pos_;
         pos_ += 3;
         g_file_version = readInt32();
+        if (g_file_version == 0 && rewind_on_zero) pos_ = start;
     }
 }
 

@@ -1,12 +1,15 @@
 // The native archive: little-endian int32, IEEE doubles and floats, length-prefixed GBK texts and
 // raw bytes, with no markers. Reading works on the whole file in memory so that every count and
 // length can be checked against what is left; a short read sets a sticky failure and yields zeros.
-// Writing goes to a buffer that close() puts in place through a temporary file, so a failed or
-// abandoned write never empties or damages the file it replaces.
+// Writing to a file goes in large chunks to a temporary file beside it that close() renames into
+// place, so a failed or abandoned write never empties or damages the file it replaces.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +27,12 @@ public:
     static Archive toMemory();
     // Opens a file for loading; ok() is false when it cannot be read.
     static Archive openRead(const std::string& path);
-    // A storing archive that close() writes to `path`.
+    // A storing archive that close() puts in place at `path`; ok() is false when the temporary
+    // file beside it cannot be made.
     static Archive openWrite(const std::string& path);
 
-    Archive(Archive&&) noexcept = default;
-    Archive& operator=(Archive&&) noexcept = default;
+    Archive(Archive&& other) noexcept : mode_(other.mode_) { *this = std::move(other); }
+    Archive& operator=(Archive&& other) noexcept;
     ~Archive();
 
     bool isLoading() const { return mode_ == Mode::Load; }
@@ -39,9 +43,31 @@ public:
     const std::string& path() const { return path_; }
 
     // --- loading ---
-    int32_t readInt32();
-    double readDouble();
-    float readFloat();
+    int32_t readInt32() {
+        int32_t v = 0;
+        if (need(4)) take(&v, 4);
+        return v;
+    }
+    double readDouble() {
+        double v = 0.0;
+        if (need(8)) take(&v, 8);
+        return v;
+    }
+    float readFloat() {
+        float v = 0.0f;
+        if (need(4)) take(&v, 4);
+        return v;
+    }
+    // n doubles in a row, the bulk form of readDouble; false (and zeros) when fewer are left.
+    bool readDoubles(double* out, size_t n) {
+        if (n <= (data_.size() - pos_) / 8 && need(n * 8)) {
+            take(out, n * 8);
+            return true;
+        }
+        ok_ = false;
+        if (n) std::memset(out, 0, n * 8);
+        return false;
+    }
     // A text: int32 byte count, then that many GBK bytes; returned as UTF-8. A negative count or
     // one beyond `max_bytes` or beyond the data left fails the archive and yields "".
     std::string readText(size_t max_bytes = kMaxText);
@@ -57,31 +83,69 @@ public:
     void fail() { ok_ = false; }
 
     // --- storing ---
-    void writeInt32(int32_t v);
-    void writeDouble(double v);
-    void writeFloat(float v);
+    void writeInt32(int32_t v) { put(&v, 4); }
+    void writeDouble(double v) { put(&v, 8); }
+    void writeFloat(float v) { put(&v, 4); }
+    // n doubles in a row, the bulk form of writeDouble.
+    void writeDoubles(const double* values, size_t n) { put(values, n * 8); }
     // Writes UTF-8 text as GBK with its int32 byte count.
     void writeText(std::string_view utf8);
     void writeBytes(const void* data, size_t n);
-    const std::vector<uint8_t>& bytes() const { return data_; }
+    // What a loading archive reads, or what a storing archive to memory holds.
+    const std::vector<uint8_t>& bytes() const {
+        if (mode_ == Mode::Store) data_.resize(end_);
+        return data_;
+    }
 
     // Storing to a file: writes everything beside the target and renames it into place.
     // Returns false (and leaves any old file untouched) when that fails.
     bool close();
 
     // The version header: "ver" and an int32 date. readHeader sets g_file_version to the date, or
-    // to 0 and rewinds to byte 0 when the file does not begin with "ver".
-    void readHeader();
+    // to 0 when the file does not begin with "ver". A file read as version 0 is read from byte 0,
+    // also when it begins "ver" with the version 0, unless `rewind_on_zero` is false (cloth files
+    // then carry on after the header).
+    void readHeader(bool rewind_on_zero = true);
     void writeHeader(int32_t version);
 
     static constexpr size_t kMaxText = 1 << 20;
 
 private:
+    // The format is little-endian like the host, so values are copied as they lie in memory.
+    static_assert(std::endian::native == std::endian::little, "the archive copies values as they lie in memory");
+
     explicit Archive(Mode mode) : mode_(mode) {}
-    bool need(size_t n);
+    bool need(size_t n) {
+        if (ok_ && mode_ == Mode::Load && n <= data_.size() - pos_) return true;
+        ok_ = false;
+        return false;
+    }
+    void take(void* out, size_t n) {
+        std::memcpy(out, data_.data() + pos_, n);
+        pos_ += n;
+    }
+    // Appends n bytes at the end of the buffer, which is kept larger than what it holds (a file's
+    // buffer is written out when full, a memory buffer doubles).
+    void put(const void* data, size_t n) {
+        if (mode_ != Mode::Store) {
+            ok_ = false;
+            return;
+        }
+        if (data_.size() - end_ < n) grow(n);
+        if (n) std::memcpy(data_.data() + end_, data, n);
+        end_ += n;
+    }
+    // Room for n more bytes.
+    void grow(size_t n);
+    // Writes the buffer to the temporary file and empties it.
+    void flush();
+    // Closes and removes the temporary file of a write that was not completed.
+    void abandon();
 
     Mode mode_;
-    std::vector<uint8_t> data_;
+    mutable std::vector<uint8_t> data_;
+    size_t end_ = 0;         // bytes held by a storing archive's buffer
+    std::FILE* out_ = nullptr;  // the temporary file of a storing archive with a path
     size_t pos_ = 0;
     std::string path_;
     bool ok_ = true;

@@ -144,7 +144,8 @@ bool read_old_limb(SceneObject& o, Archive& ar) {
 template <typename ReadLimb>
 bool read_body(Character& character, Archive& ar, ReadLimb read_limb) {
     g_drawing_enabled = false;
-    ar.readHeader();
+    // The header is taken as it stands: a file read as version 0 carries on after it.
+    ar.readHeader(false);
     const int32_t n = read_object_count_header(ar);
     if (n < 0 || static_cast<uint64_t>(n) * kMinLimbRecordBytes > ar.remaining()) {
         ar.fail();
@@ -173,6 +174,12 @@ bool read_body(Character& character, Archive& ar, ReadLimb read_limb) {
         }
     }
     g_current_object = nullptr;
+    // The body is the whole file: bytes after its last limb mean the file is damaged.
+    if (ar.remaining() != 0) {
+        ar.fail();
+        discard_limb_block(c);
+        return false;
+    }
     relink_limb_parents(&c);
     for (int32_t k = 0; k < kept; ++k) {
         g_current_object = &c.limbs[k];

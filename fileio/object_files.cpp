@@ -84,6 +84,7 @@ bool open_object_file(const std::string& path) {
     }
     // Records are read aside and enter the table only when the whole file has read.
     std::vector<SceneObject> records;
+    records.reserve(static_cast<size_t>(n));  // n fits the table
     for (int32_t k = 0; k < n; ++k) {
         SceneObject record = blank_object_record(&g_scene_objects[old_count + static_cast<int32_t>(records.size())]);
         g_current_object = &record;
@@ -99,6 +100,13 @@ bool open_object_file(const std::string& path) {
         }
         records.push_back(record);
     }
+    // The records are the whole file: bytes after the last one mean the file is damaged.
+    if (ar.remaining() != 0) {
+        for (SceneObject& o : records) discard_object_record(o);
+        g_current_object = nullptr;
+        show_damaged_file_message(path);
+        return false;
+    }
     for (size_t i = 0; i < records.size(); ++i) g_scene_objects[old_count + static_cast<int32_t>(i)] = records[i];
     g_scene_object_count = old_count + static_cast<int32_t>(records.size());
     compute_scene_bounds();
@@ -106,8 +114,7 @@ bool open_object_file(const std::string& path) {
     for (int32_t number = old_count + 1; number <= g_scene_object_count; ++number) make_object_names_unique(number);
     for (int32_t i = old_count; i < g_scene_object_count; ++i) {
         g_current_object = &g_scene_objects[i];
-        compute_object_bounds(g_current_object);
-        recentre_object(g_current_object);
+        recentre_object(g_current_object);  // takes the bounds first
     }
     CObjectGroup group;
     group.setName(group_name_of(path));
@@ -127,7 +134,11 @@ bool load_object_file_into(SceneObject* object, const std::string& path) {
     record.name_visible = 0;
     record.back_faces_visible = 0;
     g_current_object = &record;
-    if (read_object_count_header(ar) < 0 || !read_object_record(record, ar)) {
+    const int32_t n = read_object_count_header(ar);
+    // Only the first record is read; a file of one record must end after it.
+    const bool read = n >= 0 && read_object_record(record, ar) && (n > 1 || ar.remaining() == 0);
+    if (!read) {
+        discard_object_record(record);
         g_current_object = object;
         show_damaged_file_message(path);
         return false;

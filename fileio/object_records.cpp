@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "animation/keyframes.h"
@@ -109,10 +110,16 @@ void write_keyframe_block(const ObjectKeyframe* head, Archive& ar) {
 }
 
 void write_uv_faces(Archive& ar, const ObjectFace* faces, int32_t count) {
-    for (int32_t j = 0; j < count; ++j) {
-        ar.writeInt32(faces[j].c0);
-        ar.writeInt32(faces[j].c1);
-        ar.writeInt32(faces[j].c2);
+    // Gathered into runs of triples, so that the archive takes them in a few large pieces.
+    int32_t run[3 * 256];
+    for (int32_t j = 0; j < count;) {
+        int32_t n = 0;
+        for (; n < 256 && j < count; ++n, ++j) {
+            run[3 * n] = faces[j].c0;
+            run[3 * n + 1] = faces[j].c1;
+            run[3 * n + 2] = faces[j].c2;
+        }
+        ar.writeBytes(run, sizeof(int32_t) * 3 * static_cast<size_t>(n));
     }
 }
 
@@ -171,19 +178,16 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     write_xyz(ar, o.position);
     for (const Point5& a : o.axis_points) write_xyz(ar, a);
     for (int32_t i = 0; i < vertices; ++i) {
-        write_xyz(ar, o.vertices[i]);
-        write_xyz(ar, o.initial_vertices ? o.initial_vertices[i] : o.vertices[i]);
+        const Point5& v = o.vertices[i];
+        const Point5& initial = o.initial_vertices ? o.initial_vertices[i] : v;
+        const double both[6] = {v.x, v.y, v.z, initial.x, initial.y, initial.z};
+        ar.writeDoubles(both, 6);
     }
+    // The pairs go out as they lie in the arrays: u, v, u, v...
     ar.writeInt32(uv1);
-    for (int32_t i = 0; i < uv1; ++i) {
-        ar.writeDouble(o.uv1[i].u);
-        ar.writeDouble(o.uv1[i].v);
-    }
+    if (uv1 > 0) ar.writeBytes(o.uv1, sizeof(UvPair) * static_cast<size_t>(uv1));
     ar.writeInt32(uv2);
-    for (int32_t i = 0; i < uv2; ++i) {
-        ar.writeDouble(o.uv2[i].u);
-        ar.writeDouble(o.uv2[i].v);
-    }
+    if (uv2 > 0) ar.writeBytes(o.uv2, sizeof(UvPair) * static_cast<size_t>(uv2));
     // Three filler doubles from the last initial vertex (the z axis point without vertices).
     Point5 last = o.axis_points[2];
     if (vertices > 0) last = o.initial_vertices ? o.initial_vertices[vertices - 1] : o.vertices[vertices - 1];
@@ -191,8 +195,10 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     ar.writeDouble(last.y - 0.5);
     ar.writeDouble(last.z + 0.75);
     write_uv_faces(ar, o.faces, faces);
-    if (layer1) write_uv_faces(ar, o.uv1_faces, faces);
-    if (layer2) write_uv_faces(ar, o.uv2_faces, faces);
+    // A stored layer without UV faces (an object of the older layouts, one UV per vertex) takes
+    // the faces' own corners.
+    if (layer1) write_uv_faces(ar, o.uv1_faces ? o.uv1_faces : o.faces, faces);
+    if (layer2) write_uv_faces(ar, o.uv2_faces ? o.uv2_faces : o.faces, faces);
     for (int32_t k = 0; k < g_object_file_pad_count; ++k) {
         if (variant == Variant::Scene && faces > 0) {
             const ObjectFace& f = o.faces[std::min(k, faces - 1)];
@@ -222,14 +228,26 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     const int32_t fc = o.face_count;
     const size_t nf = static_cast<size_t>(fc);
     const bool vertex_uvs = version > 20030506 && version <= 20061109;
-    for (int32_t i = 0; i < vc; ++i) {
+    const bool initial = version > 20041221;
+    for (int32_t i = 0; i < vc && ar.ok(); ++i) {
         o.vertex_order[i] = i;
+        if (initial && !vertex_uvs) {
+            double both[6];
+            ar.readDoubles(both, 6);
+            o.vertices[i].x = both[0];
+            o.vertices[i].y = both[1];
+            o.vertices[i].z = both[2];
+            o.initial_vertices[i].x = both[3];
+            o.initial_vertices[i].y = both[4];
+            o.initial_vertices[i].z = both[5];
+            continue;
+        }
         read_xyz(ar, o.vertices[i]);
         if (vertex_uvs) {
             o.uv1[i].u = ar.readDouble();
             o.uv1[i].v = ar.readDouble();
         }
-        if (version > 20041221) read_xyz(ar, o.initial_vertices[i]);
+        if (initial) read_xyz(ar, o.initial_vertices[i]);
     }
     if (!ar.ok()) return false;
 
@@ -351,23 +369,28 @@ bool read_record(SceneObject& o, Archive& ar, Variant variant, int32_t first, in
     return true;
 }
 
-// A layer is stored as present when its texture is loaded and its UV faces can be written.
-bool layer_storable(const TextureImage* texture, const ObjectFace* uv_faces, const SceneObject& o) {
-    return texture && (uv_faces || !o.faces || o.face_count <= 0);
+// A layer is stored as present when its texture is loaded and its UV faces can be written: its
+// own, or for an object without them the faces' corners, when its UV array has one UV per vertex.
+bool layer_storable(const TextureImage* texture, const ObjectFace* uv_faces, const UvPair* uv, int32_t uv_count,
+                    const SceneObject& o) {
+    if (!texture) return false;
+    if (uv_faces || !o.faces || o.face_count <= 0) return true;
+    return uv && uv_count >= o.vertex_count;
 }
 
 }  // namespace
 
 void write_xyz(Archive& ar, const Point5& p) {
-    ar.writeDouble(p.x);
-    ar.writeDouble(p.y);
-    ar.writeDouble(p.z);
+    const double xyz[3] = {p.x, p.y, p.z};
+    ar.writeDoubles(xyz, 3);
 }
 
 void read_xyz(Archive& ar, Point5& p) {
-    p.x = ar.readDouble();
-    p.y = ar.readDouble();
-    p.z = ar.readDouble();
+    double xyz[3];
+    ar.readDoubles(xyz, 3);
+    p.x = xyz[0];
+    p.y = xyz[1];
+    p.z = xyz[2];
 }
 
 bool read_record_arrays(SceneObject& o, Archive& ar) {
@@ -452,24 +475,30 @@ bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count, bool array_when_emp
     if (n < 0) return false;
     count = n;
     if (array_when_empty || n > 0) uv = new UvPair[static_cast<size_t>(n)]();
-    for (int32_t i = 0; i < n; ++i) {
-        uv[i].u = ar.readDouble();
-        uv[i].v = ar.readDouble();
-    }
+    // The pairs lie in the file as in the array: u, v, u, v...
+    static_assert(sizeof(UvPair) == 2 * sizeof(double));
+    if (n > 0) ar.readBytes(uv, sizeof(UvPair) * static_cast<size_t>(n));
     return ar.ok();
 }
 
 bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t c0 = ar.readInt32(), c1 = ar.readInt32(), c2 = ar.readInt32();
-        if (!ar.ok()) return false;
-        if (c0 < 0 || c1 < 0 || c2 < 0 || c0 >= limit || c1 >= limit || c2 >= limit) {
-            ar.fail();
-            return false;
+    // Taken in runs of triples; an unsigned compare refuses negative indices as well.
+    int32_t run[3 * 256];
+    for (int32_t j = 0; j < n;) {
+        const int32_t count = std::min<int32_t>(256, n - j);
+        if (!ar.readBytes(run, sizeof(int32_t) * 3 * static_cast<size_t>(count))) return false;
+        for (int32_t k = 0; k < count; ++k, ++j) {
+            const int32_t c0 = run[3 * k], c1 = run[3 * k + 1], c2 = run[3 * k + 2];
+            if (static_cast<uint32_t>(c0) >= static_cast<uint32_t>(limit) ||
+                static_cast<uint32_t>(c1) >= static_cast<uint32_t>(limit) ||
+                static_cast<uint32_t>(c2) >= static_cast<uint32_t>(limit)) {
+                ar.fail();
+                return false;
+            }
+            out[j].c0 = c0;
+            out[j].c1 = c1;
+            out[j].c2 = c2;
         }
-        out[j].c0 = c0;
-        out[j].c1 = c1;
-        out[j].c2 = c2;
     }
     return true;
 }
@@ -545,8 +574,9 @@ int32_t read_object_count_header(Archive& ar) {
 }
 
 void write_object_record(const SceneObject& object, Archive& ar) {
-    write_record(object, ar, Variant::ObjectFile, layer_storable(object.texture1, object.uv1_faces, object),
-                 layer_storable(object.texture2, object.uv2_faces, object));
+    write_record(object, ar, Variant::ObjectFile,
+                 layer_storable(object.texture1, object.uv1_faces, object.uv1, object.uv1_count, object),
+                 layer_storable(object.texture2, object.uv2_faces, object.uv2, object.uv2_count, object));
 }
 
 bool read_object_record(SceneObject& object, Archive& ar) {
@@ -662,7 +692,8 @@ std::string resolve_texture_path(std::string path) {
     tried = join_path(g_current_folder, file_name_of(path));
     if (auto found = openable(tried)) return to_stored_path(*found);
     ui_services().infoAddLine("出错: 文件'" + to_local_path(tried) + "'不存在!");
-    return path;
+    // The last path tried, in the stored form, is what the record keeps.
+    return to_stored_path(tried);
 }
 
 void write_objects_section(Archive& ar) {
@@ -700,6 +731,7 @@ bool read_objects_section(Archive& ar) {
         return false;
     }
     // Records are read aside and enter the table only when the whole section has read.
+    records.reserve(static_cast<size_t>(std::max(keep, 0)));
     for (int32_t k = 0; k < n; ++k) {
         const int32_t place = old_count + static_cast<int32_t>(records.size());
         const bool kept = k < keep;
@@ -741,18 +773,15 @@ bool read_objects_section(Archive& ar) {
 
     g_object_groups.clear();
     for (CObjectGroup& group : groups) g_object_groups.addGroup(group);
+    // Every member name once, so that each object asks once and not once per member.
+    std::unordered_set<std::string_view> members;
+    for (const CObjectGroup& group : g_object_groups.groups)
+        for (const std::string& member : group.members) members.insert(member);
     std::optional<CObjectGroup> ungrouped;
     for (int32_t i = 0; i < g_scene_object_count; ++i) {
         const SceneObject& o = g_scene_objects[i];
         if (o.face_count < 1 || o.vertex_count < 1) continue;
-        bool member = false;
-        for (const CObjectGroup& group : g_object_groups.groups) {
-            if (std::find(group.members.begin(), group.members.end(), o.name) != group.members.end()) {
-                member = true;
-                break;
-            }
-        }
-        if (member) continue;
+        if (members.count(std::string_view(o.name))) continue;
         if (!ungrouped) {
             ungrouped.emplace();
             ungrouped->setName(kDefaultGroupName);

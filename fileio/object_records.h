@@ -49,7 +49,8 @@ bool read_object_keyframes(SceneObject& object, Archive& ar);
 
 // The texture file a stored path names, looked up where a moved scene keeps it (beside the file
 // being opened, under its "贴图" folder or by file name). A file found nowhere is reported in the
-// information window and its stored path is returned unchanged, so that saving keeps the name.
+// information window and the last path tried (the current folder and the file name, in the
+// stored form) is returned.
 std::string resolve_texture_path(std::string path);
 
 // The objects section of a scene file: all objects, then the object groups.

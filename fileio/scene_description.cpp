@@ -386,23 +386,9 @@ bool open_scene_description(const std::string& path) {
     show_wait_window(path);
 
     ar.readHeader();
-    const int32_t version = g_file_version;
-    auto read_all = [&](Archive& from, bool load_object_files) {
-        g_file_version = version;
-        g_description_version = version;
-        return read_scene_sections(from, false, [&](Archive& a) { return read_description_objects(a, load_object_files); });
-    };
-    // The entries alone first, against an empty scene: their object files do not decide whether
-    // the description reads whole.
-    if (!scene_reads_whole([&] { return read_all(ar, false); })) {
-        ui_services().waitShow(false);
-        show_damaged_file_message(path);
-        return false;
-    }
-    clear_scene_for_replace();
-    Archive again = Archive::fromBytes(ar.bytes());
-    again.readHeader();
-    const bool read = read_all(again, true);
+    g_description_version = g_file_version;
+    // The object files of the entries do not decide whether the description reads whole.
+    const bool read = read_scene_once(ar, true, false, false, [](Archive& a) { return read_description_objects(a, true); });
     ui_services().waitShow(false);
     return read;
 }

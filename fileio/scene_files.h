@@ -2,9 +2,10 @@
 // behind its version gate. Open replaces or merges; save writes every section; the temporary
 // scene compacts the object table after Delete.
 //
-// A file is read twice: first against a set-aside, empty scene (no textures, no messages) to
-// learn whether it reads whole, then for real. So a damaged file is reported and leaves the
-// scene exactly as it was, instead of leaving it half replaced or half merged.
+// A file is read once, into tables set aside from the scene's (a replace) or after the scene's
+// own items (a merge), and the result is kept only when the whole file read and ended where its
+// last section does. So a damaged file is reported and leaves the scene exactly as it was,
+// instead of leaving it half replaced or half merged.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,13 @@ void clear_scene_for_replace();
 // Sections 1 to 8 (view state to garments). `gated` applies the scene file's version gates;
 // a description holds every section. `read_objects` reads section 6.
 bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archive&)>& read_objects);
+// The file read once into the scene, all or nothing: sections 1 to 8, then (with `tracks`) the
+// sound and narration tracks, and the file must end there. A replace reads into empty tables
+// with the scene set aside, a merge into the scene; the scene changes only when everything read
+// (the set-aside scene is then freed), else it is put back as it was and a damaged file gets its
+// box once. Messages of the readers are shown as they come.
+bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
+                     const std::function<bool(Archive&)>& read_objects);
 // Runs `read` against an empty scene set aside from the real one, without textures and with
 // every message swallowed, then frees what it read and puts the scene back as it was.
 // Returns what `read` returned.

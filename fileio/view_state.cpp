@@ -302,7 +302,8 @@ void open_camera_file(const std::string& path) {
     }
     ar.readHeader();
     CameraRead read;
-    if (!read_camera_record(ar, read)) {
+    // The record is the whole file: bytes after it mean the file is damaged.
+    if (!read_camera_record(ar, read) || ar.remaining() != 0) {
         show_damaged_file_message(path);
         return;
     }

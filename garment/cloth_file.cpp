@@ -537,7 +537,7 @@ void attach_textures(ClothPanel& p, const TextureRef& t) {
 // Puts a whole record into garment g (current in the current cloth set) and binds its seams
 // and attachments. Cannot fail: Frame takes the record's tables as they are, Replace and
 // Append are handed full-capacity tables (`full`).
-void commit_record(ParsedRecord& rec, Garment& g, Placement placement, FullTables* full) {
+void commit_record(ParsedRecord& rec, Garment& g, Placement placement, FullTables* full, bool scene_section = false) {
     g_current_garment = &g;
     int first = 0;
     if (placement == Placement::Frame) {
@@ -576,7 +576,10 @@ void commit_record(ParsedRecord& rec, Garment& g, Placement placement, FullTable
     rec.panel_count = 0;
     g.seam_count = rec.seam_count;
     g.attachment_count = rec.attachment_count;
-    if (placement == Placement::Frame || g.name[0] == 0) copy_to_field(g.name, rec.name);
+    // A frame takes the stored name; a record appended from a cloth file has it read and
+    // dropped, so the garment keeps its own. A scene's garments come back under their names
+    // into slots that have none.
+    if (placement == Placement::Frame || (scene_section && g.name[0] == 0)) copy_to_field(g.name, rec.name);
 
     for (int k = 0; k < g.panel_count - first; ++k)
         attach_textures(g.panels[first + k], rec.textures[k]);
@@ -593,10 +596,15 @@ void commit_record(ParsedRecord& rec, Garment& g, Placement placement, FullTable
 
 // One record into garment g with everything restored when it does not read whole. A refusal
 // has been shown; a damaged record is left to the caller to report.
-ReadResult read_record_into(Archive& ar, Garment& g, Placement placement) {
+ReadResult read_record_into(Archive& ar, Garment& g, Placement placement, bool whole_file = false) {
     SavedState saved = save_state();
     ParsedRecord rec;
-    const ReadResult r = parse_record(ar, placement, &g, rec);
+    ReadResult r = parse_record(ar, placement, &g, rec);
+    // A file holds one record: bytes after it mean the file is damaged.
+    if (r == ReadResult::Ok && whole_file && ar.remaining() != 0) {
+        ar.fail();
+        r = ReadResult::Damaged;
+    }
     if (r != ReadResult::Ok) {
         restore_state(saved);
         return r;
@@ -644,7 +652,8 @@ bool open_cloth_archive(const std::string& path, Archive& ar, const char* missin
         message_box_ok(text);
         return false;
     }
-    ar.readHeader();
+    // A cloth file read as version 0 carries on after its tag, "ver" or not.
+    ar.readHeader(false);
     return true;
 }
 
@@ -791,13 +800,37 @@ void write_cloth_set(Archive& ar) {
     }
 }
 
-bool read_cloth_set(Archive& ar) {
+struct ClothSetRead::Parsed {
+    int start = 1;
+    int records = 0;
+    bool empty = true;  // no cloth set stored
+    std::optional<SavedState> saved;
+    std::vector<ParsedRecord> parsed;
+    std::vector<FullTables> tables;
+};
+
+ClothSetRead::ClothSetRead() = default;
+
+ClothSetRead::~ClothSetRead() { drop(); }
+
+void ClothSetRead::drop() {
+    if (parsed_ && parsed_->saved) restore_state(*parsed_->saved);
+    parsed_.reset();
+}
+
+bool ClothSetRead::parse(Archive& ar) {
+    drop();
     const int32_t flag = ar.readInt32();
     if (!ar.ok()) {
         show_damaged_file_message(ar.path());
         return false;
     }
-    if (flag != 1) return true;
+    auto p = std::make_unique<Parsed>();
+    if (flag != 1) {
+        parsed_ = std::move(p);
+        return true;
+    }
+    p->empty = false;
 
     // Where the records go: a set without panels takes them from garment 1 on, a set with
     // garments of its own keeps them and takes the records after them.
@@ -806,11 +839,10 @@ bool read_cloth_set(Archive& ar) {
         ar.fail();
         return false;
     }
-    int start = 1;
     if (set && set->garments) {
         const int count = std::min(std::max(set->garment_count, 0), kMaxGarments);
         for (int n = 0; n < count; ++n)
-            if (set->garments[n].panel_count > 0) start = count + 1;
+            if (set->garments[n].panel_count > 0) p->start = count + 1;
     }
     const int32_t records = ar.readInt32();
     if (!ar.ok() || records < 0) {
@@ -818,37 +850,47 @@ bool read_cloth_set(Archive& ar) {
         show_damaged_file_message(ar.path());
         return false;
     }
-    if (start - 1 + int64_t(records) > kMaxGarments) {
+    if (p->start - 1 + int64_t(records) > kMaxGarments) {
         message_box_ok("打开布料的数量太多 !");
         ar.fail();
         return false;
     }
+    p->records = records;
 
-    SavedState saved = save_state();
-    std::vector<ParsedRecord> parsed(records);
-    std::vector<FullTables> tables(records);
+    p->saved = save_state();
+    p->parsed.resize(size_t(records));
+    p->tables.resize(size_t(records));
     for (int i = 0; i < records; ++i) {
-        const ReadResult r = parse_record(ar, Placement::Replace, nullptr, parsed[i]);
+        const ReadResult r = parse_record(ar, Placement::Replace, nullptr, p->parsed[size_t(i)]);
         bool ok = r == ReadResult::Ok;
-        if (ok && !tables[i].allocate()) {
+        if (ok && !p->tables[size_t(i)].allocate()) {
             message_box_ok(" 没有足够的内存空间来创建面片!");
             ok = false;
         }
         if (!ok) {
             if (r == ReadResult::Damaged) show_damaged_file_message(ar.path());
             ar.fail();
-            restore_state(saved);
+            restore_state(*p->saved);
             return false;
         }
     }
+    parsed_ = std::move(p);
+    return true;
+}
 
+bool ClothSetRead::commit() {
+    if (!parsed_) return false;
+    std::unique_ptr<Parsed> p = std::move(parsed_);
+    if (p->empty) return true;
+    const int start = p->start;
+    const int records = p->records;
     if (!g_cloth_sets) {
         create_cloth_set();
         if (!g_cloth_sets || !g_cloth_sets[0].garments) {
-            restore_state(saved);
+            restore_state(*p->saved);
             return false;
         }
-        set = &g_cloth_sets[0];
+        ClothSet* set = &g_cloth_sets[0];
         g_current_cloth_set = set;
         set->garment_count = 1;
         char name[32];
@@ -862,16 +904,22 @@ bool read_cloth_set(Archive& ar) {
         free_cloth_set();
     }
     g_cloth_set_count = 1;
-    set = &g_cloth_sets[0];
+    ClothSet* set = &g_cloth_sets[0];
     g_current_cloth_set = set;
     g_current_garment = &set->garments[0];
 
     for (int i = 0; i < records; ++i)
-        commit_record(parsed[i], set->garments[start - 1 + i], Placement::Replace, &tables[i]);
+        commit_record(p->parsed[size_t(i)], set->garments[start - 1 + i], Placement::Replace, &p->tables[size_t(i)],
+                      true);
     set->garment_count = std::max(set->garment_count, start - 1 + records);
     bind_tarnet_data();
     get_cloth_center_minmax();
     return true;
+}
+
+bool read_cloth_set(Archive& ar) {
+    ClothSetRead read;
+    return read.parse(ar) && read.commit();
 }
 
 bool save_garment_file(const std::string& path, int n) {
@@ -895,7 +943,7 @@ bool open_garment_file(const std::string& path, int n) {
     if (!g) return false;
     g_current_garment = g;
     // Every caller means the file's garment to become garment n: it replaces what was there.
-    const ReadResult r = read_record_into(ar, *g, Placement::Replace);
+    const ReadResult r = read_record_into(ar, *g, Placement::Replace, true);
     if (r == ReadResult::Damaged) show_damaged_file_message(path);
     if (r != ReadResult::Ok) return false;
     if (g_current_cloth_set->garment_count < n) g_current_cloth_set->garment_count = n;
@@ -909,7 +957,7 @@ bool open_garment_frame(const std::string& path, int n) {
     Garment* g = garment_of_current_set(n);
     if (!g) return false;
     g_current_garment = g;
-    const ReadResult r = read_record_into(ar, *g, Placement::Frame);
+    const ReadResult r = read_record_into(ar, *g, Placement::Frame, true);
     if (r == ReadResult::Damaged) show_damaged_file_message(path);
     if (r != ReadResult::Ok) return false;
     if (g_current_cloth_set->garment_count < n) g_current_cloth_set->garment_count = n;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "fileio/archive.h"
@@ -22,15 +23,39 @@ void write_garment(Archive& ar);
 bool read_garment(Archive& ar);
 // A record appended to the current garment: its panels follow the existing ones in the
 // garment's fixed-capacity table and are named "面片-%d"; its seams and attachments replace the
-// garment's. The garment keeps its name (one without a name takes the stored one).
+// garment's. The garment keeps its name: the stored one is read and dropped (also by
+// open_garment_file).
 bool append_garment(Archive& ar);
 
 // The scene's cloth section: one cloth set of garments, or 0 when there is none.
 void write_cloth_set(Archive& ar);
 // Reads the section's garments into garments of the first cloth set (created when needed):
-// into garments 1..n when that set holds no panels yet, else after its existing garments.
+// into garments 1..n when that set holds no panels yet, else after its existing garments. A
+// garment slot without a name takes the stored one.
 // False when the section could not be read whole; the cloth store is then as it was.
 bool read_cloth_set(Archive& ar);
+
+// The cloth section in two steps, for a scene read that puts every section in place only once
+// the whole file has read: parse reads the section aside (the cloth store is untouched, the
+// simulation settings and winds it sets are put back by drop), commit puts it in place.
+class ClothSetRead {
+public:
+    ClothSetRead();
+    ~ClothSetRead();
+    ClothSetRead(const ClothSetRead&) = delete;
+    ClothSetRead& operator=(const ClothSetRead&) = delete;
+
+    // False when the section could not be read whole (reported as read_cloth_set does).
+    bool parse(Archive& ar);
+    // False when the cloth set could not be created; nothing was parsed is also false.
+    bool commit();
+    // Forgets what was parsed and puts back the settings it changed.
+    void drop();
+
+private:
+    struct Parsed;
+    std::unique_ptr<Parsed> parsed_;
+};
 
 // Writes garment n of the current cloth set as a .3d file.
 bool save_garment_file(const std::string& path, int n);

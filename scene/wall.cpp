@@ -337,18 +337,22 @@ bool CWall::read(Archive& ar) {
         }
         if (!ar.ok() || !w.readOutline(ar)) return false;
         copy_to_field(w.object.name, name);
-        copy_to_field(w.object.texture1_file, path);
         w.object.texture1 = w.object.texture1_frames = nullptr;
-        if (!path.empty() && g_texture_manager) {
-            if (TextureImage* texture = g_texture_manager->getTexture(wall_texture_file(path))) {
-                w.object.texture1 = w.object.texture1_frames = texture;
-                w.object.texture1_frame_count = 1;
-                texture->nextFrame = nullptr;
-                texture->tilesAcross = across;
-                texture->tilesDown = down;
-            }
-        }
+        // The mesh these layouts do not store is built now, so the wall is whole even when no
+        // view rebuilds it before it is saved again. Its texture is fetched from where the file
+        // is found; the record keeps the stored name.
+        const std::string local = path.empty() ? std::string() : wall_texture_file(path);
+        copy_to_field(w.object.texture1_file, local);
         w.rebuild = true;
+        w.rebuildMesh();
+        copy_to_field(w.object.texture1_file, path);
+        if (TextureImage* texture = w.object.texture1) {
+            w.object.texture1_frames = texture;
+            w.object.texture1_frame_count = 1;
+            texture->nextFrame = nullptr;
+            texture->tilesAcross = across;
+            texture->tilesDown = down;
+        }
     }
     *this = std::move(w);
     return true;

@@ -127,6 +127,53 @@ TEST(Archive, HeaderSetsTheFileVersionOrRewinds) {
     bare.readHeader();
     EXPECT_EQ(g_file_version, 0);
     EXPECT_EQ(bare.readInt32(), 7);
+
+    // "ver" with version 0 is read as version 0 from byte 0, unless the reader carries on after
+    // the tag (cloth and body files).
+    for (bool rewind : {true, false}) {
+        SCOPED_TRACE(rewind);
+        Archive zero = Archive::fromBytes(bytes_of({'v', 'e', 'r', 0, 0, 0, 0, 9, 0, 0, 0}));
+        g_file_version = -1;
+        zero.readHeader(rewind);
+        EXPECT_EQ(g_file_version, 0);
+        EXPECT_EQ(zero.position(), rewind ? 0u : 7u);
+    }
+}
+
+TEST(Archive, BulkValuesAndLargeWritesKeepTheirBytes) {
+    const std::string dir = temp_dir().string();
+    const std::string path = dir + "/big.bin";
+    std::vector<double> values(300000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = double(i) * 0.5 - 7;
+    for (bool to_file : {false, true}) {
+        SCOPED_TRACE(to_file);
+        Archive w = to_file ? Archive::openWrite(path) : Archive::toMemory();
+        w.writeInt32(-3);
+        w.writeDoubles(values.data(), values.size());  // larger than one buffer chunk
+        w.writeFloat(1.5f);
+        for (size_t i = 0; i < 1000; ++i) w.writeDouble(values[i]);
+        std::vector<uint8_t> bytes = w.bytes();
+        if (to_file) {
+            ASSERT_TRUE(w.close());
+            Archive file = Archive::openRead(path);
+            ASSERT_TRUE(file.ok());
+            bytes = file.bytes();
+        }
+        ASSERT_EQ(bytes.size(), 4 + 8 * values.size() + 4 + 8 * 1000);
+        Archive r = Archive::fromBytes(bytes);
+        EXPECT_EQ(r.readInt32(), -3);
+        std::vector<double> back(values.size());
+        ASSERT_TRUE(r.readDoubles(back.data(), back.size()));
+        EXPECT_EQ(back, values);
+        EXPECT_EQ(r.readFloat(), 1.5f);
+        for (size_t i = 0; i < 1000; ++i) ASSERT_EQ(r.readDouble(), values[i]);
+        EXPECT_EQ(r.remaining(), 0u);
+        double past[2] = {1, 1};
+        EXPECT_FALSE(r.readDoubles(past, 2));
+        EXPECT_EQ(past[0], 0.0);
+        EXPECT_FALSE(r.ok());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {

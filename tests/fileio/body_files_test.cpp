@@ -426,6 +426,11 @@ TEST_F(BodyFileTest, MissingFullOrDamagedFilesLeaveTheTableAsItWas) {
         {"negative limb count", put32(good, 7 + 8, g_object_file_count_offset - 1)},
         {"name longer than its field", put32(good, header + 8, 4000)},
         {"face index out of range", bad_face},
+        {"a byte after the last limb", [&] {
+             Bytes b = good;
+             b.push_back(0);
+             return b;
+         }()},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);

@@ -288,6 +288,9 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
         {"name longer than its field", [&](Bytes& b) { put32(b, name_at, 512); }, damaged},
         {"face corner beyond the vertices", [&](Bytes& b) { put32(b, faces_at + 20, 4); }, damaged},
         {"UV index beyond the UVs", [&](Bytes& b) { put32(b, uv_faces_at, 4); }, damaged},
+        {"a byte after the last record", [&](Bytes& b) { b.push_back(0); }, damaged},
+        {"a second record after the counted one", [&](Bytes& b) { b.insert(b.end(), b.begin() + 35, b.end()); },
+         damaged},
     };
     for (size_t cut = 7; cut < good.size(); cut += 13)
         cases.push_back({"cut at " + std::to_string(cut), [cut](Bytes& b) { b.resize(cut); }, damaged});

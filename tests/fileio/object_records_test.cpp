@@ -422,9 +422,10 @@ TEST_F(ResolverTest, FindsMovedTexturesBesideTheFileBeingOpened) {
     EXPECT_TRUE(scripted.ui.texts("info").empty());
 }
 
-TEST_F(ResolverTest, AMissingTextureIsReportedAndKeepsItsStoredName) {
+TEST_F(ResolverTest, AMissingTextureIsReportedAndGivesTheLastPathTried) {
     g_current_folder = dir.string();
-    EXPECT_EQ(resolve_texture_path("D:\\old\\贴图\\gone.bmp"), "D:\\old\\贴图\\gone.bmp");
+    // Beside the file under "贴图", then beside the file by name: the last is what comes back.
+    EXPECT_EQ(resolve_texture_path("D:\\old\\贴图\\gone.bmp"), to_stored_path((dir / "gone.bmp").string()));
     const auto lines = scripted.ui.texts("info");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "出错: 文件'" + (dir / "gone.bmp").string() + "'不存在!");
@@ -481,14 +482,66 @@ TEST_F(TextureRecordTest, StillTextureLoadsWithTheFileTiling) {
     EXPECT_EQ(scripted.ui.texts("wait_text").back(), "载入贴图'wood.bmp'...");
 }
 
-TEST_F(TextureRecordTest, MissingTextureStillReadsItsUvFacesAndKeepsItsName) {
+TEST_F(TextureRecordTest, MissingTextureStillReadsItsUvFacesAndKeepsTheLastPathTried) {
     g_current_folder = dir.string();
     const Bytes bytes = record("box", "D:\\gone\\wood.bmp");
     ASSERT_TRUE(read(bytes, kObjectFileVersion, Layout::Object));  // the rest stayed in step
     EXPECT_EQ(object.texture1, nullptr);
-    EXPECT_STREQ(object.texture1_file, "D:\\gone\\wood.bmp");
+    EXPECT_EQ(std::string(object.texture1_file), to_stored_path((dir / "wood.bmp").string()));
     ASSERT_NE(object.uv1_faces, nullptr);
     EXPECT_EQ(scripted.ui.texts("info").size(), 1u);
+}
+
+// An object of the older layouts holds one UV per vertex and no UV faces: written with its
+// loaded texture, it stores the layer (flag 1, the faces' corners as UV faces), so the texture
+// comes back on reopening.
+TEST_F(TextureRecordTest, OlderLayoutObjectKeepsItsTextureThroughASave) {
+    write_bmp(dir / "wood.bmp");
+    g_current_folder = dir.string();
+    const std::string wood = (dir / "wood.bmp").string();
+    SceneObject o = blank_object_record(nullptr);
+    copy_to_field(o.name, "old");
+    copy_to_field(o.texture1_file, wood);
+    o.texture1 = o.texture1_frames = g_texture_manager->getTexture(wood);
+    ASSERT_NE(o.texture1, nullptr);
+    o.texture1->tilesAcross = 2;
+    o.texture1->tilesDown = 5;
+    o.vertex_count = 3;
+    o.face_count = 1;
+    o.vertices = new Point5[3]{{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}};
+    o.initial_vertices = new Point5[3]();
+    o.faces = new ObjectFace[1]{{2, 0, 1, {}}};
+    o.uv1_count = 3;
+    o.uv1 = new UvPair[3]{{0, 0}, {1, 0}, {0, 1}};
+    Archive ar = Archive::toMemory();
+    write_object_record(o, ar);
+    o.texture1 = o.texture1_frames = nullptr;
+    discard_object_record(o);
+
+    ASSERT_TRUE(read(ar.bytes(), kObjectFileVersion, Layout::Object));
+    ASSERT_NE(object.texture1, nullptr);
+    EXPECT_EQ(object.texture1->tilesAcross, 2);
+    EXPECT_EQ(object.texture1->tilesDown, 5);
+    ASSERT_NE(object.uv1_faces, nullptr);
+    EXPECT_EQ(object.uv1_faces[0].c0, 2);
+    EXPECT_EQ(object.uv1_faces[0].c2, 1);
+    EXPECT_EQ(object.uv1_count, 3);
+
+    // Without a UV per vertex the corners would index nothing: the layer is not stored.
+    SceneObject bare = blank_object_record(nullptr);
+    copy_to_field(bare.name, "bare");
+    bare.texture1 = g_texture_manager->getTexture(wood);
+    bare.vertex_count = 3;
+    bare.face_count = 1;
+    bare.vertices = new Point5[3]();
+    bare.faces = new ObjectFace[1]{{0, 1, 2, {}}};
+    Archive out = Archive::toMemory();
+    write_object_record(bare, out);
+    bare.texture1 = nullptr;
+    discard_object_record(bare);
+    discard_object_record(object);
+    ASSERT_TRUE(read(out.bytes(), kObjectFileVersion, Layout::Object));
+    EXPECT_EQ(object.uv1_faces, nullptr);
 }
 
 TEST_F(TextureRecordTest, MovedTextureIsKeptUnderItsResolvedPath) {

@@ -409,6 +409,14 @@ TEST_F(SceneDescriptionTest, DamagedDescriptionLeavesTheSceneAsItWas) {
         EXPECT_EQ(camera.keyframes, nullptr);
         EXPECT_NE(g_texture_manager, nullptr);
     }
+    // Bytes after the garments, the last section.
+    Bytes longer = good;
+    longer.push_back(0);
+    write_file(damaged, longer);
+    scripted.ui.reset();
+    EXPECT_FALSE(open_description(damaged));
+    EXPECT_EQ(messages(), (std::vector<std::string>{kReplaceQuestion, damaged.string() + "该文件已损坏，不能载入."}));
+    EXPECT_EQ(scene_bytes(), before);
 
     // No to the question, and a file that is not there, change nothing either.
     scripted.ui.reset();

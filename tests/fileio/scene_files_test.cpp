@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -436,6 +437,14 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     Bytes huge_length = good;
     huge_length[good.size() - 12 + 3] = 0x7F;
     damaged.push_back(huge_length);
+    // Bytes after the narration track, the last section: a damaged end, not a longer file.
+    for (size_t extra : {1, 4, 300}) {
+        Bytes longer = good;
+        longer.resize(good.size() + extra, 0);
+        damaged.push_back(longer);
+    }
+    const size_t textures = g_texture_manager->entries.size();
+    const std::vector<std::string> required = g_texture_manager->requiredNames;
     for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
         for (size_t i = 0; i < damaged.size(); ++i) {
             SCOPED_TRACE(i);
@@ -444,11 +453,42 @@ TEST_F(SceneFileTest, DamagedFilesLeaveTheSceneAsItWas) {
             scripted.ui.reset();
             scripted.ui.answers = {answer};
             EXPECT_FALSE(open_scene_file(path));
-            EXPECT_EQ(messages().back(), path + "该文件已损坏，不能载入.");
+            const std::vector<std::string> shown = messages();
+            EXPECT_EQ(shown.back(), path + "该文件已损坏，不能载入.");
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), shown.back()), 1);  // once, however many readers saw it
             EXPECT_EQ(scene_bytes(), before);
+            EXPECT_EQ(g_texture_manager->entries.size(), textures);
+            EXPECT_EQ(g_texture_manager->requiredNames, required);
             EXPECT_NE(g_texture_manager, nullptr);
             EXPECT_TRUE(g_drawing_enabled);
         }
+    }
+}
+
+// Each version ends with a different section; bytes after it are damage whatever it is.
+TEST_F(SceneFileTest, BytesAfterTheLastSectionOfEachVersionAreDamage) {
+    for (int32_t version : {0, 20040923, 20090409, 20090410, 20200205, 20200206}) {
+        SCOPED_TRACE(version);
+        clear_scene();
+        add_test_object("A", 0);
+        const Bytes before = scene_bytes();
+        Bytes longer = older_scene(version);
+        longer.push_back(0);
+        const std::string path = file("longer.scn");
+        write_file(path, longer);
+        for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+            scripted.ui.reset();
+            scripted.ui.answers = {answer};
+            EXPECT_FALSE(open_scene_file(path));
+            EXPECT_EQ(messages(), (std::vector<std::string>{"载入场景文件, 替换现有场景吗 ? \n 不替换将融合现有场景。",
+                                                            path + "该文件已损坏，不能载入."}));
+            EXPECT_EQ(scene_bytes(), before);
+        }
+        longer.pop_back();
+        write_file(path, longer);
+        clear_scene();
+        scripted.ui.reset();
+        EXPECT_TRUE(open_scene_file(path));
     }
 }
 

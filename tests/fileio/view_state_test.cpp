@@ -490,14 +490,18 @@ TEST_F(ViewStateTest, CameraFileFailuresChangeNothing) {
 
     CameraBytes cut;
     cut.text("ver").i32(20091112).pose().i32(1).i32(2).keyframe(0);  // second key missing
-    const std::string damaged = (dir_ / "cut.cam").string();
-    write_file(damaged, cut.data);
-    ui_.ui.reset();
-    open_camera_file(damaged);
-    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{damaged + "该文件已损坏，不能载入."});
-    expect_same_pose(pose, camera_);
-    EXPECT_EQ(camera_.keyframes, pose.keyframes);
-    EXPECT_EQ(keyframe_count(camera_), 1);
+    CameraBytes longer;
+    longer.text("ver").i32(20091112).pose().i32(1).i32(1).keyframe(0).i32(0);  // a word after the record
+    for (const CameraBytes* bytes : {&cut, &longer}) {
+        const std::string damaged = (dir_ / "damaged.cam").string();
+        write_file(damaged, bytes->data);
+        ui_.ui.reset();
+        open_camera_file(damaged);
+        EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{damaged + "该文件已损坏，不能载入."});
+        expect_same_pose(pose, camera_);
+        EXPECT_EQ(camera_.keyframes, pose.keyframes);
+        EXPECT_EQ(keyframe_count(camera_), 1);
+    }
 
     const std::string unwritable = (dir_ / "no-such-folder" / "a.cam").string();
     ui_.ui.reset();

@@ -15,6 +15,7 @@
 #include "garment/cloth_records.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
+#include "platform/text_codec.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
 #include "scene/lights_winds.h"
@@ -241,7 +242,7 @@ TEST_F(ClothFileTest, HandMadeFileReadsFieldByField) {
         EXPECT_EQ(g_winds[0].position.z, 3.0);
 
         const Garment& g = garment(1);
-        EXPECT_STREQ(g.name, "stored garment");  // a garment without a name takes the stored one
+        EXPECT_STREQ(g.name, "");  // the stored name is read and dropped: the garment keeps its own
         ASSERT_EQ(g.panel_count, 1);
         const ClothPanel& p = g.panels[0];
         EXPECT_STREQ(p.name, "面片-1");
@@ -281,7 +282,9 @@ TEST_F(ClothFileTest, SavedGarmentReadsBackAndSavesToTheSameBytes) {
     build_garment(1, "布料A", 3);
     ASSERT_TRUE(save_garment_file(path("a.3d"), 1));
 
-    // Into a second garment: the names are taken, the user cancels and they stay.
+    // Into a second garment of the same name: the names are taken, the user cancels and they
+    // stay. The file's own garment name is not read into the garment.
+    copy_to_field(g_cloth_sets[0].garments[1].name, "布料A");
     ASSERT_TRUE(open_garment_file(path("a.3d"), 2));
     EXPECT_EQ(ui_.ui.texts("ask_name").size(), 4u);  // the garment, then each panel
     for (int k = 0; k < 3; ++k) {
@@ -517,8 +520,24 @@ TEST_F(ClothFileTest, DamagedFilesLeaveTheClothAsItWas) {
     EXPECT_FALSE(open_garment_frame(path("frame.3d"), 2));
     EXPECT_EQ(ui_.ui.texts("message").back(), "Can not load more than 200 panels !");
 
-    // Every truncation of a good file, and of a scene section, is refused.
+    // A file holds one record: bytes after it are damage, as a garment file and as a frame.
     const std::vector<uint8_t> good = tagged(hand_made_record().data);
+    for (size_t extra : {1, 8}) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> longer = good;
+        longer.resize(good.size() + extra, 0);
+        write_file(path("longer.3d"), longer);
+        ui_.ui.reset();
+        EXPECT_FALSE(open_garment_file(path("longer.3d"), 1));
+        EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{path("longer.3d") + "该文件已损坏，不能载入."});
+        ui_.ui.reset();
+        EXPECT_FALSE(open_garment_frame(path("longer.3d"), 1));
+        EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{path("longer.3d") + "该文件已损坏，不能载入."});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(g_gravity, gravity);
+    }
+
+    // Every truncation of a good file, and of a scene section, is refused.
     for (size_t cut = 0; cut < good.size(); cut += 13) {
         SCOPED_TRACE(cut);
         write_file(path("cut.3d"), std::vector<uint8_t>(good.begin(), good.begin() + cut));

@@ -274,7 +274,8 @@ TEST_F(WallTest, HandMadeCurrentLayoutRecord) {
     EXPECT_FALSE(w.rebuild);
 }
 
-// Earlier layouts: the name, the texture fields after 20050307 only, and no mesh.
+// Earlier layouts: the name, the texture fields after 20050307 only, and no mesh: the reader
+// builds it, so the wall is whole before any view rebuilds it.
 TEST_F(WallTest, EarlierLayoutsByHandAndRoundTrip) {
     struct Case {
         int32_t version;
@@ -305,11 +306,11 @@ TEST_F(WallTest, EarlierLayoutsByHandAndRoundTrip) {
         EXPECT_FLOAT_EQ(w.height, 250.0f);
         ASSERT_EQ(w.outline.size(), 3u);
         EXPECT_DOUBLE_EQ(w.outline[2].y, 20);
-        EXPECT_TRUE(w.rebuild);
-        EXPECT_EQ(w.object.vertex_count, 0);
-        set.rebuildAll();
-        EXPECT_EQ(w.object.vertex_count, 32);
+        EXPECT_FALSE(w.rebuild);
+        ASSERT_EQ(w.object.vertex_count, 32);
+        EXPECT_EQ(w.object.face_count, 36);
         expect_point(w.object.vertices[31], 10, 250, 20);
+        EXPECT_NE(w.object.vertex_normals, nullptr);
 
         // Written back in the same layout: the same bytes, but the name by place.
         Archive out = Archive::toMemory();
@@ -320,6 +321,42 @@ TEST_F(WallTest, EarlierLayoutsByHandAndRoundTrip) {
         expected.b.insert(expected.b.end(), b.b.begin() + 4 + 4 + 3, b.b.end());
         EXPECT_EQ(out.bytes(), expected.b);
     }
+}
+
+// A wall of an earlier layout saved in the current one, with no view in between, keeps its mesh.
+TEST_F(WallTest, EarlierLayoutWallSavesWithItsMesh) {
+    g_file_version = 20100101;
+    ByteWriter b;
+    b.i32(1);
+    b.text("old");
+    b.f32(11.0f);
+    b.f32(250.0f);
+    b.text("");
+    b.i32(1);
+    b.i32(1);
+    b.i32(2);
+    for (double d : {0.0, 0.0, 30.0, 0.0}) b.f64(d);
+    CWallSet set;
+    Archive in = Archive::fromBytes(b.b);
+    ASSERT_TRUE(set.readSection(in));
+
+    g_file_version = kWallMeshVersion;
+    Archive out = Archive::toMemory();
+    set.writeSection(out);
+    CWallSet again;
+    Archive back = Archive::fromBytes(out.bytes());
+    ASSERT_TRUE(again.readSection(back));
+    EXPECT_EQ(back.remaining(), 0u);
+    ASSERT_EQ(again.walls.size(), 1u);
+    const SceneObject& mesh = again.walls[0].object;
+    ASSERT_EQ(mesh.vertex_count, 16);
+    ASSERT_EQ(mesh.face_count, 18);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        expect_point(mesh.vertices[i], set.walls[0].object.vertices[i].x, set.walls[0].object.vertices[i].y,
+                     set.walls[0].object.vertices[i].z);
+    }
+    expect_point(mesh.vertices[15], 30, 250, 0);
 }
 
 TEST_F(WallTest, DamagedSectionLeavesTheSetAsItWas) {
