@@ -1,23 +1,37 @@
 #include "app/main_frame.h"
 
+#include "app/doc_template.h"
 #include "app/menu_commands.h"
+#include "app/tool_bars.h"
+#include "app/velmor_app.h"
+#include "app/velmor_doc.h"
+#include "app/wx_ui_services.h"
+#include "garment/cloth_records.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/ui_services.h"
 #include "render/image_file.h"
+#include "render/render_globals.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/wall.h"
 #include "views/velmor_3d_side_views.h"
 
-#include <wx/artprov.h>
-#include <wx/dcmemory.h>
+#include <wx/app.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
-#include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
 
 #include <charconv>
-#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 
 CMainFrame* g_main_frame = nullptr;
 
@@ -65,41 +79,6 @@ const std::vector<ResourceFormSetup> kResourceForms = {
     {kLayoutScenesForm, "场景", "*.scn", false},
 };
 
-wxBitmap tool_bitmap(int id) {
-    const wxSize size(22, 22);
-    wxArtID art;
-    switch (id) {
-        case kCmdNewScene: art = wxART_NEW; break;
-        case kCmdOpenScene: art = wxART_FILE_OPEN; break;
-        case kCmdSaveScene: art = wxART_FILE_SAVE; break;
-        case kCmdFilePrint: art = wxART_PRINT; break;
-        case kCmdDeleteSelected: art = wxART_DELETE; break;
-        case kCmdUserGuide: art = wxART_HELP_BOOK; break;
-        default: break;
-    }
-    if (!art.empty()) {
-        wxBitmap bmp = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, size);
-        if (bmp.IsOk()) return bmp;
-    }
-    // The other buttons show the first character of their label.
-    wxBitmap bmp(size);
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetPen(*wxGREY_PEN);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(0, 0, size.x, size.y);
-    const wxString label = wxString::FromUTF8(command_label(id));
-    const wxString glyph = label.empty() ? wxString("?") : label.Left(1);
-    wxFont font = dc.GetFont();
-    font.SetPixelSize(wxSize(0, 14));
-    dc.SetFont(font);
-    const wxSize extent = dc.GetTextExtent(glyph);
-    dc.DrawText(glyph, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
-    dc.SelectObject(wxNullBitmap);
-    return bmp;
-}
-
 const char* kColourKeys[6][3] = {
     {},
     {"2DBackGrnd_r", "2DBackGrnd_g", "2DBackGrnd_b"},
@@ -126,13 +105,75 @@ double parse_leading_double(const std::string& text) {
     return result.ec == std::errc() ? value : 0.0;
 }
 
+// The window ids that take the command road: every command of the menus and bars, and the
+// status bar's prompt indicator.
+const std::set<int>& routed_ids() {
+    static const std::set<int> ids = [] {
+        std::set<int> out;
+        for (int id : all_command_ids()) out.insert(wx_id(id));
+        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdWaistParameters, kCmdBackgroundColour})
+            out.insert(wx_id(id));
+        out.insert(CVelmor3DView::kStatusPromptIndicator);
+        return out;
+    }();
+    return ids;
+}
+
+bool is_routed(const wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    return (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) && routed_ids().count(event.GetId());
+}
+
+// Reads a handler's static event table, which wx keeps protected.
+struct EventTableReader : wxEvtHandler {
+    static const wxEventTable* Table(const wxEvtHandler& handler) {
+        return (handler.*(&EventTableReader::GetEventTable))();
+    }
+};
+
+bool entry_matches(int type, int id, int lastId, int wanted) {
+    if (type != wxEVT_MENU || id == wxID_ANY) return false;  // a catch-all is no command handler
+    return lastId == wxID_ANY ? id == wanted : wanted >= id && wanted <= lastId;
+}
+
+// Whether the handler, or one chained after it, binds the menu command of the id.
+bool handler_binds_command(const wxEvtHandler* handler, int wxId) {
+    for (; handler; handler = handler->GetNextHandler()) {
+        size_t cookie = 0;
+        for (const wxDynamicEventTableEntry* e = handler->GetFirstDynamicEntry(cookie); e;
+             e = handler->GetNextDynamicEntry(cookie))
+            if (entry_matches(e->m_eventType, e->m_id, e->m_lastId, wxId)) return true;
+        for (const wxEventTable* table = EventTableReader::Table(*handler); table; table = table->baseTable)
+            for (const wxEventTableEntry* e = table->entries; e && e->m_fn; ++e)
+                if (entry_matches(e->m_eventType, e->m_id, e->m_lastId, wxId)) return true;
+    }
+    return false;
+}
+
+// Files dropped on the window: the frame looks at where they fell.
+class FrameDropTarget : public wxFileDropTarget {
+public:
+    explicit FrameDropTarget(CMainFrame& frame) : m_frame(frame) {}
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override {
+        std::vector<std::string> files;
+        for (const wxString& name : names) files.push_back(std::string(name.utf8_str()));
+        return m_frame.OnDropFiles(wxPoint(x, y), files);
+    }
+
+private:
+    CMainFrame& m_frame;
+};
+
 }  // namespace
 
 const std::vector<ResourceFormSetup>& resource_form_setups() { return kResourceForms; }
 
-CMainFrame::CMainFrame()
-    : CSmartFrameWnd(nullptr, wxID_ANY, "Zelvik", wxDefaultPosition, wxSize(1200, 800)) {
+CMainFrame::CMainFrame(std::unique_ptr<CVelmorDoc> document, CSingleDocTemplate* docTemplate)
+    : CSmartFrameWnd(nullptr, wxID_ANY, "Zelvik", wxDefaultPosition, wxSize(1200, 800)),
+      m_document(std::move(document)),
+      m_template(docTemplate) {
     g_main_frame = this;
+    g_view_host = this;
     if (!g_texture_image_loader) g_texture_image_loader = new CImageFile;
     for (int v = kView2D; v <= kViewTop; ++v) {
         const float start = v == kView2D ? 1.0f : 0.6f;
@@ -141,15 +182,19 @@ CMainFrame::CMainFrame()
     }
     m_menu2D = build_menu_bar(menu_2d_entries());
     m_menu3D = build_menu_bar(menu_3d_entries());
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     OnCreate();
 }
 
 CMainFrame::~CMainFrame() {
+    m_dock.UnInit();
     // The frame deletes the menu bar it shows; the other one is ours.
     delete (GetMenuBar() == m_menu2D ? m_menu3D : m_menu2D);
     delete g_texture_image_loader;
     g_texture_image_loader = nullptr;
     if (g_main_frame == this) g_main_frame = nullptr;
+    if (g_view_host == this) g_view_host = nullptr;
 }
 
 void CMainFrame::OnCreate() {
@@ -157,56 +202,55 @@ void CMainFrame::OnCreate() {
 
     wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wx_id(ID_STATUS_BAR));
     const wxString indicator = " Ombra Virtual Reality System ";
-    const int widths[2] = {-1, status->GetTextExtent(indicator).x + 48};
+    const int widths[2] = {-1, std::max(status->GetTextExtent(indicator).x + 48, 300)};
     status->SetStatusWidths(2, widths);
     SetStatusText(indicator, 1);
 
-    // The main bar with the combo bar after it on one row at the top, the 2D edit bar at the
-    // left and the side bar at the right of the client area.
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* topRow = new wxBoxSizer(wxHORIZONTAL);
-    m_mainToolBar = MakeToolBar(this, ID_MAIN_TOOLBAR, wxTB_HORIZONTAL, main_tool_bar_commands());
-    m_comboToolBar = MakeToolBar(this, ID_COMBO_TOOLBAR, wxTB_HORIZONTAL, combo_tool_bar_commands());
-    topRow->Add(m_mainToolBar, 0, wxEXPAND);
-    topRow->Add(m_comboToolBar, 0, wxEXPAND | wxLEFT, 1);
-    column->Add(topRow, 0, wxEXPAND);
+    SetDropTarget(new FrameDropTarget(*this));
 
-    auto* middle = new wxBoxSizer(wxHORIZONTAL);
-    m_edit2DToolBar = MakeToolBar(this, ID_EDIT2D_TOOLBAR, wxTB_VERTICAL, edit_2d_tool_bar_commands());
-    m_edit2DToolBar->SetName("2D Edit");
-    m_sideToolBar = MakeToolBar(this, ID_SIDE_TOOLBAR, wxTB_VERTICAL, side_tool_bar_commands());
+    m_dock.SetManagedWindow(this);
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_LIVE_UPDATE | wxSP_3DSASH);
     m_splitter->SetName("Zelvik Studio");
     m_splitter->SetMinimumPaneSize(20);
-    middle->Add(m_edit2DToolBar, 0, wxEXPAND);
-    middle->Add(m_splitter, 1, wxEXPAND);
-    middle->Add(m_sideToolBar, 0, wxEXPAND);
-    column->Add(middle, 1, wxEXPAND);
-    SetSizer(column);
+    m_dock.AddPane(m_splitter, wxAuiPaneInfo().Name("client").CenterPane().PaneBorder(false));
+
+    // The main bar at the top with the combo bar on its row after it, the side bar at the right,
+    // the 2D edit bar at the left; every bar may be docked on any side or float.
+    m_mainToolBar = new CCommandToolBar(this, ID_MAIN_TOOLBAR, main_tool_bar_commands());
+    m_sideToolBar = new CSideToolBar(this);
+    m_comboToolBar = new CComboToolBar(this);
+    m_edit2DToolBar = new CEdit2DToolBar(this);
+    m_dock.AddPane(m_mainToolBar, wxAuiPaneInfo().Name("main").Caption("Standard").ToolbarPane().Top().Row(0).Position(0));
+    m_sideToolBar->SetDockedVertical(true);
+    m_dock.AddPane(m_sideToolBar, wxAuiPaneInfo().Name("side").ToolbarPane().Right());
+    m_dock.AddPane(m_comboToolBar, wxAuiPaneInfo().Name("combo").ToolbarPane().Top());
+    DockBarNextTo(m_comboToolBar, m_mainToolBar);
+    m_edit2DToolBar->SetDockedVertical(true);
+    m_dock.AddPane(m_edit2DToolBar, wxAuiPaneInfo().Name("edit2d").Caption("2D Edit").ToolbarPane().Left());
 
     OnCreateClient();
 
-    // Every command nothing carries out yet stays disabled; the application answers File > Exit.
-    for (int id : all_command_ids())
-        if (id != kCmdExit) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUnbuiltCommand, this, wx_id(id));
+    m_dock.Update();
     UpdateMenuBar(m_menu3D);
     UpdateMenuBar(m_menu2D);
-    Layout();
 }
 
-wxToolBar* CMainFrame::MakeToolBar(wxWindow* parent, int id, long style, const std::vector<int>& commands) {
-    auto* bar = new wxToolBar(parent, wx_id(id), wxDefaultPosition, wxDefaultSize, style | wxTB_FLAT | wxTB_NODIVIDER);
-    bar->SetToolBitmapSize(wxSize(22, 22));
-    for (int cmd : commands) {
-        if (cmd == 0) {
-            bar->AddSeparator();
-            continue;
-        }
-        const wxString label = wxString::FromUTF8(command_label(cmd));
-        bar->AddTool(wx_id(cmd), label, tool_bitmap(cmd), label);
-    }
-    bar->Realize();
-    return bar;
+void CMainFrame::DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar) {
+    m_dock.Update();
+    const wxAuiPaneInfo& left = m_dock.GetPane(leftBar);
+    wxAuiPaneInfo& pane = m_dock.GetPane(bar);
+    if (!left.IsOk() || !pane.IsOk()) return;
+    // The side of the left bar's dock: top, else bottom, else left, else right.
+    int direction = left.dock_direction;
+    if (direction != wxAUI_DOCK_TOP && direction != wxAUI_DOCK_BOTTOM && direction != wxAUI_DOCK_LEFT)
+        direction = wxAUI_DOCK_RIGHT;
+    // In a row of bars a position is an offset in pixels along the row.
+    const bool across = direction == wxAUI_DOCK_TOP || direction == wxAUI_DOCK_BOTTOM;
+    const wxSize leftSize = leftBar->GetSize();
+    pane.Direction(direction).Layer(left.dock_layer).Row(left.dock_row)
+        .Position(left.dock_pos + (across ? leftSize.x : leftSize.y) + 1);
+    bar->SetDockedVertical(direction == wxAUI_DOCK_LEFT || direction == wxAUI_DOCK_RIGHT);
+    m_dock.Update();
 }
 
 void CMainFrame::OnCreateClient() {
@@ -224,10 +268,28 @@ void CMainFrame::OnCreateClient() {
     m_splitter->SplitVertically(m_layout.at(kLayoutLeftTabs).window, m_rightTabs, 270);
     m_rightTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CMainFrame::OnViewTabChanged, this);
 
-    install_3d_views(*this);
+    Install3DViews();
 
     SetActiveObject(kLayoutFrontView);
     SetActiveObject(kLayoutSceneTree);
+}
+
+void CMainFrame::Install3DViews() {
+    // The perspective view is the template's view; the frame makes the front, right and top views.
+    auto install = [this](int layoutId, auto make) {
+        wxNotebook* tabs = GetPaneParent(layoutId);
+        if (!tabs) return;
+        CVelmor3DView* view = make(tabs);
+        if (!view) return;
+        InstallLayoutWindow(layoutId, view);
+        SetViewBackground(view->ViewIndex(), view->Background());
+    };
+    install(kLayoutPerspectiveView, [this](wxWindow* p) {
+        return m_template ? m_template->CreateView(p) : CVelmor3DView::CreateObject(p);
+    });
+    install(kLayoutFrontView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DFrontView(p); });
+    install(kLayoutRightView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DRightSideView(p); });
+    install(kLayoutTopView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DTopView(p); });
 }
 
 int CMainFrame::TabPageOf(int layoutId) const {
@@ -302,6 +364,11 @@ int CMainFrame::GetActiveViewIndex() const {
 
 wxWindow* CMainFrame::GetActiveView() const { return GetLayoutWindow(GetActiveTab(kLayoutRightTabs)); }
 
+float* CMainFrame::ActiveViewBackground() {
+    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
+    return view ? view->Background() : nullptr;
+}
+
 void CMainFrame::OnViewTabChanged(wxBookCtrlEvent& event) {
     event.Skip();
     // A view takes the focus with its tab, and the menu bar follows it.
@@ -328,7 +395,124 @@ void CMainFrame::UpdateMenuBar(wxMenuBar* bar) {
     for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->GetMenu(i)->UpdateUI(GetEventHandler());
 }
 
-void CMainFrame::OnUpdateUnbuiltCommand(wxUpdateUIEvent& event) { event.Enable(false); }
+std::vector<wxEvtHandler*> CMainFrame::RouteBeforeFrame() const {
+    std::vector<wxEvtHandler*> route;
+    if (auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView())) route.push_back(view->GetEventHandler());
+    if (m_document) route.push_back(m_document.get());
+    return route;
+}
+
+bool CMainFrame::TryBefore(wxEvent& event) {
+    if (!m_routing && is_routed(event)) {
+        // Each handler locally: nothing propagates back up to the frame from there.
+        m_routing = true;
+        bool handled = false;
+        for (wxEvtHandler* handler : RouteBeforeFrame())
+            if ((handled = handler->ProcessEventLocally(event))) break;
+        m_routing = false;
+        if (handled) return true;
+    }
+    return CSmartFrameWnd::TryBefore(event);
+}
+
+bool CMainFrame::TryAfter(wxEvent& event) {
+    if (CSmartFrameWnd::TryAfter(event)) return true;
+    // Nobody answered the item's update-UI event: it is enabled exactly when its command is bound
+    // somewhere on the road, so a command nobody carries out yet stays disabled.
+    if (event.GetEventType() == wxEVT_UPDATE_UI && is_routed(event) &&
+        event.GetId() != CVelmor3DView::kStatusPromptIndicator) {
+        static_cast<wxUpdateUIEvent&>(event).Enable(RouteBindsCommand(event.GetId()));
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::RouteBindsCommand(int wxId) const {
+    for (const wxEvtHandler* handler : RouteBeforeFrame())
+        if (handler_binds_command(handler, wxId)) return true;
+    return handler_binds_command(GetEventHandler(), wxId) || handler_binds_command(wxTheApp, wxId);
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    // The prompt indicator shows what the active view's update handler gives it.
+    wxUpdateUIEvent prompt(CVelmor3DView::kStatusPromptIndicator);
+    prompt.SetEventObject(this);
+    if (ProcessWindowEvent(prompt) && prompt.GetSetText() && GetStatusBar() &&
+        GetStatusBar()->GetStatusText(1) != prompt.GetText())
+        SetStatusText(prompt.GetText(), 1);
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (g_realtime_active) {
+        if (message_box_yes_no("你确定要退出吗 ?") == MessageAnswer::Yes) g_realtime_quit = 1;
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+    }
+    g_realtime_quit = 1;
+    if (m_document && !m_document->SaveModified() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (m_document) m_document->OnCloseDocument();
+    // The hidden information and wait windows are top-level windows of their own: while one
+    // of them is left, the program would go on running without a window to show.
+    destroy_shared_windows();
+    Destroy();
+}
+
+void CMainFrame::OnEndSession() { SaveWindowState(kStateSection); }
+
+wxWindow* CMainFrame::GetViewWindow(int viewIndex) const {
+    switch (viewIndex) {
+        case kView2D: return GetLayoutWindow(kLayout2DView);
+        case kViewPerspective: return GetLayoutWindow(kLayoutPerspectiveView);
+        case kViewFront: return GetLayoutWindow(kLayoutFrontView);
+        case kViewRight: return GetLayoutWindow(kLayoutRightView);
+        case kViewTop: return GetLayoutWindow(kLayoutTopView);
+        default: return nullptr;
+    }
+}
+
+void CMainFrame::SetMainWindowTitle() {
+    if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp)) app->SetMainWindowTitle();
+}
+
+void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
+
+void CMainFrame::ResetScene() {
+    g_drawing_enabled = false;
+    if (g_cloth_selection) clear_cloth_selection();
+    if (g_object_selection) clear_object_selection();
+    if (g_character_selection) clear_character_selection();
+    free_object_table();
+    free_all_cloth_sets();
+    free_all_characters();
+    g_walls.clear();
+    g_roaming_areas.clear();
+    g_jump_areas.clear();
+
+    g_scene_name = "未命名场景";
+    SetMainWindowTitle();
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(g_current_folder), ec);
+
+    for (int layout : {kLayoutTopView, kLayoutFrontView, kLayoutRightView, kLayoutPerspectiveView})
+        if (auto* view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(layout))) view->ResetViewState();
+    g_drawing_enabled = true;
+    ui_services().rebuildTree();
+}
+
+bool CMainFrame::OnDropFiles(const wxPoint& point, const std::vector<std::string>& files) {
+    // The 3D view whose window is under the point: the one of the active view tab, if any.
+    const wxPoint screen = ClientToScreen(point);
+    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
+    if (!view || !view->IsShownOnScreen() || !view->GetScreenRect().Contains(screen)) return false;
+    for (const std::string& file : files) OpenFileByExtension(file);
+    return true;
+}
 
 bool CMainFrame::SaveWindowState(const wxString& section) {
     // The window's placement is not kept: only the active view and the views' colours.

@@ -1,18 +1,33 @@
-// The program's one top-level window: menus, tool bars, status bar, and the client area split
-// into the left tabs (scene tree, resource browsers, works) and the right tabs of the five views.
-// Other windows reach the panes and views through g_main_frame.
+// The program's one top-level window: menus, dockable tool bars, status bar, and the client area
+// split into the left tabs (scene tree, resource browsers, works) and the right tabs of the five
+// views. Other windows of app/ reach the panes and views through g_main_frame; the views reach it
+// as their CViewHost.
+//
+// Command routing: a menu or tool bar command, and its update-UI event, goes first to the active
+// view (the window of the active view tab), then to the document, then to the frame, then to the
+// application. A command item is enabled when a handler on that road answers its update-UI event,
+// or else when one of them binds the command; otherwise it is disabled. So binding a command on
+// the view, the document, the frame or the application is all it takes to enable its items.
 #pragma once
 
 #include "app/smart_frame_wnd.h"
+#include "views/view_host.h"
+
+#include <wx/aui/framemanager.h>
 
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 class wxMenuBar;
 class wxNotebook;
 class wxSplitterWindow;
-class wxToolBar;
 class wxBookCtrlEvent;
+class CCommandToolBar;
+class CSingleDocTemplate;
+class CVelmorDoc;
+class CVelmor3DView;
 
 // The layout objects of the client area, by their ids.
 enum LayoutId : int {
@@ -48,7 +63,7 @@ struct ResourceFormSetup {
 };
 const std::vector<ResourceFormSetup>& resource_form_setups();
 
-class CMainFrame : public CSmartFrameWnd {
+class CMainFrame : public CSmartFrameWnd, public CViewHost {
 public:
     // Bar ids; the windows get wx_id() of them.
     enum {
@@ -58,19 +73,23 @@ public:
         ID_COMBO_TOOLBAR = 131,
         ID_EDIT2D_TOOLBAR = 132,
     };
-    // View indices, as GetActiveViewIndex gives them and the profile stores them.
-    enum { kView2D = 1, kViewPerspective = 2, kViewFront = 3, kViewRight = 4, kViewTop = 5 };
 
-    CMainFrame();
+    // The frame of a document (which it then owns), made by the document template; the template
+    // also makes the perspective view. Without a template the frame makes its views itself.
+    explicit CMainFrame(std::unique_ptr<CVelmorDoc> document = nullptr, CSingleDocTemplate* docTemplate = nullptr);
     ~CMainFrame() override;
 
-    // 1 the 2D view, 2 perspective, 3 front, 4 right side, 5 top, by the active right-hand tab.
-    int GetActiveViewIndex() const;
-    // The window of the active right-hand tab.
-    wxWindow* GetActiveView() const;
+    CVelmorDoc* GetDocument() const { return m_document.get(); }
 
-    void SetMenu2D();
-    void SetMenu3D();
+    // 1 the 2D view, 2 perspective, 3 front, 4 right side, 5 top, by the active right-hand tab.
+    int GetActiveViewIndex() const override;
+    // The window of the active right-hand tab.
+    wxWindow* GetActiveView() const override;
+    // The background colour of the active view tab, null while it is no 3D view.
+    float* ActiveViewBackground();
+
+    void SetMenu2D() override;
+    void SetMenu3D() override;
     wxMenuBar* Menu2D() const { return m_menu2D; }
     wxMenuBar* Menu3D() const { return m_menu3D; }
 
@@ -87,17 +106,52 @@ public:
     void InstallLayoutWindow(int layoutId, wxWindow* window);
     // A view's background colour (red, green, blue in 0..1), saved and restored with the
     // frame's state; a view passes its own three floats when it is installed.
-    void SetViewBackground(int viewIndex, float* rgb);
-    const float* ViewBackground(int viewIndex) const { return m_background[viewIndex]; }
+    void SetViewBackground(int viewIndex, float* rgb) override;
+    const float* ViewBackground(int viewIndex) const override { return m_background[viewIndex]; }
+
+    // File > New Scene's reset: the scene emptied, the name "未命名场景" in the title, the current
+    // folder made the current directory, the views reset, the tree rebuilt.
+    void ResetScene() override;
+    wxWindow* GetViewWindow(int viewIndex) const override;
+    void SetMainWindowTitle() override;
+    void CreateSharedWindows() override;
+    // Docks `bar` on the side of `leftBar`, directly after it in its row.
+    void DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar);
+    // Files dropped at a point of the window (client coordinates): opened in drop order when the
+    // point lies on a 3D view, else ignored. True when they were opened.
+    bool OnDropFiles(const wxPoint& point, const std::vector<std::string>& files);
+
+    // Open a file by its extension
+    // Opens a file handed over without a menu command (dropped on a 3D view, chosen in a resource
+    // browser) by its extension; every outcome is shown to the user. UI thread only.
+    void OpenFileByExtension(std::string path);
+    // End of open a file by its extension
 
     bool SaveWindowState(const wxString& section) override;
     bool LoadWindowState(const wxString& section) override;
 
+    // The frame's close: while the real-time loop runs it only asks "你确定要退出吗 ?" and, on
+    // Yes, asks the loop to end (the loop then closes the window). Otherwise the document asks
+    // whether to save and closes its windows, the shared information and wait windows go, and
+    // the frame is destroyed, which ends the program.
+    void OnClose(wxCloseEvent& event);
+    // The session ends: the window state is saved while every view still exists.
+    void OnEndSession();
+
     wxSplitterWindow* Splitter() const { return m_splitter; }
-    wxToolBar* MainToolBar() const { return m_mainToolBar; }
-    wxToolBar* SideToolBar() const { return m_sideToolBar; }
-    wxToolBar* ComboToolBar() const { return m_comboToolBar; }
-    wxToolBar* Edit2DToolBar() const { return m_edit2DToolBar; }
+    CCommandToolBar* MainToolBar() const { return m_mainToolBar; }
+    CCommandToolBar* SideToolBar() const { return m_sideToolBar; }
+    CCommandToolBar* ComboToolBar() const { return m_comboToolBar; }
+    CCommandToolBar* Edit2DToolBar() const { return m_edit2DToolBar; }
+    wxAuiManager& DockManager() { return m_dock; }
+
+    // Whether a handler on the command road (active view, document, frame, application) binds
+    // the command event of this window id.
+    bool RouteBindsCommand(int wxId) const;
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+    bool TryAfter(wxEvent& event) override;
 
 private:
     struct LayoutObject {
@@ -108,21 +162,28 @@ private:
 
     void OnCreate();
     void OnCreateClient();
-    wxToolBar* MakeToolBar(wxWindow* parent, int id, long style, const std::vector<int>& commands);
+    void Install3DViews();
     void UpdateMenuBar(wxMenuBar* bar);
-    void OnUpdateUnbuiltCommand(wxUpdateUIEvent& event);
     void OnViewTabChanged(wxBookCtrlEvent& event);
+    void OnIdle(wxIdleEvent& event);
     int TabPageOf(int layoutId) const;
+    // The handlers a routed event tries before the frame's own: the active view's, the document.
+    std::vector<wxEvtHandler*> RouteBeforeFrame() const;
+
+    std::unique_ptr<CVelmorDoc> m_document;
+    CSingleDocTemplate* m_template = nullptr;
+    wxAuiManager m_dock;
+    bool m_routing = false;
 
     std::map<int, LayoutObject> m_layout;
     wxSplitterWindow* m_splitter = nullptr;
     wxNotebook* m_rightTabs = nullptr;
     wxMenuBar* m_menu2D = nullptr;
     wxMenuBar* m_menu3D = nullptr;
-    wxToolBar* m_mainToolBar = nullptr;
-    wxToolBar* m_sideToolBar = nullptr;
-    wxToolBar* m_comboToolBar = nullptr;
-    wxToolBar* m_edit2DToolBar = nullptr;
+    CCommandToolBar* m_mainToolBar = nullptr;
+    CCommandToolBar* m_sideToolBar = nullptr;
+    CCommandToolBar* m_comboToolBar = nullptr;
+    CCommandToolBar* m_edit2DToolBar = nullptr;
 
     // Colours of views not installed yet live here; index 0 is unused.
     float m_ownBackground[6][3] = {};

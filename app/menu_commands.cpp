@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -198,11 +199,32 @@ const std::vector<int> kEdit2DToolBar = {
     kCmdSelect2D, kCmdNewWallLine, kCmdNewPanel, kCmdNewRoamingArea, kCmdCopyPanel, kCmdFlipLeftRight,
     kCmdFlipUpDown, kCmdGridSize, kCmdInsertVertex, kCmdSnapToGrid,
 };
+const std::vector<int> kEdit2DToolBarHorizontal = {
+    kCmdSelect2D, kCmdNewWallLine, kCmdNewPanel, kCmdNewRoamingArea, kCmdNewSeamLines, kCmdNewWaistLine,
+    kCmdCopyPanel, kCmdFlipLeftRight, kCmdFlipUpDown, kCmdGridSize, kCmdInsertVertex, kCmdSnapToGrid,
+};
 
 // Tool bar labels of commands that have no menu item, or whose button says more than the item.
 const std::map<int, const char*> kToolBarLabels = {
     {kCmdBackgroundColour, "背景颜色"},
     {kCmdSnapPhoto, "光线跟踪高级渲染"},
+    {kCmdNewSeamLines, "新缝合线"},
+    {kCmdNewWaistLine, "新腰挂线"},
+    {kCmdPlayBack, "重放布料运动仿真"},
+};
+
+// Modes and switches: the items whose update-UI handlers set a check mark.
+const std::set<int> kCheckable = {
+    kCmdViewMove, kCmdViewZoom, kCmdViewRotate, kCmdViewSlide, kCmdLookAtSelected, kCmdMoveSelected,
+    kCmdScaleSelected, kCmdRotateSelected, kCmdMoveCentre, kCmdRoamCollision, kCmdRoam, kCmdFreeRoam,
+    kCmdSelectWall, kCmdSelectClothVertex, kCmdSelectClothPanel, kCmdSelectGarment, kCmdSelectObjectVertex,
+    kCmdSelectObjectTriangle, kCmdSelectObject, kCmdSelectBodySegment, kCmdSelectCharacterTriangle,
+    kCmdDisplayWireframe, kCmdDisplayFlatShading, kCmdDisplaySmoothShading, kCmdDisplayTextures,
+    kCmdDisplaySelected, kCmdDisplayAxes, kCmdDisplaySeams, kCmdDisplayCollisions, kCmdDisplayWaist,
+    kCmdDisplayBackFaces, kCmdDisplayAllWhileMoving, kCmdDisplayLights, kCmdDisplayWinds, kCmdDisplayAreas,
+    kCmdDisplayNormals, kCmdDisplayBoundingBoxes, kCmdSpaceBallSelected, kCmdSpaceBallView, kCmdSelect2D,
+    kCmdNewPanel, kCmdNewSeamLines, kCmdNewWaistLine, kCmdNewWallLine, kCmdNewRoamingArea, kCmdNewJumpArea,
+    kCmdInsertVertex, kCmdShowVertices2D, kCmdSnapToGrid, kCmdShowScene2D,
 };
 
 std::string last_label(const char* path) {
@@ -221,6 +243,7 @@ const std::vector<int>& main_tool_bar_commands() { return kMainToolBar; }
 const std::vector<int>& side_tool_bar_commands() { return kSideToolBar; }
 const std::vector<int>& combo_tool_bar_commands() { return kComboToolBar; }
 const std::vector<int>& edit_2d_tool_bar_commands() { return kEdit2DToolBar; }
+const std::vector<int>& edit_2d_tool_bar_horizontal_commands() { return kEdit2DToolBarHorizontal; }
 
 wxMenuBar* build_menu_bar(const std::vector<MenuEntry>& entries) {
     auto* bar = new wxMenuBar;
@@ -251,10 +274,13 @@ wxMenuBar* build_menu_bar(const std::vector<MenuEntry>& entries) {
         // Make every level of the path, top first.
         for (size_t pos = menuPath.find('>'); pos != std::string::npos; pos = menuPath.find('>', pos + 1))
             menu_for(menuPath.substr(0, pos));
-        menu_for(menuPath)->Append(wx_id(e.id), wxString::FromUTF8(path.substr(gt + 1)));
+        menu_for(menuPath)->Append(wx_id(e.id), wxString::FromUTF8(path.substr(gt + 1)), wxEmptyString,
+                                   command_is_checkable(e.id) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     return bar;
 }
+
+bool command_is_checkable(int id) { return kCheckable.count(id) > 0; }
 
 std::vector<int> all_command_ids() {
     std::vector<int> ids;
@@ -263,7 +289,7 @@ std::vector<int> all_command_ids() {
     };
     for (const auto& e : kMenu3D) add(e.id);
     for (const auto& e : kMenu2D) add(e.id);
-    for (const auto* bar : {&kMainToolBar, &kSideToolBar, &kComboToolBar, &kEdit2DToolBar})
+    for (const auto* bar : {&kMainToolBar, &kSideToolBar, &kComboToolBar, &kEdit2DToolBar, &kEdit2DToolBarHorizontal})
         for (int id : *bar) add(id);
     return ids;
 }

@@ -11,11 +11,15 @@ enum CommandId : int {
     kCmdAnimationEdit = 9,
     kCmdTipsOfTheDay = 104,
     kCmdSetInitialShape = 31003,
+    kCmdWaistParameters = 32850,
+    kCmdDoubleSpeed = 32893,
+    kCmdHalfSpeed = 32894,
     kCmdScaleSelected = 32772,
     kCmdRotateSelected = 32773,
     kCmdMoveSelected = 32779,
     kCmdViewRotate = 32781,
     kCmdViewZoom = 32784,
+    kCmdViewSlide = 32786,
     kCmdViewMove = 32785,
     kCmdDisplayWireframe = 32795,
     kCmdDeleteSelected = 32832,
@@ -145,18 +149,24 @@ struct MenuEntry {
 const std::vector<MenuEntry>& menu_3d_entries();
 const std::vector<MenuEntry>& menu_2d_entries();
 
+// Whether the command's items carry a check mark (modes and switches): they are made checkable.
+bool command_is_checkable(int id);
+
 // A menu bar with the entries' menus in order of first appearance.
 wxMenuBar* build_menu_bar(const std::vector<MenuEntry>& entries);
 
 // Every command id of both tables and of the tool bars, each once (command numbers, not wx ids).
+// Commands without a menu item or button (Double and Half Speed ...) are not among them.
 std::vector<int> all_command_ids();
 
 // Tool bar buttons, in order; 0 is a separator.
 const std::vector<int>& main_tool_bar_commands();
 const std::vector<int>& side_tool_bar_commands();
 const std::vector<int>& combo_tool_bar_commands();
-// The 2D edit bar docked at the left shows its vertical layout.
+// The 2D edit bar's two layouts: docked at the left or right it shows the vertical one, at the
+// top or bottom the horizontal one (which also has the seam and waist line buttons).
 const std::vector<int>& edit_2d_tool_bar_commands();
+const std::vector<int>& edit_2d_tool_bar_horizontal_commands();
 
 // The label of a command for tool tips: the last label of its first menu entry, without the
 // accelerator; for commands that only a tool bar shows, the tool bar's own label.

@@ -1,7 +1,10 @@
 #include "app/velmor_app.h"
 
+#include "app/doc_template.h"
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "app/velmor_doc.h"
+#include "views/velmor_3d_view.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -37,7 +40,8 @@ bool acquire_single_instance(std::unique_ptr<wxSingleInstanceChecker>& checker) 
 CVelmorApp::CVelmorApp() {
     SetAppName("Zelvik");
     Bind(wxEVT_MENU, static_cast<void (CVelmorApp::*)(wxCommandEvent&)>(&CVelmorApp::OnExit), this, wx_id(kCmdExit));
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wx_id(kCmdExit));
+    Bind(wxEVT_QUERY_END_SESSION, &CVelmorApp::OnEndSession, this);
+    Bind(wxEVT_END_SESSION, &CVelmorApp::OnEndSession, this);
 }
 
 CVelmorApp::~CVelmorApp() = default;
@@ -56,17 +60,30 @@ bool CVelmorApp::OnInit() {
 
     LoadStdProfileSettings();
 
-    // File New: the main frame with its panes; the document and the views join it as they come.
-    auto* frame = new CMainFrame;
-    SetTopWindow(frame);
-    frame->Show();
+    m_docTemplate = std::make_unique<CSingleDocTemplate>(
+        kDocTemplateId, kDocumentStrings, [] { return std::make_unique<CVelmorDoc>(); },
+        [](std::unique_ptr<CVelmorDoc> document, CSingleDocTemplate& docTemplate) {
+            return new CMainFrame(std::move(document), &docTemplate);
+        },
+        [](wxWindow* parent) { return CVelmor3DView::CreateObject(parent); });
+    OnFileNew();
 
     SetMainWindowTitle();
     return true;
 }
 
+void CVelmorApp::OnFileNew() {
+    if (CMainFrame* frame = m_docTemplate ? m_docTemplate->OpenDocumentFile() : nullptr) SetTopWindow(frame);
+}
+
+void CVelmorApp::OnEndSession(wxCloseEvent& event) {
+    if (g_main_frame) g_main_frame->OnEndSession();
+    event.Skip();
+}
+
 int CVelmorApp::OnExit() {
     SaveStdProfileSettings();
+    m_docTemplate.reset();
     destroy_shared_windows();
     set_ui_services(nullptr);
     m_instance.reset();

@@ -11,6 +11,7 @@
 
 class wxFileHistory;
 class wxSingleInstanceChecker;
+class CSingleDocTemplate;
 
 // Name of the current scene, shown in the title.
 extern std::string g_scene_name;
@@ -31,7 +32,15 @@ public:
     // The title the settings and the scene name give.
     static wxString MainWindowTitle();
 
-    void OnExit(wxCommandEvent& event);  // File > Exit
+    // File > Exit: closes the main window, which ends the program.
+    void OnExit(wxCommandEvent& event);
+    // File New: the document, the main frame and the views through the document template.
+    void OnFileNew();
+    CSingleDocTemplate* DocTemplate() const { return m_docTemplate.get(); }
+
+    // The document template's resource id and document strings.
+    static constexpr int kDocTemplateId = 128;
+    static constexpr const char* kDocumentStrings = "Zelvik\n\nZelvik\n\n\nZelvik.Document\nZelvik Document";
 
     wxFileHistory* RecentFiles() const { return m_recentFiles.get(); }
     WxUiServices& Services() { return m_services; }
@@ -41,10 +50,13 @@ public:
 private:
     void LoadStdProfileSettings();
     void SaveStdProfileSettings();
+    // The session ends: the main window saves its state while its views exist.
+    void OnEndSession(wxCloseEvent& event);
 
     WxUiServices m_services;
     std::unique_ptr<wxSingleInstanceChecker> m_instance;
     std::unique_ptr<wxFileHistory> m_recentFiles;
+    std::unique_ptr<CSingleDocTemplate> m_docTemplate;
 };
 
 wxDECLARE_APP(CVelmorApp);

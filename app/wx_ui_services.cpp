@@ -30,10 +30,51 @@ void destroy_shared_windows() {
     g_info_window = nullptr;
 }
 
+namespace {
+
+// "*.scn;*.dsc" -> "*.scn;*.SCN;*.dsc;*.DSC"; patterns without letters stay single.
+std::string with_capital_patterns(const std::string& patterns) {
+    std::string out;
+    size_t start = 0;
+    while (start <= patterns.size()) {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        const std::string one = patterns.substr(start, end - start);
+        if (!out.empty()) out += ';';
+        out += one;
+        std::string upper = one;
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (upper != one) out += ';' + upper;
+        start = end + 1;
+    }
+    return out;
+}
+
+int to_filter_index(int wxIndex) { return wxIndex < 0 ? 1 : wxIndex + 1; }
+
+// A Windows dialog took a pattern as the proposed name to list; GTK would show it as a name.
+wxString proposed_name(const std::string& name) {
+    return name.find_first_of("*?") == std::string::npos ? wxString::FromUTF8(name) : wxString();
+}
+
+}  // namespace
+
 wxString to_wx_filter(const std::string& filter) {
     std::string f = filter;
     while (!f.empty() && f.back() == '|') f.pop_back();
-    return wxString::FromUTF8(f);
+    // Fields alternate: description, patterns.
+    std::string out;
+    size_t start = 0;
+    for (int field = 0; start <= f.size(); ++field) {
+        size_t end = f.find('|', start);
+        if (end == std::string::npos) end = f.size();
+        const std::string part = f.substr(start, end - start);
+        if (field > 0) out += '|';
+        out += field % 2 ? with_capital_patterns(part) : part;
+        start = end + 1;
+    }
+    return wxString::FromUTF8(out);
 }
 
 MessageAnswer WxUiServices::messageBox(const std::string& text, MessageButtons buttons,
@@ -124,6 +165,22 @@ std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& capti
                         wxString::FromUTF8(file_name_of(defaultName)), to_wx_filter(filter), wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
+}
+
+std::optional<FileChoice> WxUiServices::chooseFileToOpen(const FileChooserRequest& request) {
+    // The name need not exist: the commands complete it with the chosen filter's extension, and
+    // the readers report a file that is missing.
+    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+                        proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_OPEN);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};
+}
+
+std::optional<FileChoice> WxUiServices::chooseFileToSave(const FileChooserRequest& request) {
+    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+                        proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};
 }
 
 void WxUiServices::requestRedraw() {

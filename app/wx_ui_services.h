@@ -30,6 +30,9 @@ public:
                                               const std::string& folder) override;
     std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,
                                               const std::string& defaultName) override;
+    // wxFileDialog in the request's folder; a save dialog asks before it replaces a file.
+    std::optional<FileChoice> chooseFileToOpen(const FileChooserRequest& request) override;
+    std::optional<FileChoice> chooseFileToSave(const FileChooserRequest& request) override;
     void requestRedraw() override;
     void rebuildTree() override;
 
@@ -46,5 +49,7 @@ wxWindow* dialog_parent();
 void create_shared_windows(wxWindow* parent);
 // Deletes them (the perspective view's end does this for the wait window).
 void destroy_shared_windows();
-// An MFC-style filter "a|*.x|b|*.y||" as wx takes it (no empty trailing fields).
+// An MFC-style filter "a|*.x|b|*.y||" as wx takes it: no empty trailing fields, and each
+// "*.ext" pattern also in capitals, since GTK matches patterns with their letter case and the
+// Windows dialogs did not.
 wxString to_wx_filter(const std::string& filter);

@@ -66,6 +66,48 @@ std::optional<std::string> ScriptedUiServices::chooseSaveFile(const std::string&
     return f;
 }
 
+std::optional<FileChoice> UiServices::chooseFileToOpen(const FileChooserRequest& request) {
+    auto path = chooseOpenFile(request.caption, request.filter, request.folder);
+    if (!path) return std::nullopt;
+    return FileChoice{*path, 1};
+}
+
+std::optional<FileChoice> UiServices::chooseFileToSave(const FileChooserRequest& request) {
+    const std::string name =
+        request.fileName.find('*') == std::string::npos ? request.fileName : std::string();
+    auto path = chooseSaveFile(request.caption, request.filter,
+                               request.folder.empty() ? name : request.folder + "/" + name);
+    if (!path) return std::nullopt;
+    return FileChoice{*path, 1};
+}
+
+namespace {
+std::optional<FileChoice> next_scripted_choice(ScriptedUiServices& ui) {
+    std::optional<FileChoice> choice;
+    if (!ui.files.empty()) {
+        if (ui.files.front()) choice = FileChoice{*ui.files.front(), 1};
+        ui.files.pop_front();
+    }
+    if (!ui.filterIndexes.empty()) {
+        if (choice) choice->filterIndex = ui.filterIndexes.front();
+        ui.filterIndexes.pop_front();
+    }
+    return choice;
+}
+}  // namespace
+
+std::optional<FileChoice> ScriptedUiServices::chooseFileToOpen(const FileChooserRequest& request) {
+    calls.push_back({"choose_open", request.caption + "|" + request.filter + "|" + request.folder});
+    fileRequests.push_back(request);
+    return next_scripted_choice(*this);
+}
+
+std::optional<FileChoice> ScriptedUiServices::chooseFileToSave(const FileChooserRequest& request) {
+    calls.push_back({"choose_save", request.caption + "|" + request.filter + "|" + request.folder});
+    fileRequests.push_back(request);
+    return next_scripted_choice(*this);
+}
+
 void ScriptedUiServices::requestRedraw() { ++redraws; }
 void ScriptedUiServices::rebuildTree() { ++treeRebuilds; }
 
@@ -81,6 +123,8 @@ void ScriptedUiServices::reset() {
     answers.clear();
     names.clear();
     files.clear();
+    filterIndexes.clear();
+    fileRequests.clear();
     redraws = 0;
     treeRebuilds = 0;
 }

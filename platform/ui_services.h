@@ -11,6 +11,21 @@
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
+// A file dialog as the commands describe it. The filter has the Windows form
+// "description|*.x|description|*.y||"; folder is the local folder the dialog starts in; fileName
+// is the proposed name (a pattern such as "*.scn" proposes no name).
+struct FileChooserRequest {
+    std::string caption;
+    std::string filter;
+    std::string folder;
+    std::string fileName;
+};
+// The chosen full path and the filter it was chosen under, 1 for the first.
+struct FileChoice {
+    std::string path;
+    int filterIndex = 1;
+};
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -45,6 +60,10 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& caption,
                                                       const std::string& filter,
                                                       const std::string& defaultName) = 0;
+    // The same with the chosen filter reported; a save chooser asks before it replaces a file.
+    // The defaults forward to the two above and report filter 1.
+    virtual std::optional<FileChoice> chooseFileToOpen(const FileChooserRequest& request);
+    virtual std::optional<FileChoice> chooseFileToSave(const FileChooserRequest& request);
 
     // Redraw the active view; rebuild the scene tree from the scene tables.
     virtual void requestRedraw() = 0;
@@ -78,6 +97,10 @@ public:
     std::deque<MessageAnswer> answers;
     std::deque<std::optional<std::string>> names;
     std::deque<std::optional<std::string>> files;
+    // The filter each chosen file is reported under (1 when the queue is empty).
+    std::deque<int> filterIndexes;
+    // Every request made of the two filter-reporting choosers, in order.
+    std::vector<FileChooserRequest> fileRequests;
     int redraws = 0;
     int treeRebuilds = 0;
 
@@ -97,6 +120,8 @@ public:
                                               const std::string& folder) override;
     std::optional<std::string> chooseSaveFile(const std::string& caption, const std::string& filter,
                                               const std::string& defaultName) override;
+    std::optional<FileChoice> chooseFileToOpen(const FileChooserRequest& request) override;
+    std::optional<FileChoice> chooseFileToSave(const FileChooserRequest& request) override;
     void requestRedraw() override;
     void rebuildTree() override;
 

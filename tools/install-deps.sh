@@ -13,7 +13,7 @@ PACKAGES=(
   # OpenGL: Mesa, GLU and the off-screen OSMesa used by tests and thumbnails
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   # user interface and a display for GUI tests
-  libwxgtk3.2-dev xvfb xauth
+  libwxgtk3.2-dev xvfb xauth xdotool
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
   libfreetype-dev fonts-wqy-zenhei
   # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing

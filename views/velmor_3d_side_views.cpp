@@ -1,8 +1,5 @@
 #include "views/velmor_3d_side_views.h"
 
-#include <wx/notebook.h>
-
-#include "app/main_frame.h"
 #include "scene/view_settings.h"
 
 namespace {
@@ -71,18 +68,4 @@ void CVelmor3DTopView::ResetTopView() {
 
 void CVelmor3DTopView::OnSpaceMouseMotion(int tx, int ty, int tz, int, int, int) {
     move_pivot_by_device(*this, tx, tz, -ty);
-}
-
-void install_3d_views(CMainFrame& frame) {
-    auto install = [&frame](int layoutId, auto make) {
-        wxNotebook* tabs = frame.GetPaneParent(layoutId);
-        if (!tabs) return;
-        CVelmor3DView* view = make(tabs);
-        frame.InstallLayoutWindow(layoutId, view);
-        frame.SetViewBackground(view->ViewIndex(), view->Background());
-    };
-    install(kLayoutPerspectiveView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DView(p); });
-    install(kLayoutFrontView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DFrontView(p); });
-    install(kLayoutRightView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DRightSideView(p); });
-    install(kLayoutTopView, [](wxWindow* p) -> CVelmor3DView* { return new CVelmor3DTopView(p); });
 }

@@ -31,8 +31,3 @@ public:
     void SetFreeRotateMode() override {}
     void OnSpaceMouseMotion(int tx, int ty, int tz, int rx, int ry, int rz) override;
 };
-
-class CMainFrame;
-// Makes the perspective, front, right and top views in their tabs of the frame's right notebook,
-// installs them in place of the placeholders and lends the frame their background colours.
-void install_3d_views(CMainFrame& frame);

@@ -5,8 +5,6 @@
 
 #include <wx/dcclient.h>
 
-#include "app/main_frame.h"
-#include "app/wx_ui_services.h"
 #include "fileio/scene_files.h"
 #include "garment/cloth_records.h"
 #include "platform/profile.h"
@@ -22,9 +20,15 @@
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "views/view_host.h"
 
 int g_view_width = 0;
 int g_view_height = 0;
+int g_realtime_running = 0;
+int g_realtime_active = 0;
+int g_realtime_quit = 0;
+int g_roam_collision_check = 1;
+CViewHost* g_view_host = nullptr;
 
 namespace {
 
@@ -71,13 +75,22 @@ CVelmor3DView::CVelmor3DView(wxWindow* parent, ViewKind kind)
 void CVelmor3DView::Construct() {
     ++s_view_count;
     if (!g_texture_manager) g_texture_manager = new CTextureManager;
-    create_shared_windows(dialog_parent());
+    if (g_view_host) g_view_host->CreateSharedWindows();
     if (!s_context) s_context = new wxGLContext(this);
     if (m_kind == ViewKind::Perspective) {
         g_perspective_camera = &m_camera;
         g_perspective_background = m_background;
     }
+    // The status bar's prompt indicator shows the prompt of the current mode.
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) {
+            event.Enable(true);
+            event.SetText(wxString::FromUTF8(g_status_prompt));
+        },
+        kStatusPromptIndicator);
     CVelmor3DView::ResetViewState();
+    BindFileCommands();
 }
 
 CVelmor3DView::~CVelmor3DView() {
@@ -96,8 +109,8 @@ CVelmor3DView::~CVelmor3DView() {
         g_perspective_background = nullptr;
     }
     if (g_active_camera == &m_camera) g_active_camera = nullptr;
-    if (g_main_frame && g_main_frame->ViewBackground(ViewIndex()) == m_background)
-        g_main_frame->SetViewBackground(ViewIndex(), nullptr);
+    if (g_view_host && g_view_host->ViewBackground(ViewIndex()) == m_background)
+        g_view_host->SetViewBackground(ViewIndex(), nullptr);
 
     if (--s_view_count == 0) {
         // The texture names live in the shared context: free them there while it still exists.
@@ -112,12 +125,12 @@ CVelmor3DView::~CVelmor3DView() {
 
 int CVelmor3DView::ViewIndex() const {
     switch (m_kind) {
-        case ViewKind::Front: return CMainFrame::kViewFront;
-        case ViewKind::RightSide: return CMainFrame::kViewRight;
-        case ViewKind::Top: return CMainFrame::kViewTop;
+        case ViewKind::Front: return CViewHost::kViewFront;
+        case ViewKind::RightSide: return CViewHost::kViewRight;
+        case ViewKind::Top: return CViewHost::kViewTop;
         case ViewKind::Perspective: break;
     }
-    return CMainFrame::kViewPerspective;
+    return CViewHost::kViewPerspective;
 }
 
 void CVelmor3DView::ResetWorkState() {
@@ -271,5 +284,5 @@ void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
     m_cursorId = 2301;
     g_drawing_enabled = true;
     g_active_camera = &m_camera;
-    if (g_main_frame) g_main_frame->SetMenu3D();
+    if (g_view_host) g_view_host->SetMenu3D();
 }

@@ -8,9 +8,11 @@
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
 
+#include <string>
+
 class CVelmor3DView : public wxGLCanvas {
 public:
-    // The perspective view, made in a tab window of the main frame (CMainFrame::GetPaneParent).
+    // The perspective view, made in its tab window by the document template.
     static CVelmor3DView* CreateObject(wxWindow* parent);
     explicit CVelmor3DView(wxWindow* parent);
     ~CVelmor3DView() override;
@@ -38,12 +40,43 @@ public:
     // 3D-mouse motion: translations and rotations as the device reports them.
     virtual void OnSpaceMouseMotion(int tx, int ty, int tz, int rx, int ry, int rz);
 
+    // Scene file commands
+    // File menu commands on whole scenes and on object, body, camera and cloth files, carried out by the
+    // view that receives them. BindFileCommands binds their ids and update-UI handlers on this view
+    // and makes it a drop target for files.
+    void BindFileCommands();
+    void OnOpenScene();
+    // False when nothing was written (Cancel at the name, or the writer failed).
+    bool OnSaveScene();
+    // The main frame's save before closing or before opening a scene: the same as Save Scene.
+    bool SaveScene() { return OnSaveScene(); }
+    void OnSaveSceneAs();
+    void OnNewScene();
+    void OnSaveSceneDescription();
+    void OnOpenSceneDescription();
+    void OnSaveSceneToFolder();
+    // Loads the music file the settings name into g_background_player (nothing plays here).
+    void LoadBackgroundMusic();
+    void OnOpenObjectFile();
+    void OnSaveObjectFile();
+    void OnSaveSelectedObjects();
+    void OnSaveObjectAnimation();
+    void OnOpenBodyFile();
+    void OnSaveBodyFile();
+    void OnOpenCameraFile();
+    void OnSaveCameraFile();
+    void OnOpenClothFile();
+    // End of scene file commands
+
     Camera& GetCamera() { return m_camera; }
     const Camera& GetCamera() const { return m_camera; }
     float* Background() { return m_background; }
     ViewKind MoveAxisKind() const { return m_moveAxisKind; }
-    // The index CMainFrame gives this kind of view (2 perspective ... 5 top).
+    // The index the view host gives this kind of view (2 perspective ... 5 top).
     int ViewIndex() const;
+
+    // Id of the status bar indicator that shows g_status_prompt through the view's update handler.
+    static constexpr int kStatusPromptIndicator = 101;
 
     // Display options of this view, copied into the drawing switches before every frame.
     int m_showTextures = 1;
@@ -105,6 +138,18 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Scene file commands: the background music file of the settings (BACKGROUND_SOUND_FILE), as
+// the last scene load read it.
+extern std::string g_background_sound_file;
+
+// The real-time loop's flags: running (the roam commands toggle it), a pass under way (the main
+// frame's close asks first while it is set), and the close request the loop obeys.
+extern int g_realtime_running;
+extern int g_realtime_active;
+extern int g_realtime_quit;
+// 1: the walking viewer stays inside the roaming areas (Roam Collision toggles it).
+extern int g_roam_collision_check;
 
 // The client size of the 3D view last resized.
 extern int g_view_width;

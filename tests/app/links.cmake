@@ -2,3 +2,8 @@
 target_link_libraries(${target} PRIVATE zelvik_ui)
 # Every window test shares the one display: run alone, no other test's window covers theirs.
 set(test_properties RUN_SERIAL TRUE)
+# The exit test starts the real program and talks to its window as a window manager would.
+find_package(X11 REQUIRED)
+target_link_libraries(${target} PRIVATE X11::X11)
+target_compile_definitions(${target} PRIVATE ZELVIK_PROGRAM="$<TARGET_FILE:zelvik>")
+add_dependencies(${target} zelvik)

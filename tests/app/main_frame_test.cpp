@@ -1,12 +1,21 @@
 #include "app_fixture.h"
 
+#include "app/doc_template.h"
+#include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "app/progress_dialog.h"
+#include "app/tool_bars.h"
 #include "app/velmor_app.h"
+#include "app/velmor_doc.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "render/render_globals.h"
 #include "scene/scene_object.h"
+#include "scene/selection.h"
 #include "support/scene_builders.h"
+#include "support/scripted_ui.h"
+#include "views/velmor_3d_view.h"
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
@@ -18,13 +27,14 @@
 #include <wx/snglinst.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
-#include <wx/toolbar.h>
+#include <wx/accel.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -71,11 +81,14 @@ TEST(StartUp, MakesTheFrameWithItsPanesTabsAndBars) {
         for (int c = 0; c < 3; ++c)
             EXPECT_FLOAT_EQ(g_main_frame->ViewBackground(v)[c], v == CMainFrame::kView2D ? 1.0f : 0.6f);
 
-    EXPECT_EQ(g_main_frame->MainToolBar()->GetToolsCount(), 19u);
-    EXPECT_EQ(g_main_frame->SideToolBar()->GetToolsCount(), 6u);
-    EXPECT_EQ(g_main_frame->ComboToolBar()->GetToolsCount(), 9u);
-    EXPECT_EQ(g_main_frame->Edit2DToolBar()->GetToolsCount(), 10u);
-    EXPECT_EQ(g_main_frame->GetStatusBar()->GetStatusText(1), " Ombra Virtual Reality System ");
+    EXPECT_EQ(g_main_frame->MainToolBar()->GetToolCount(), 19);
+    EXPECT_EQ(g_main_frame->SideToolBar()->GetToolCount(), 6);
+    EXPECT_EQ(g_main_frame->ComboToolBar()->GetToolCount(), 9);
+    EXPECT_EQ(g_main_frame->Edit2DToolBar()->GetToolCount(), 10);
+    // The document came with the frame, through the template.
+    ASSERT_NE(g_main_frame->GetDocument(), nullptr);
+    ASSERT_NE(app().DocTemplate(), nullptr);
+    EXPECT_EQ(app().DocTemplate()->ResourceId(), 128);
 }
 
 TEST(StartUp, ASecondInstanceIsRefused) {
@@ -156,29 +169,160 @@ TEST(MainFrame, TheActiveTabNamesTheViewAndChoosesTheMenuBar) {
     EXPECT_NE(g_main_frame->Menu3D()->FindItem(wx_id(kCmdOpenScene)), nullptr);
     EXPECT_EQ(g_main_frame->Menu2D()->FindItem(wx_id(kCmdOpenScene)), nullptr);
     EXPECT_EQ(g_main_frame->Menu3D()->FindItem(wx_id(kCmdOpenScene))->GetItemLabelText(), wxString::FromUTF8("打开场景文件"));
-    EXPECT_EQ(g_main_frame->Menu3D()->FindItem(wx_id(kCmdOpenScene))->GetAccel()->ToString(), "Ctrl+O");
+    const std::unique_ptr<wxAcceleratorEntry> accel(g_main_frame->Menu3D()->FindItem(wx_id(kCmdOpenScene))->GetAccel());
+    ASSERT_NE(accel, nullptr);
+    EXPECT_EQ(accel->ToString(), "Ctrl+O");
 }
 
-TEST(MainFrame, CommandsNotBuiltStayDisabled) {
-    for (wxMenuBar* bar : {g_main_frame->Menu3D(), g_main_frame->Menu2D()}) {
-        g_main_frame->SetMenuBar(bar);
-        for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-        for (int id : all_command_ids()) {
-            const wxMenuItem* item = bar->FindItem(wx_id(id));
-            if (!item) continue;
-            EXPECT_EQ(item->IsEnabled(), id == kCmdExit) << id;
+// The enabled state of a command's menu item and tool bar buttons after an update-UI pass.
+struct CommandState {
+    bool inMenu = false, menuEnabled = false, menuChecked = false, inBar = false, barEnabled = false;
+};
+
+CommandState command_state(int id) {
+    CommandState state;
+    wxMenuBar* bar = g_main_frame->GetMenuBar();
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
+    if (const wxMenuItem* item = bar->FindItem(wx_id(id))) {
+        state.inMenu = true;
+        state.menuEnabled = item->IsEnabled();
+        state.menuChecked = item->IsCheckable() && item->IsChecked();
+    }
+    for (CCommandToolBar* tools : {g_main_frame->MainToolBar(), g_main_frame->SideToolBar(),
+                                   g_main_frame->ComboToolBar(), g_main_frame->Edit2DToolBar()}) {
+        tools->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        if (tools->FindTool(wx_id(id))) {
+            state.inBar = true;
+            state.barEnabled = tools->GetToolEnabled(wx_id(id));
         }
     }
+    return state;
+}
+
+TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    pump_events(2);
+    // The document's commands and File > Exit work; commands of windows still to come do not.
+    for (int id : {kCmdExit, kCmdDeleteSelected, kCmdDeleteAll, kCmdDeselect, kCmdResetCentre, kCmdMoveToOrigin,
+                   kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
+                   kCmdBackgroundColour}) {
+        const CommandState state = command_state(id);
+        EXPECT_TRUE(state.inMenu || state.inBar) << id;
+        EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
+        EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
+    }
+    for (int id : {kCmdEditPaste, kCmdMaterials, kCmdEnvironment, kCmdKeyframeAnimation, kCmdComputeSimulation,
+                   kCmdPlayBack, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdViewMove, kCmdRotateSelected,
+                   kCmdSnapPhoto, kCmdAbout, kCmdTipsOfTheDay}) {
+        const CommandState state = command_state(id);
+        EXPECT_FALSE(state.menuEnabled) << id;
+        EXPECT_FALSE(state.barEnabled) << id;
+    }
+
+    // Binding a command anywhere on the road enables its items; the active view comes first,
+    // then the document, then the application.
+    std::vector<std::string> calls;
+    auto* view = g_main_frame->GetActiveView();
+    auto onView = [&](wxCommandEvent&) { calls.push_back("view"); };
+    auto onApp = [&](wxCommandEvent&) { calls.push_back("app"); };
+    auto onDoc = [&](wxCommandEvent&) { calls.push_back("document"); };
+    const int materials = wx_id(kCmdMaterials);
+    view->Bind(wxEVT_MENU, onView, materials);
+    EXPECT_TRUE(command_state(kCmdMaterials).menuEnabled);
+    EXPECT_TRUE(command_state(kCmdMaterials).barEnabled || !command_state(kCmdMaterials).inBar);
+    g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, materials);
+    wxTheApp->Bind(wxEVT_MENU, onApp, materials);
+    auto send = [](int id) {
+        wxCommandEvent event(wxEVT_MENU, wx_id(id));
+        event.SetEventObject(g_main_frame);
+        return g_main_frame->GetEventHandler()->ProcessEvent(event);
+    };
+    EXPECT_TRUE(send(kCmdMaterials));
+    view->Unbind(wxEVT_MENU, onView, materials);
+    EXPECT_TRUE(send(kCmdMaterials));
+    g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, materials);
+    EXPECT_TRUE(send(kCmdMaterials));
+    EXPECT_EQ(calls, (std::vector<std::string>{"view", "document", "app"}));
+    wxTheApp->Unbind(wxEVT_MENU, onApp, materials);
+    EXPECT_FALSE(command_state(kCmdMaterials).menuEnabled);
+    EXPECT_FALSE(send(kCmdMaterials));
+
+    // A command of the 3D views goes to the view of the active tab, not to the others.
+    auto* front = g_main_frame->GetLayoutWindow(kLayoutFrontView);
+    calls.clear();
+    auto onFront = [&](wxCommandEvent&) { calls.push_back("front"); };
+    auto onPerspective = [&](wxCommandEvent&) { calls.push_back("perspective"); };
+    front->Bind(wxEVT_MENU, onFront, materials);
+    view->Bind(wxEVT_MENU, onPerspective, materials);
+    send(kCmdMaterials);
     g_main_frame->SetActiveObject(kLayoutFrontView);
-    g_main_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    for (wxToolBar* bar : {g_main_frame->MainToolBar(), g_main_frame->SideToolBar(), g_main_frame->ComboToolBar(),
-                           g_main_frame->Edit2DToolBar()})
-        for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
-            const wxToolBarToolBase* tool = bar->GetToolByPos(i);
-            if (!tool->IsSeparator()) {
-                EXPECT_FALSE(tool->IsEnabled()) << tool->GetId();
-            }
-        }
+    pump_events(2);
+    send(kCmdMaterials);
+    // The 2D tab has no 3D view: the views' commands are off there.
+    g_main_frame->SetActiveObject(kLayout2DView);
+    pump_events(2);
+    EXPECT_FALSE(send(kCmdMaterials));
+    EXPECT_EQ(calls, (std::vector<std::string>{"perspective", "front"}));
+    front->Unbind(wxEVT_MENU, onFront, materials);
+    view->Unbind(wxEVT_MENU, onPerspective, materials);
+    g_main_frame->SetMenuBar(g_main_frame->Menu3D());
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    pump_events(2);
+}
+
+TEST(MainFrame, StatusPaneShowsThePromptOfTheCurrentMode) {
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_status_prompt = "压下鼠标左键进行旋转";
+    pump_events(4);
+    EXPECT_EQ(std::string(g_main_frame->GetStatusBar()->GetStatusText(1).utf8_str()), g_status_prompt);
+    wxCommandEvent deselect(wxEVT_MENU, wx_id(kCmdDeselect));
+    g_main_frame->GetEventHandler()->ProcessEvent(deselect);
+    pump_events(4);
+    EXPECT_EQ(std::string(g_main_frame->GetStatusBar()->GetStatusText(1).utf8_str()), " 释放所有被选物体.");
+}
+
+TEST(MainFrame, TheEditBarShowsTheLayoutOfItsDock) {
+    CCommandToolBar* bar = g_main_frame->Edit2DToolBar();
+    auto dock = [&](int direction) {
+        g_main_frame->DockManager().GetPane(bar).Direction(direction).Row(1).Position(0);
+        g_main_frame->DockManager().Update();
+        pump_events(10);
+    };
+    EXPECT_EQ(bar->GetToolCount(), 10);  // at the left, as the frame docks it
+    EXPECT_FALSE(bar->ShowsHorizontalLayout());
+    dock(wxAUI_DOCK_TOP);
+    EXPECT_EQ(bar->GetToolCount(), 12);
+    EXPECT_NE(bar->FindTool(wx_id(kCmdNewSeamLines)), nullptr);
+    dock(wxAUI_DOCK_LEFT);
+    EXPECT_EQ(bar->GetToolCount(), 10);
+    EXPECT_EQ(bar->FindTool(wx_id(kCmdNewWaistLine)), nullptr);
+
+    // The combo bar sits on the main bar's row, right after it.
+    const wxAuiPaneInfo& main = g_main_frame->DockManager().GetPane(g_main_frame->MainToolBar());
+    const wxAuiPaneInfo& combo = g_main_frame->DockManager().GetPane(g_main_frame->ComboToolBar());
+    EXPECT_EQ(combo.dock_direction, wxAUI_DOCK_TOP);
+    EXPECT_EQ(combo.dock_row, main.dock_row);
+    EXPECT_GT(combo.dock_pos, main.dock_pos);
+    EXPECT_GE(g_main_frame->ComboToolBar()->GetPosition().x, g_main_frame->MainToolBar()->GetRect().GetRight());
+    EXPECT_EQ(g_main_frame->ComboToolBar()->GetPosition().y, g_main_frame->MainToolBar()->GetPosition().y);
+    EXPECT_EQ(g_main_frame->DockManager().GetPane(g_main_frame->SideToolBar()).dock_direction, wxAUI_DOCK_RIGHT);
+    // Buttons carry their command's label as tool tip and as fly-by help.
+    const wxAuiToolBarItem* open = g_main_frame->MainToolBar()->FindTool(wx_id(kCmdOpenScene));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->GetShortHelp(), wxString::FromUTF8("打开场景文件"));
+    EXPECT_EQ(open->GetLongHelp(), wxString::FromUTF8("打开场景文件"));
+    EXPECT_TRUE(open->GetBitmapBundle().IsOk());
+    // The mouse over a button shows its text in the status bar, and leaving takes it away.
+    CCommandToolBar* mainBar = g_main_frame->MainToolBar();
+    const wxRect rect = mainBar->GetToolRect(wx_id(kCmdOpenScene));
+    wxMouseEvent over(wxEVT_MOTION);
+    over.SetPosition(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    mainBar->GetEventHandler()->ProcessEvent(over);
+    EXPECT_EQ(g_main_frame->GetStatusBar()->GetStatusText(0), wxString::FromUTF8("打开场景文件"));
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    mainBar->GetEventHandler()->ProcessEvent(leave);
+    // (wx puts back the text it found, an empty one with its own end mark.)
+    EXPECT_STREQ(g_main_frame->GetStatusBar()->GetStatusText(0).utf8_str().data(), "");
 }
 
 TEST(MainFrame, StateKeepsTheActiveViewAndTheColours) {
@@ -233,18 +377,117 @@ TEST(MainFrame, AViewWindowTakesItsTab) {
     stray->Destroy();
 }
 
-TEST(MainFrame, FileExitClosesTheWindowAndSavesItsState) {
+TEST(MainFrame, FileExitClosesEveryWindowAndSavesTheState) {
     g_main_frame->SetActiveObject(kLayoutRightView);
+    ASSERT_NE(g_wait_window, nullptr);
+    ASSERT_NE(g_info_window, nullptr);
     wxCommandEvent exit(wxEVT_MENU, wx_id(kCmdExit));
     exit.SetEventObject(g_main_frame);
     g_main_frame->GetEventHandler()->ProcessEvent(exit);
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(g_main_frame));
     EXPECT_EQ(read_app_profile_int("Version 1.0", "activeView", -1), CMainFrame::kViewRight);
+    // The hidden information and wait windows go too, so no window keeps the program alive.
+    EXPECT_EQ(g_wait_window, nullptr);
+    EXPECT_EQ(g_info_window, nullptr);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(g_main_frame, nullptr);
-    // Later tests of this process get a new frame.
-    (new CMainFrame)->Show();
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    // Later tests of this process get a new document and frame.
+    app().OnFileNew();
     pump_events(4);
+    ASSERT_NE(g_main_frame, nullptr);
+}
+
+TEST(MainFrame, ClosingWithASceneAsksWhetherToSave) {
+    ASSERT_TRUE(add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    ScopedScriptedUi scripted;
+    // Cancel keeps the program; so does Yes when the save is cancelled.
+    scripted.ui.answers = {MessageAnswer::Cancel, MessageAnswer::Yes};
+    scripted.ui.files = {std::nullopt, std::nullopt};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(g_main_frame->Close()) << attempt;
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(g_main_frame)) << attempt;
+    }
+    EXPECT_EQ(scripted.ui.texts("message"),
+              (std::vector<std::string>{"将关闭程序， 保存现有场景吗 ?", "将关闭程序， 保存现有场景吗 ?"}));
+    EXPECT_EQ(g_scene_object_count, 1);
+
+    // While the real-time loop runs, closing only asks to end it.
+    g_realtime_active = 1;
+    g_realtime_quit = 0;
+    scripted.ui.reset();
+    scripted.ui.answers = {MessageAnswer::No, MessageAnswer::Yes};
+    EXPECT_FALSE(g_main_frame->Close());
+    EXPECT_EQ(g_realtime_quit, 0);
+    EXPECT_FALSE(g_main_frame->Close());
+    EXPECT_EQ(g_realtime_quit, 1);
+    EXPECT_EQ(scripted.ui.texts("message"), (std::vector<std::string>{"你确定要退出吗 ?", "你确定要退出吗 ?"}));
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(g_main_frame));
+    g_realtime_active = 0;
+
+    // No closes without saving.
+    scripted.ui.reset();
+    scripted.ui.answers = {MessageAnswer::No};
+    EXPECT_TRUE(g_main_frame->Close());
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(g_main_frame));
+    EXPECT_EQ(scripted.ui.texts("message"), (std::vector<std::string>{"将关闭程序， 保存现有场景吗 ?"}));
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(g_main_frame, nullptr);
+    EXPECT_EQ(g_scene_object_count, 0);  // the views took the scene with them
+    app().OnFileNew();
+    pump_events(4);
+    ASSERT_NE(g_main_frame, nullptr);
+}
+
+TEST(MainFrame, SessionEndSavesTheState) {
+    g_main_frame->SetActiveObject(kLayoutTopView);
+    write_app_profile_int("Version 1.0", "activeView", 0);
+    wxCloseEvent query(wxEVT_QUERY_END_SESSION);
+    query.SetCanVeto(true);
+    wxTheApp->ProcessEvent(query);
+    EXPECT_EQ(read_app_profile_int("Version 1.0", "activeView", -1), CMainFrame::kViewTop);
+    EXPECT_NE(g_main_frame, nullptr);
+}
+
+TEST(MainFrame, ResetSceneEmptiesTheSceneAndResetsTheViews) {
+    ScopedScriptedUi scripted;
+    ASSERT_TRUE(add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    ASSERT_TRUE(append_selected_object(1));
+    g_scene_name = "/w/场景/house.scn";
+    auto* perspective = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
+    auto* top = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutTopView));
+    ASSERT_TRUE(perspective && top);
+    perspective->m_wireframe = 1;
+    top->m_wireframe = 1;
+    g_main_frame->ResetScene();
+    EXPECT_EQ(g_scene_object_count, 0);
+    EXPECT_EQ(g_object_selection, nullptr);
+    EXPECT_EQ(g_scene_name, "未命名场景");
+    EXPECT_EQ(std::string(g_main_frame->GetTitle().utf8_str()), "Ombra虚拟现实仿真系统(单机版V2021-1104): 未命名场景");
+    EXPECT_EQ(perspective->m_wireframe, 0);
+    EXPECT_EQ(top->m_wireframe, 0);
+    EXPECT_TRUE(g_drawing_enabled);
+    EXPECT_EQ(scripted.ui.treeRebuilds, 1);
+}
+
+TEST(MainFrame, FilesDroppedOnAViewOpenInDropOrder) {
+    ScopedScriptedUi scripted;
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    pump_events(4);
+    auto centre_of = [](wxWindow* w) { return g_main_frame->ScreenToClient(w->GetScreenRect().GetPosition() + wxPoint(20, 20)); };
+    const std::string folder = g_current_folder;
+    const std::vector<std::string> files = {"/nowhere/one.cnt", "/nowhere/two.avi"};
+    // Anywhere but on a 3D view the files are left alone.
+    EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutLeftTabs)), files));
+    EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->MainToolBar()), files));
+    EXPECT_TRUE(scripted.ui.calls.empty());
+    // On the view each is opened by its extension (both kinds are refused for now), in order.
+    EXPECT_TRUE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView)), files));
+    const std::vector<std::string> said = scripted.ui.texts("message");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find(".cnt"), std::string::npos);
+    EXPECT_NE(said[1].find(".avi"), std::string::npos);
+    g_current_folder = folder;
 }
 
 TEST(MainFrame, ScreenshotOfADrawnScene) {

@@ -1,0 +1,243 @@
+#include "app/velmor_doc.h"
+
+#include "animation/keyframes.h"
+#include "animation/narration_keyframes.h"
+#include "animation/sound_keyframes.h"
+#include "app/info_dialog.h"
+#include "app/main_frame.h"
+#include "app/menu_commands.h"
+#include "fileio/scene_files.h"
+#include "fileio/view_state.h"
+#include "garment/cloth_records.h"
+#include "platform/ui_services.h"
+#include "render/render_globals.h"
+#include "render/texture_manager.h"
+#include "render/view_camera.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/object_commands.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/selection_transforms.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+#include "views/velmor_3d_view.h"
+
+#include <wx/colordlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+// The 3D view of the active tab, or null (the 2D tab, or no frame).
+CVelmor3DView* active_3d_view() {
+    return g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView()) : nullptr;
+}
+
+// Drawing off for a scope, back on however the scope is left.
+class DrawingOff {
+public:
+    DrawingOff() { g_drawing_enabled = false; }
+    ~DrawingOff() { g_drawing_enabled = true; }
+};
+
+void destroy_window(wxWindow*& window) {
+    if (window) window->Destroy();
+    window = nullptr;
+}
+
+}  // namespace
+
+void redraw_active_view() {
+    if (!g_main_frame) return;
+    if (wxWindow* view = g_main_frame->GetActiveView()) view->Refresh(false);
+}
+
+BackgroundRgb background_to_rgb(const float* rgb) {
+    auto component = [](float c) { return static_cast<unsigned char>(static_cast<int>(c * 255.0)); };
+    return {component(rgb[0]), component(rgb[1]), component(rgb[2])};
+}
+
+void rgb_to_background(BackgroundRgb colour, float* rgb) {
+    rgb[0] = static_cast<float>(colour.r / 255.0);
+    rgb[1] = static_cast<float>(colour.g / 255.0);
+    rgb[2] = static_cast<float>(colour.b / 255.0);
+}
+
+CVelmorDoc::CVelmorDoc() {
+    BindCommand(kCmdDeleteSelected, &CVelmorDoc::OnDeleteSelected);
+    BindCommand(kCmdDeleteAll, &CVelmorDoc::OnDeleteAll);
+    BindCommand(kCmdDeselect, &CVelmorDoc::OnDeselect);
+    BindCommand(kCmdResetCentre, &CVelmorDoc::OnResetCentre);
+    BindCommand(kCmdMoveToOrigin, &CVelmorDoc::OnMoveToOrigin);
+    BindCommand(kCmdRestoreInitialShape, &CVelmorDoc::OnRestoreInitialShape);
+    BindCommand(kCmdSetInitialShape, &CVelmorDoc::OnSetInitialShape);
+    BindCommand(kCmdDoubleSpeed, &CVelmorDoc::OnDoubleSpeed);
+    BindCommand(kCmdHalfSpeed, &CVelmorDoc::OnHalfSpeed);
+    BindCommand(kCmdInfoBox, &CVelmorDoc::OnInfoBox);
+    BindCommand(kCmdRoamCollision, &CVelmorDoc::OnRoamCollision);
+    BindCommand(kCmdBackgroundColour, &CVelmorDoc::OnBackgroundColour);
+    wxEvtHandler::Bind(wxEVT_UPDATE_UI, &CVelmorDoc::OnUpdateRoamCollision, this, wx_id(kCmdRoamCollision));
+    // The 2D view, which has a colour of its own, comes later: until then only a 3D view's.
+    wxEvtHandler::Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(active_3d_view() != nullptr); },
+        wx_id(kCmdBackgroundColour));
+
+    // The 3D font's glyph objects would load here; their loader comes with the 3D text.
+    // Nothing is selected to begin with, lights included.
+    OnDeselect();
+}
+
+CVelmorDoc::~CVelmorDoc() { OnCloseDocument(); }
+
+void CVelmorDoc::BindCommand(int command, void (CVelmorDoc::*handler)()) {
+    wxEvtHandler::Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(command));
+}
+
+bool CVelmorDoc::SaveModified() {
+    const bool content = (g_scene_objects && g_scene_object_count > 0) || (g_cloth_sets && g_cloth_set_count > 0) ||
+                         (g_characters && g_character_count > 0);
+    if (!content) return true;
+    const MessageAnswer answer =
+        ui_services().messageBox("将关闭程序， 保存现有场景吗 ?", MessageButtons::YesNoCancel, "");
+    if (answer == MessageAnswer::Cancel) return false;
+    if (answer != MessageAnswer::Yes) return true;
+    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
+                              : nullptr;
+    return view && view->SaveScene();
+}
+
+void CVelmorDoc::OnCloseDocument() {
+    for (wxWindow** window :
+         {&m_move2DWindow, &m_scale2DWindow, &m_rotate2DWindow, &m_replayWindow, &m_videoWindow, &m_simulationWindow,
+          &m_seamingInfoWindow, &m_move3DWindow, &m_scale3DWindow, &m_rotate3DWindow, &m_imageWindow,
+          &m_keyframeWindow, &m_animationEditWindow, &m_jumpAreaWindow, &m_waistWindow})
+        destroy_window(*window);
+    // The material and environment frames belong to the main frame's windows and end with it.
+}
+
+void CVelmorDoc::OnDeleteSelected() {
+    g_status_prompt = " 删除被选物体.";
+    if (message_box_yes_no("你确定要删除所选吗  ?") != MessageAnswer::Yes) return;
+    {
+        DrawingOff drawingOff;
+        wxBusyCursor wait;
+        g_roaming_areas.deleteSelected();
+        g_jump_areas.deleteSelected();
+        delete_selected_panels();
+        delete_selected_character();
+        clear_character_selection();
+        clear_cloth_selection();
+        delete_selected_objects();
+        // The emptied records drop out of the object table through a save and reopen.
+        if (g_object_selection && g_object_selection->object_count >= 1) compact_object_table();
+        clear_object_selection();
+    }
+    OnDeselect();
+    redraw_active_view();
+    ui_services().rebuildTree();
+}
+
+void CVelmorDoc::OnDeleteAll() {
+    if (message_box_yes_no("你确定要删除所有吗 ?") != MessageAnswer::Yes) return;
+    {
+        wxBusyCursor wait;
+        DrawingOff drawingOff;
+        // Every keyframe track: the camera's here, the objects', limbs' and walls' with them.
+        clear_camera_keyframes();
+        for (CWall& wall : g_walls.walls) free_object_keyframes(&wall.object);
+        free_object_table();
+        free_all_cloth_sets();
+        free_all_characters();
+        clear_cloth_selection();
+        clear_object_selection();
+        clear_character_selection();
+        g_walls.clear();
+        g_roaming_areas.clear();
+        g_jump_areas.clear();
+        if (g_texture_manager) g_texture_manager->deleteAllTextures();
+        g_sound_keyframes.clear();
+        g_narration_keyframes.clear();
+    }
+    OnDeselect();
+    ui_services().rebuildTree();
+    redraw_active_view();
+    g_status_prompt = " 删除所有物体.";
+}
+
+void CVelmorDoc::OnDeselect() {
+    {
+        DrawingOff drawingOff;
+        g_mouse_mode = 0;
+        clear_cloth_selection();
+        clear_object_selection();
+        clear_character_selection();
+        g_all_lights_selected = 0;
+        g_selected_light = 0;
+        g_walls.selectedWalls.clear();
+        g_walls.selectedPoints.clear();
+        g_roaming_areas.clearSelection();
+        g_jump_areas.clearSelection();
+        redraw_active_view();
+        g_status_prompt = " 释放所有被选物体.";
+    }
+    if (CVelmor3DView* view = active_3d_view()) view->m_cursorId = 2301;
+}
+
+void CVelmorDoc::OnResetCentre() {
+    g_status_prompt = " 重置被选物的中心.";
+    recentre_selected_objects();
+    recentre_selected_characters();
+    redraw_active_view();
+}
+
+void CVelmorDoc::OnMoveToOrigin() {
+    g_status_prompt = " 重置被选物到世界坐标系中心.";
+    move_selected_objects_to_origin();
+    move_selected_characters_to_origin();
+    redraw_active_view();
+}
+
+void CVelmorDoc::OnRestoreInitialShape() {
+    g_status_prompt = " 把被选物初始形状设置为现状.";
+    restore_selected_objects_initial_shape();
+    restore_selected_character_initial_shape();
+}
+
+void CVelmorDoc::OnSetInitialShape() {
+    g_status_prompt = " 把被选物现状设置为初始形状.";
+    store_selected_objects_initial_shape();
+    store_selected_character_initial_shape();
+}
+
+void CVelmorDoc::OnDoubleSpeed() { g_transform_speed *= 2.0; }
+
+void CVelmorDoc::OnHalfSpeed() { g_transform_speed /= 2.0; }
+
+void CVelmorDoc::OnInfoBox() {
+    if (!g_info_window) return;
+    if (g_info_window->IsIconized()) g_info_window->Iconize(false);
+    g_info_window->Show();
+}
+
+void CVelmorDoc::OnRoamCollision() { g_roam_collision_check = g_roam_collision_check > 0 ? 0 : 1; }
+
+void CVelmorDoc::OnUpdateRoamCollision(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(g_roam_collision_check > 0);
+}
+
+void CVelmorDoc::OnBackgroundColour() {
+    g_status_prompt = "改变背景色.";
+    if (!g_main_frame) return;
+    wxWindow* view = g_main_frame->GetActiveView();
+    float* background = g_main_frame->ActiveViewBackground();
+    if (!view || !background) return;
+    const BackgroundRgb start = background_to_rgb(background);
+    wxColourData data;
+    data.SetColour(wxColour(start.r, start.g, start.b));
+    wxColourDialog dialog(g_main_frame, &data);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const wxColour chosen = dialog.GetColourData().GetColour();
+    rgb_to_background({chosen.Red(), chosen.Green(), chosen.Blue()}, background);
+    view->Refresh(false);
+}

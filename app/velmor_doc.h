@@ -1,0 +1,76 @@
+// The one document: the command hub of the editing menus. It holds no scene data (the scene is in
+// the engine's globals and the views read and write its files); it carries out the commands on
+// the scene as a whole, owns the modeless tool windows it opens, and asks whether to save the
+// scene when the program closes. Commands reach it after the active view (see CMainFrame).
+#pragma once
+
+#include <wx/event.h>
+
+class wxWindow;
+class CVelmor3DView;
+
+// Invalidates the active view (the window of the active view tab); nothing without one.
+void redraw_active_view();
+
+class CVelmorDoc : public wxEvtHandler {
+public:
+    CVelmorDoc();
+    ~CVelmorDoc() override;
+
+    // The close question: with objects, cloth sets or characters in the scene, "将关闭程序，
+    // 保存现有场景吗 ?"; Yes saves through the perspective view. False when the close must not
+    // go on: Cancel, or a save that was cancelled or failed (the scene would be lost).
+    bool SaveModified();
+    // Destroys the modeless windows in their order and releases what the document holds.
+    void OnCloseDocument();
+
+    // Commands (id in the comment).
+    void OnDeleteSelected();        // 32832
+    void OnDeleteAll();             // 32876
+    void OnDeselect();              // 32867
+    void OnResetCentre();           // 33001
+    void OnMoveToOrigin();          // 33021
+    void OnRestoreInitialShape();   // 33003
+    void OnSetInitialShape();       // 31003
+    void OnDoubleSpeed();           // 32893
+    void OnHalfSpeed();             // 32894
+    void OnInfoBox();               // 33020
+    void OnRoamCollision();         // 33029
+    void OnUpdateRoamCollision(wxUpdateUIEvent& event);
+    void OnBackgroundColour();      // 32872
+
+    // The modeless windows; each null while its window does not exist. Their classes come with
+    // their windows: material frame CMaterialPropertyFrame, environment frame
+    // CEnvironmentPropertyFrame, CKeyframeAnimationDialog, CComputeSimulationDialog,
+    // CReplaySimulationDialog, CCreateVideoDialog, CWaistParamDialog, CSeamingAttachmentDialog,
+    // CScale3DDialog, CMove3DDialog, CRotate3DDialog, the image window CkvImage, CScale2DDialog,
+    // CMove2DDialog, CRotate2DDialog, CJumpAreaDialog, CAnimationEditDialog.
+    wxWindow* m_materialFrame = nullptr;
+    wxWindow* m_environmentFrame = nullptr;
+    wxWindow* m_keyframeWindow = nullptr;
+    wxWindow* m_simulationWindow = nullptr;
+    wxWindow* m_replayWindow = nullptr;
+    wxWindow* m_videoWindow = nullptr;
+    wxWindow* m_waistWindow = nullptr;
+    wxWindow* m_seamingInfoWindow = nullptr;
+    wxWindow* m_scale3DWindow = nullptr;
+    wxWindow* m_move3DWindow = nullptr;
+    wxWindow* m_rotate3DWindow = nullptr;
+    wxWindow* m_imageWindow = nullptr;
+    wxWindow* m_scale2DWindow = nullptr;
+    wxWindow* m_move2DWindow = nullptr;
+    wxWindow* m_rotate2DWindow = nullptr;
+    wxWindow* m_jumpAreaWindow = nullptr;
+    wxWindow* m_animationEditWindow = nullptr;
+
+private:
+    void BindCommand(int command, void (CVelmorDoc::*handler)());
+};
+
+// The background colour dialog's colour value of a view colour (component x 255, truncated) and
+// back (component / 255).
+struct BackgroundRgb {
+    unsigned char r, g, b;
+};
+BackgroundRgb background_to_rgb(const float* rgb);
+void rgb_to_background(BackgroundRgb colour, float* rgb);

@@ -1,0 +1,186 @@
+// The real program, as a user starts and quits it: it runs in a scratch work directory with a
+// scratch profile on the test's display, is closed by File > Exit (keys sent with xdotool) or by
+// the window manager's close request, must end, and must then start again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+// After every other header: Xlib's macros (None, Bool, Status) clash with them.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void pause_briefly() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// The output of a shell command.
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class RunningProgram {
+public:
+    explicit RunningProgram(const fs::path& base) {
+        fs::create_directories(base / "work");
+        std::vector<std::string> env;
+        auto replaced = [](const std::string& entry) {
+            for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME="})
+                if (entry.rfind(name, 0) == 0) return true;
+            return false;
+        };
+        for (char** e = environ; *e; ++e)
+            if (!replaced(*e)) env.push_back(*e);
+        env.push_back("HOME=" + base.string());
+        env.push_back("XDG_CONFIG_HOME=" + (base / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (base / "data").string());
+        env.push_back("XDG_CACHE_HOME=" + (base / "cache").string());
+        env.push_back("NO_AT_BRIDGE=1");
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string work = (base / "work").string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(work.c_str()) != 0) _exit(126);
+            char program[] = ZELVIK_PROGRAM;
+            char* argv[] = {program, nullptr};
+            execve(program, argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~RunningProgram() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // The program's main window once it shows (its title names the edition), 0 when it never
+    // does; a second copy would show the "程序已在运行!" box instead.
+    unsigned long MainWindow() {
+        for (int tries = 0; tries < 300 && Running(); ++tries) {
+            const std::string found =
+                run("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
+            for (size_t start = 0, end; (end = found.find('\n', start)) != std::string::npos; start = end + 1) {
+                const std::string id = found.substr(start, end - start);
+                if (run("xdotool getwindowname " + id).find("单机版") != std::string::npos) return std::stoul(id);
+            }
+            pause_briefly();
+        }
+        return 0;
+    }
+
+    bool Running() {
+        if (ended_) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            ended_ = true;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return !ended_;
+    }
+
+    // Does `close` until the process ends, a few seconds at most; true when it ended. A request
+    // that comes while the program is still starting may be lost, so it is made again.
+    template <class Close>
+    bool EndsAfter(Close close) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            close();
+            for (int tries = 0; tries < 10; ++tries) {
+                if (!Running()) return true;
+                pause_briefly();
+            }
+        }
+        return !Running();
+    }
+
+    int ExitCode() const { return exitCode_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int exitCode_ = -1;
+};
+
+// What a window manager sends when the user clicks the window's close box.
+void request_close(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// File > Exit from the keyboard: F10 opens the first menu (文件), Up goes round to its last
+// item (退出), Return chooses it; Escape first closes a menu a lost key left open.
+void choose_file_exit(unsigned long window) {
+    const std::string id = std::to_string(window);
+    run("xdotool windowfocus --sync " + id + " 2>/dev/null");
+    run("xdotool key --delay 150 Escape Escape F10 Up Return 2>/dev/null");
+}
+
+class ProgramExit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(run("command -v xdotool").empty()) << "xdotool is missing (tools/install-deps.sh installs it)";
+        char pattern[] = "/tmp/zelvik-exit-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!base_.empty()) fs::remove_all(base_, ec);
+    }
+    fs::path base_;
+};
+
+}  // namespace
+
+TEST_F(ProgramExit, EndsOnFileExitAndOnACloseRequestAndStartsAgain) {
+    {
+        RunningProgram program(base_);
+        const unsigned long window = program.MainWindow();
+        ASSERT_NE(window, 0u) << "the program never showed its window";
+        EXPECT_TRUE(program.EndsAfter([&] { choose_file_exit(window); })) << "File > Exit left the program running";
+        EXPECT_EQ(program.ExitCode(), 0);
+    }
+    // The lock went with it: the next start shows the main window again (not "程序已在运行!").
+    RunningProgram again(base_);
+    const unsigned long window = again.MainWindow();
+    ASSERT_NE(window, 0u) << "the second start showed no main window";
+    EXPECT_TRUE(again.EndsAfter([&] { request_close(window); })) << "closing the window left the program running";
+    EXPECT_EQ(again.ExitCode(), 0);
+
+    RunningProgram third(base_);
+    const unsigned long thirdWindow = third.MainWindow();
+    EXPECT_NE(thirdWindow, 0u);
+    EXPECT_TRUE(third.EndsAfter([&] { request_close(thirdWindow); }));
+    // The state the program saved on the way out.
+    EXPECT_TRUE(fs::exists(base_ / "config" / "zelvik" / "zelvik.ini"));
+}

@@ -1,0 +1,485 @@
+// Makes the content that ships in data/: the two basic shapes that opening a picture by its
+// extension uses (物体/基本几何体/热点.ojt and 平面.ojt), textures and a sound of our own, and
+// a sample scene (场景/示例场景.scn) with a floor, walls, textured objects, lights, a roaming area
+// and a sound key. Everything is written through the engine's own writers, and every stored
+// path is relative to the work directory, so the sample opens from any work directory.
+//
+//   make_sample_data <data folder>
+//
+// tools/make-sample-data.sh builds and runs it on the repository's data/.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "animation/sound_keyframes.h"
+#include "fileio/object_files.h"
+#include "fileio/scene_files.h"
+#include "fileio/view_state.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "platform/ui_services.h"
+#include "render/image_file.h"
+#include "render/texture_manager.h"
+#include "render/view_camera.h"
+#include "scene/areas.h"
+#include "scene/lights_winds.h"
+#include "scene/scene_object.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Every message the engine would show is a failure here: print it and remember it.
+class ConsoleUi final : public ScriptedUiServices {
+public:
+    MessageAnswer messageBox(const std::string& text, MessageButtons buttons, const std::string& caption) override {
+        std::fprintf(stderr, "make_sample_data: %s\n", text.c_str());
+        failed = true;
+        return ScriptedUiServices::messageBox(text, buttons, caption);
+    }
+    void infoAddLine(const std::string& line) override {
+        std::fprintf(stderr, "make_sample_data: %s\n", line.c_str());
+        failed = true;
+    }
+    bool failed = false;
+};
+
+// --- pictures ---
+
+struct Rgb {
+    double r, g, b;  // 0..255
+};
+
+// A picture from a colour function of (x, y), y = 0 the top row, written by its extension.
+template <typename Colour>
+bool write_picture(const std::string& path, int width, int height, Colour colour) {
+    CImageFile image;
+    image.width = width;
+    image.height = height;
+    image.pixels = new uint8_t[static_cast<size_t>(width) * height * 3];
+    // The layout buildDisplayBitmap takes: blue, green, red, bottom row first.
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = image.pixels + static_cast<size_t>(height - 1 - y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); };
+            row[3 * x + 0] = byte(c.b);
+            row[3 * x + 1] = byte(c.g);
+            row[3 * x + 2] = byte(c.r);
+        }
+    }
+    image.buildDisplayBitmap();
+    return extension_of(path) == ".bmp" ? image.saveBmp(path) : image.saveFile(path);
+}
+
+// A small deterministic noise in 0..1.
+double hash_noise(int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<double>((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+bool write_textures(const fs::path& textures) {
+    bool ok = true;
+    // Floor tiles: an 8 x 8 checker of cream and slate.
+    ok &= write_picture((textures / "棋盘格.bmp").string(), 128, 128, [](int x, int y) {
+        const bool light = ((x / 16) + (y / 16)) % 2 == 0;
+        const double n = 10.0 * hash_noise(x, y);
+        return light ? Rgb{225 + n, 215 + n, 190 + n} : Rgb{70 + n, 80 + n, 95 + n};
+    });
+    // Wood: growth rings bent by a slow wave, with a fine grain.
+    ok &= write_picture((textures / "木纹.jpg").string(), 128, 128, [](int x, int y) {
+        const double bend = 6.0 * std::sin(y * 2 * kPi / 128.0) + 3.0 * std::sin(y * 2 * kPi / 37.0);
+        const double ring = 0.5 + 0.5 * std::sin((x + bend) * 2 * kPi / 16.0);
+        const double grain = 12.0 * hash_noise(x, y / 4);
+        return Rgb{150 + 55 * ring + grain, 95 + 35 * ring + grain * 0.6, 45 + 15 * ring};
+    });
+    // Bricks: 8 courses of half-bond brick with light mortar.
+    ok &= write_picture((textures / "砖墙.bmp").string(), 128, 128, [](int x, int y) {
+        const int course = y / 16;
+        const int shifted = x + (course % 2 ? 16 : 0);
+        const bool mortar = y % 16 < 2 || shifted % 32 < 2;
+        if (mortar) return Rgb{200, 195, 185};
+        const double shade = 25.0 * hash_noise(shifted / 32, course) + 10.0 * hash_noise(x, y);
+        return Rgb{150 + shade, 60 + shade * 0.5, 45 + shade * 0.3};
+    });
+    // Marble: soft veins.
+    ok &= write_picture((textures / "大理石.jpg").string(), 128, 128, [](int x, int y) {
+        const double vein = std::fabs(std::sin((x + y) * 2 * kPi / 64.0 + 2.0 * std::sin(y * 2 * kPi / 50.0) +
+                                               1.5 * std::sin(x * 2 * kPi / 31.0)));
+        const double v = 200 + 45 * vein + 8 * hash_noise(x, y);
+        return Rgb{v, v, v * 0.97};
+    });
+    return ok;
+}
+
+// --- sound ---
+
+void put16(std::ofstream& out, uint16_t v) {
+    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    out.write(b, 2);
+}
+void put32(std::ofstream& out, uint32_t v) {
+    put16(out, static_cast<uint16_t>(v & 0xFFFF));
+    put16(out, static_cast<uint16_t>(v >> 16));
+}
+
+// A wind-chime: two bell partials fading out, 22050 Hz mono 16-bit PCM.
+bool write_chime(const fs::path& path, double seconds) {
+    constexpr uint32_t rate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(seconds * rate);
+    std::ofstream out(path, std::ios::binary);
+    out.write("RIFF", 4);
+    put32(out, 36 + samples * 2);
+    out.write("WAVEfmt ", 8);
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, 1);  // mono
+    put32(out, rate);
+    put32(out, rate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    out.write("data", 4);
+    put32(out, samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double attack = std::fmin(1.0, t / 0.005);
+        const double v = attack * (0.5 * std::exp(-3.0 * t) * std::sin(2 * kPi * 880.0 * t) +
+                                   0.3 * std::exp(-4.5 * t) * std::sin(2 * kPi * 1318.5 * t) +
+                                   0.15 * std::exp(-6.0 * t) * std::sin(2 * kPi * 1760.0 * t));
+        put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 30000.0))));
+    }
+    return static_cast<bool>(out);
+}
+
+// --- meshes ---
+
+// A record of the object table with its arrays for n vertices and m faces, placed and lit as
+// every reader leaves a record.
+SceneObject* new_object(const char* name, int n, int m) {
+    if (!allocate_object_table() || g_scene_object_count >= kMaxSceneObjects) return nullptr;
+    SceneObject* o = &g_scene_objects[g_scene_object_count++];
+    copy_to_field(o->name, name);
+    o->vertex_count = n;
+    o->face_count = m;
+    o->vertices = new Point5[n]{};
+    o->initial_vertices = new Point5[n]{};
+    o->vertex_normals = new Point5[n]{};
+    o->vertex_work[0] = new Point5[n]{};
+    o->vertex_work[1] = new Point5[n]{};
+    o->vertex_order = new int32_t[n];
+    o->faces = new ObjectFace[m]{};
+    o->face_order = new int32_t[m];
+    for (int i = 0; i < n; ++i) o->vertex_order[i] = i;
+    for (int i = 0; i < m; ++i) o->face_order[i] = i;
+    o->solid = 1;
+    o->visible = 1;
+    o->scale = {1, 1, 1, 0, 0};
+    o->orientation = {0, 0, 0, 1};
+    o->specular = {0.2, 0.2, 0.2, 0, 0};
+    o->shininess = 20;
+    return o;
+}
+
+void set_colour(SceneObject* o, double r, double g, double b) {
+    o->diffuse = {r, g, b, 0, 0};
+    o->ambient = {r * 0.4, g * 0.4, b * 0.4, 0, 0};
+}
+
+// Turns every face so that its normal, (c2 - c1) x (c1 - c0) as the program computes it,
+// points away from `inside`; then the normals, bounds, centre and initial shape.
+void finish_object(SceneObject* o, Point5 inside) {
+    for (int f = 0; f < o->face_count; ++f) {
+        ObjectFace& face = o->faces[f];
+        const Point5 &a = o->vertices[face.c0], &b = o->vertices[face.c1], &c = o->vertices[face.c2];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
+        const double nx = vy * uz - vz * uy, ny = vz * ux - vx * uz, nz = vx * uy - vy * ux;
+        const double ox = (a.x + b.x + c.x) / 3 - inside.x, oy = (a.y + b.y + c.y) / 3 - inside.y,
+                     oz = (a.z + b.z + c.z) / 3 - inside.z;
+        if (nx * ox + ny * oy + nz * oz < 0) std::swap(face.c1, face.c2);
+    }
+    compute_face_normals(o);
+    compute_object_bounds(o);
+    const Point5* e = o->extremes;
+    o->centre = {(e[kMinX].x + e[kMaxX].x) / 2, (e[kMinY].y + e[kMaxY].y) / 2, (e[kMinZ].z + e[kMaxZ].z) / 2, 0, 0};
+    o->axis_points[0] = {o->centre.x + 10, o->centre.y, o->centre.z, 0, 0};
+    o->axis_points[1] = {o->centre.x, o->centre.y + 10, o->centre.z, 0, 0};
+    o->axis_points[2] = {o->centre.x, o->centre.y, o->centre.z - 10, 0, 0};
+    store_initial_shape(o);
+}
+
+// Layer 1 of the object: the texture (stored path, relative to the work directory) drawn with
+// the per-vertex coordinates already in uv1.
+bool give_texture(SceneObject* o, const std::string& stored) {
+    TextureImage* texture = g_texture_manager->getTexture(stored);
+    if (!texture) return false;
+    texture->tilesAcross = texture->tilesDown = 1;
+    texture->nextFrame = nullptr;
+    copy_to_field(o->texture1_file, stored);
+    o->texture1 = o->texture1_frames = texture;
+    o->texture1_frame_count = 1;
+    o->texture1_shown = 1;
+    o->uv1_faces = new ObjectFace[o->face_count];
+    for (int f = 0; f < o->face_count; ++f) o->uv1_faces[f] = {o->faces[f].c0, o->faces[f].c1, o->faces[f].c2, {}};
+    return true;
+}
+
+// An axis-aligned box from (x0, y0, z0) to (x1, y1, z1): four corners per side so that every
+// side is flat and carries the whole picture, `repeat` times across.
+SceneObject* add_box(const char* name, Point5 lo, Point5 hi, double repeat = 1.0) {
+    SceneObject* o = new_object(name, 24, 12);
+    if (!o) return nullptr;
+    o->uv1_count = 24;
+    o->uv1 = new UvPair[24]{};
+    const double xs[2] = {lo.x, hi.x}, ys[2] = {lo.y, hi.y}, zs[2] = {lo.z, hi.z};
+    int v = 0, f = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int side = 0; side < 2; ++side) {
+            const int base = v;
+            for (int corner = 0; corner < 4; ++corner) {
+                const int a = corner == 1 || corner == 2, b = corner >= 2;
+                Point5 p{};
+                if (axis == 0) p = {xs[side], ys[a], zs[b], 0, 0};
+                if (axis == 1) p = {xs[a], ys[side], zs[b], 0, 0};
+                if (axis == 2) p = {xs[a], ys[b], zs[side], 0, 0};
+                o->vertices[v] = p;
+                o->uv1[v] = {a * repeat, b * repeat};
+                ++v;
+            }
+            o->faces[f++] = {base, base + 1, base + 2, {}};
+            o->faces[f++] = {base, base + 2, base + 3, {}};
+        }
+    }
+    finish_object(o, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2, 0, 0});
+    return o;
+}
+
+// A sphere of `slices` x `stacks` quads, the picture wrapped once around it; the quads at the
+// poles are single triangles.
+SceneObject* add_sphere(const char* name, Point5 c, double r, int slices = 16, int stacks = 10) {
+    const int n = (slices + 1) * (stacks + 1);
+    SceneObject* o = new_object(name, n, 2 * slices * (stacks - 1));
+    if (!o) return nullptr;
+    o->uv1_count = n;
+    o->uv1 = new UvPair[n]{};
+    for (int j = 0; j <= stacks; ++j) {
+        const double lat = kPi * j / stacks;
+        for (int i = 0; i <= slices; ++i) {
+            const double lon = 2 * kPi * i / slices;
+            const int k = j * (slices + 1) + i;
+            o->vertices[k] = {c.x + r * std::sin(lat) * std::cos(lon), c.y + r * std::cos(lat),
+                              c.z + r * std::sin(lat) * std::sin(lon), 0, 0};
+            o->uv1[k] = {static_cast<double>(i) / slices, 1.0 - static_cast<double>(j) / stacks};
+        }
+    }
+    int f = 0;
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            const int k = j * (slices + 1) + i;
+            if (j > 0) o->faces[f++] = {k, k + slices + 2, k + 1, {}};
+            if (j < stacks - 1) o->faces[f++] = {k, k + slices + 1, k + slices + 2, {}};
+        }
+    finish_object(o, c);
+    return o;
+}
+
+// --- the two basic shapes ---
+
+// The hot-spot marker: a small gold diamond standing on the origin.
+bool write_hot_spot(const fs::path& path) {
+    free_object_table();
+    SceneObject* o = new_object("热点", 6, 8);
+    if (!o) return false;
+    const double r = 15, h = 20;
+    const Point5 points[6] = {{0, 0, 0, 0, 0},  {0, 2 * h, 0, 0, 0}, {r, h, 0, 0, 0},
+                              {0, h, r, 0, 0},  {-r, h, 0, 0, 0},   {0, h, -r, 0, 0}};
+    for (int i = 0; i < 6; ++i) o->vertices[i] = points[i];
+    int f = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int a = 2 + i, b = 2 + (i + 1) % 4;
+        o->faces[f++] = {0, a, b, {}};
+        o->faces[f++] = {1, a, b, {}};
+    }
+    set_colour(o, 1.0, 0.75, 0.1);
+    o->emission = {0.35, 0.2, 0.0, 0, 0};
+    o->specular = {0.9, 0.9, 0.9, 0, 0};
+    o->shininess = 60;
+    finish_object(o, {0, h, 0, 0, 0});
+    const bool ok = save_objects_file(path.string());
+    free_object_table();
+    return ok;
+}
+
+// The plane that carries a dropped texture: 200 x 200, upright in x-y (the texture projects
+// onto that plane), standing on the origin, seen from both sides.
+bool write_plane(const fs::path& path) {
+    free_object_table();
+    SceneObject* o = new_object("平面", 4, 2);
+    if (!o) return false;
+    const Point5 points[4] = {{-100, 0, 0, 0, 0}, {100, 0, 0, 0, 0}, {100, 200, 0, 0, 0}, {-100, 200, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) o->vertices[i] = points[i];
+    o->faces[0] = {0, 2, 1, {}};
+    o->faces[1] = {0, 3, 2, {}};
+    set_colour(o, 0.9, 0.9, 0.9);
+    o->back_faces_visible = 1;
+    finish_object(o, {0, 100, 1, 0, 0});
+    const bool ok = save_objects_file(path.string());
+    free_object_table();
+    return ok;
+}
+
+// --- the sample scene ---
+
+void add_wall(Point2 a, Point2 b, double height, const std::string& texture) {
+    CWall wall;
+    wall.appendPoint(a);
+    wall.appendPoint(b);
+    wall.setHeight(static_cast<float>(height));
+    copy_to_field(wall.object.texture1_file, texture);
+    set_colour(&wall.object, 0.9, 0.85, 0.8);
+    wall.object.specular = {0.1, 0.1, 0.1, 0, 0};
+    wall.object.shininess = 10;
+    wall.rebuildMesh();
+    g_walls.addWall(wall);
+}
+
+bool write_sample_scene(const fs::path& path) {
+    clear_scene();
+    bool ok = true;
+
+    // A room 1000 x 1000 open towards the viewer: floor, three brick walls.
+    SceneObject* floor = add_box("地板", {-500, -10, -500, 0, 0}, {500, 0, 500, 0, 0}, 4.0);
+    ok &= floor && give_texture(floor, "\\贴图\\棋盘格.bmp");
+    if (floor) set_colour(floor, 0.9, 0.9, 0.9);
+    const std::string brick = "\\贴图\\砖墙.bmp";
+    add_wall({-500, 500}, {500, 500}, 250, brick);
+    add_wall({-500, -500}, {-500, 500}, 250, brick);
+    add_wall({500, 500}, {500, -500}, 250, brick);
+
+    // Furniture: a wooden table with a marble ball on it, two crates and a pillar.
+    const std::string wood = "\\贴图\\木纹.jpg", marble = "\\贴图\\大理石.jpg";
+    SceneObject* top = add_box("桌面", {-120, 70, -60, 0, 0}, {120, 80, 60, 0, 0});
+    ok &= top && give_texture(top, wood);
+    const double legs[4][2] = {{-110, -50}, {100, -50}, {-110, 40}, {100, 40}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "桌腿" + std::to_string(i + 1);
+        SceneObject* leg = add_box(name.c_str(), {legs[i][0], 0, legs[i][1], 0, 0}, {legs[i][0] + 10, 70, legs[i][1] + 10, 0, 0});
+        ok &= leg && give_texture(leg, wood);
+    }
+    SceneObject* ball = add_sphere("石球", {0, 110, 0, 0, 0}, 30);
+    ok &= ball && give_texture(ball, marble);
+    if (ball) {
+        ball->specular = {0.8, 0.8, 0.8, 0, 0};
+        ball->shininess = 80;
+    }
+    SceneObject* crate1 = add_box("木箱1", {250, 0, 250, 0, 0}, {350, 100, 350, 0, 0});
+    ok &= crate1 && give_texture(crate1, wood);
+    SceneObject* crate2 = add_box("木箱2", {270, 100, 270, 0, 0}, {330, 160, 330, 0, 0});
+    ok &= crate2 && give_texture(crate2, wood);
+    SceneObject* pillar = add_box("石柱", {-380, 0, 280, 0, 0}, {-320, 250, 340, 0, 0});
+    ok &= pillar && give_texture(pillar, marble);
+    // An untextured one, in plain colour.
+    SceneObject* stool = add_box("凳子", {-300, 0, -250, 0, 0}, {-240, 45, -190, 0, 0});
+    if (stool) set_colour(stool, 0.2, 0.45, 0.75);
+    ok &= stool != nullptr;
+
+    // The default lights, softened, and a warm lamp over the room.
+    set_default_lights();
+    for (int i = 0; i < 3; ++i) {
+        g_lights[i].ambient = {0.25, 0.25, 0.25, 0, 0};
+        g_lights[i].diffuse = {0.6, 0.6, 0.6, 0, 0};
+    }
+    g_light_count = 4;
+    SceneLight& lamp = g_lights[3];
+    std::snprintf(lamp.name, sizeof lamp.name, "光源 %d", 4);
+    lamp.on = 1;
+    lamp.type = 0;
+    lamp.position = {0, 600, 0, 0, 0};
+    lamp.ambient = {0.1, 0.1, 0.1, 0, 0};
+    lamp.diffuse = {0.7, 0.6, 0.45, 0, 0};
+    lamp.specular = {0.5, 0.5, 0.5, 0, 0};
+
+    // The walker may go anywhere on the floor inside the walls, but not through the table.
+    static AreaPolygon floorArea{}, tableArea{};
+    floorArea.count = 4;
+    const Point2 room[4] = {{-480, -480}, {480, -480}, {480, 480}, {-480, 480}};
+    for (int i = 0; i < 4; ++i) floorArea.vertices[i] = room[i];
+    g_roaming_areas.addArea(floorArea);
+    tableArea.count = 4;
+    const Point2 table[4] = {{-140, -80}, {140, -80}, {140, 80}, {-140, 80}};
+    for (int i = 0; i < 4; ++i) tableArea.vertices[i] = table[i];
+    g_roaming_areas.addArea(tableArea);
+
+    // A chime two seconds into the animation.
+    SoundKeyframe chime;
+    chime.time = 2.0;
+    copy_to_field(chime.path, "\\音效\\风铃.wav");
+    chime.loop = 0;
+    chime.volume = 8.0;
+    chime.length = 1.5;
+    g_sound_keyframes.insert(chime);
+
+    g_show_textures = 1;
+    g_smooth_shading = 1;
+    g_show_wireframe = 0;
+    g_mouse_mode = 0;
+    ok &= save_scene_file(path.string());
+    clear_scene();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_data <data folder>\n");
+        return 2;
+    }
+    std::error_code ec;
+    const fs::path data = fs::absolute(argv[1], ec);
+    if (ec || !fs::is_directory(data)) {
+        std::fprintf(stderr, "make_sample_data: %s is not a folder\n", argv[1]);
+        return 2;
+    }
+    ConsoleUi ui;
+    set_ui_services(&ui);
+    // The data folder is the work directory the stored paths are relative to.
+    g_app_path = data.string();
+    g_current_folder = data.string();
+    for (const char* folder : {"贴图", "音效", "场景", "物体/基本几何体"}) fs::create_directories(data / folder);
+
+    CTextureManager textures;
+    g_texture_manager = &textures;
+    Camera camera{};
+    reset_view_camera(camera, ViewKind::Perspective, 2000.0f);
+    float background[3] = {0.55f, 0.7f, 0.9f};
+    g_perspective_camera = &camera;
+    g_perspective_background = background;
+
+    bool ok = write_textures(data / "贴图");
+    ok &= write_chime(data / "音效" / "风铃.wav", 1.5);
+    ok &= write_hot_spot(data / "物体" / "基本几何体" / "热点.ojt");
+    ok &= write_plane(data / "物体" / "基本几何体" / "平面.ojt");
+    ok &= write_sample_scene(data / "场景" / "示例场景.scn");
+
+    g_perspective_camera = nullptr;
+    g_perspective_background = nullptr;
+    textures.deleteAllTextures();
+    g_texture_manager = nullptr;
+    set_ui_services(nullptr);
+    if (!ok || ui.failed) {
+        std::fprintf(stderr, "make_sample_data: failed\n");
+        return 1;
+    }
+    std::printf("make_sample_data: wrote the sample content into %s\n", data.c_str());
+    return 0;
+}

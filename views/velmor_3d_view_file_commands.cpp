@@ -1,0 +1,526 @@
+// The File menu commands of the 3D views: whole scenes (open, save, save as, new, descriptions,
+// folders), the background music that follows a load, and the object, body, camera and cloth
+// files.
+// Readers and writers report their own failures; these commands choose the file, ask the
+// questions, keep the drawing switch off while scene data changes and finish with the title,
+// the scene tree and a frame.
+#include "views/velmor_3d_view.h"
+
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/file_drop_target.h"
+#include "app/main_frame.h"
+#include "app/menu_commands.h"
+#include "app/velmor_app.h"
+#include "animation/sound_keyframes.h"
+#include "fileio/body_files.h"
+#include "fileio/object_files.h"
+#include "fileio/scene_description.h"
+#include "fileio/scene_files.h"
+#include "fileio/view_state.h"
+#include "garment/cloth_file.h"
+#include "garment/cloth_records.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/sound.h"
+#include "platform/ui_services.h"
+#include "render/render_globals.h"
+#include "render/texture_manager.h"
+#include "render/view_camera.h"
+#include "scene/character.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+
+std::string g_background_sound_file;
+
+namespace {
+
+constexpr const char* kUntitledScene = "未命名场景";
+
+constexpr const char* kOpenSceneFilter =
+    "场景文件 (*.scn)|*.scn|场景描述文件 (*.dsc)|*.dsc|FLASH文件 (*.swf)|*.swf|FLASH文件 (*.flv)|*.flv|"
+    "All files (*.*)|*.*||";
+constexpr const char* kSaveSceneFilter = "3D Scene files (*.scn)|*.scn|All files (*.*)|*.*||";
+constexpr const char* kDescriptionFilter = "3D Scene files (*.dsc)|*.dsc|All files (*.*)|*.*||";
+constexpr const char* kFolderFilter = "All files (*.*)|*.*||";
+constexpr const char* kOpenObjectFilter =
+    "3D Object file (*.ojt)|*.ojt|DXF files (*.dxf)|*.dxf|3DS files (*.3ds)|*.3ds|STL files (*.stl)|*.stl|"
+    "M2S files (*.m2s)|*.m2s|OBJ files (*.obj)|*.obj|";
+constexpr const char* kSaveObjectFilter =
+    "3D Object file (*.ojt)|*.ojt|3D Body file (*.bdy)|*.bdy|3D DXF files (*.dxf)|*.dxf|"
+    "3D VRML 2.0 files (*.wrl)|*.wrl|3DS files(*.3ds)|*.3ds||";
+constexpr const char* kSaveSelectedObjectsFilter = "3D Object file (*.ojt)|*.ojt||";
+constexpr const char* kObjectMotionFilter = "物体动作文件 (*.fm)|*.ofm||";
+constexpr const char* kOpenBodyFilter = "3D Body file (*.bdy)|*.bdy||";
+constexpr const char* kSaveBodyFilter =
+    "3D Body file (*.bdy)|*.bdy|3D object file (*.ojt)|*.ojt|3D DXF file (*.dxf)|*.dxf|VRML file (*.wrl)|*.wrl||";
+constexpr const char* kOpenCameraFilter = "Camera File (*.cam)|*.cam||";
+constexpr const char* kSaveCameraFilter = "摄像机动画文件 (*.cam)|*.cam||";
+constexpr const char* kOpenClothFilter = " 3D files (*.3d)|*.3d||";
+
+// Drawing stays off while scene data is half built, and comes back on by every way out.
+class DrawingOff {
+public:
+    DrawingOff() { g_drawing_enabled = false; }
+    ~DrawingOff() { g_drawing_enabled = true; }
+    DrawingOff(const DrawingOff&) = delete;
+    DrawingOff& operator=(const DrawingOff&) = delete;
+};
+
+std::string work_sub_folder(const char* name) { return join_path(g_app_path, name); }
+
+FileChooserRequest request(const char* filter, const char* subFolder, const char* fileName) {
+    return FileChooserRequest{"", filter, subFolder ? work_sub_folder(subFolder) : g_app_path, fileName};
+}
+
+// The dialog's file extension: the file name's text after its last dot, as typed.
+std::string chosen_extension(const std::string& path) {
+    const std::string name = file_name_of(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string lower_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// ".ext" appended unless the chosen extension is `ext` in lower or in upper case.
+std::string with_extension(const std::string& path, const std::string& ext) {
+    const std::string chosen = chosen_extension(path);
+    if (chosen == ext || chosen == upper_ascii(ext)) return path;
+    return path + "." + ext;
+}
+
+// ".ext" appended unless the lower-cased extension is `ext`.
+std::string with_lower_extension(const std::string& path, const std::string& ext) {
+    return lower_ascii(chosen_extension(path)) == ext ? path : path + "." + ext;
+}
+
+// The text without its last `count` characters (UTF-8 characters, never half of one).
+std::string without_last_characters(const std::string& text, int count) {
+    size_t end = text.size();
+    while (count > 0 && end > 0) {
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        --count;
+    }
+    return text.substr(0, end);
+}
+
+bool scene_is_empty() { return g_scene_object_count == 0 && g_cloth_set_count == 0 && g_character_count == 0; }
+
+bool is_untitled(const std::string& name) { return lower_ascii(name) == lower_ascii(kUntitledScene); }
+
+void set_main_window_title() {
+    if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp)) app->SetMainWindowTitle();
+}
+
+void clear_three_selections() {
+    if (g_cloth_selection) clear_cloth_selection();
+    if (g_object_selection) clear_object_selection();
+    if (g_character_selection) clear_character_selection();
+}
+
+// The folder a description or a scene folder is saved into: made new, or, after Yes to the
+// question, one that already exists. False (after its message) when the command must end.
+bool make_save_folder(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec)) {
+        if (message_box_yes_no("文件夹'" + folder + "'已存在 !") == MessageAnswer::No) return false;
+        if (std::filesystem::is_directory(folder, ec)) return true;
+    }
+    if (!std::filesystem::create_directory(folder, ec) || ec) {
+        message_box_ok("不能生成文件夹 !");
+        return false;
+    }
+    return true;
+}
+
+bool enter_folder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::current_path(folder, ec);
+    return !ec;
+}
+
+void refuse_unbuilt_format(const char* what) {
+    message_box_ok(std::string("抱歉，还不能") + what + ".");
+}
+
+// Texture and sound reports beside a saved scene: "<name less its last 4 characters>_texture.txt"
+// and "..._sound.txt".
+void write_scene_reports(const std::string& sceneName) {
+    const std::string stem = without_last_characters(sceneName, 4);
+    if (g_texture_manager) g_texture_manager->writeTextureReport(stem + "_texture.txt");
+    report_sound_files(stem + "_sound.txt");
+}
+
+}  // namespace
+
+void CVelmor3DView::BindFileCommands() {
+    const std::pair<int, void (CVelmor3DView::*)()> commands[] = {
+        {kCmdOpenScene, &CVelmor3DView::OnOpenScene},
+        {kCmdSaveSceneAs, &CVelmor3DView::OnSaveSceneAs},
+        {kCmdNewScene, &CVelmor3DView::OnNewScene},
+        {kCmdSaveSceneDescription, &CVelmor3DView::OnSaveSceneDescription},
+        {kCmdOpenSceneDescription, &CVelmor3DView::OnOpenSceneDescription},
+        {kCmdSaveSceneToFolder, &CVelmor3DView::OnSaveSceneToFolder},
+        {kCmdOpenObjectFile, &CVelmor3DView::OnOpenObjectFile},
+        {kCmdSaveObjectFile, &CVelmor3DView::OnSaveObjectFile},
+        {kCmdSaveSelectedObjects, &CVelmor3DView::OnSaveSelectedObjects},
+        {kCmdSaveObjectAnimation, &CVelmor3DView::OnSaveObjectAnimation},
+        {kCmdOpenBodyFile, &CVelmor3DView::OnOpenBodyFile},
+        {kCmdSaveBodyFile, &CVelmor3DView::OnSaveBodyFile},
+        {kCmdOpenCameraFile, &CVelmor3DView::OnOpenCameraFile},
+        {kCmdSaveCameraFile, &CVelmor3DView::OnSaveCameraFile},
+        {kCmdOpenClothFile, &CVelmor3DView::OnOpenClothFile},
+    };
+    for (const auto& [id, handler] : commands) {
+        Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(id));
+    }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSaveScene(); }, wx_id(kCmdSaveScene));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdSaveScene));
+
+    // Files dropped from the desktop land on a 3D view.
+    SetDropTarget(new CFileDropTarget);
+}
+
+void CVelmor3DView::OnOpenScene() {
+    g_status_prompt = " 打开文件";
+    const auto choice = ui_services().chooseFileToOpen(request(kOpenSceneFilter, "场景", "*.scn"));
+    if (!choice) return;
+    std::string path = choice->path;
+    const std::string ext = lower_ascii(chosen_extension(path));
+    switch (choice->filterIndex) {
+        case 1: {
+            if (!scene_is_empty()) {
+                const MessageAnswer answer =
+                    ui_services().messageBox("准备打开场景文件， 保存现有场景吗 ? ", MessageButtons::YesNoCancel, "");
+                if (answer == MessageAnswer::Cancel) return;
+                if (answer == MessageAnswer::Yes) OnSaveScene();
+            }
+            if (ext != "scn") path += ".scn";
+            g_current_folder = folder_of(path);
+            DrawingOff off;
+            // A file that did not read leaves the scene, so it keeps its name too: a later Save
+            // must not write the old scene over the file that failed.
+            if (open_scene_file(path)) g_scene_name = path;
+            break;
+        }
+        case 2: {
+            if (ext != "dsc") path += ".dsc";
+            g_current_folder = folder_of(path);
+            DrawingOff off;
+            if (open_scene_description(path)) g_scene_name = path;
+            break;
+        }
+        case 3:
+            g_current_folder = folder_of(path);
+            message_box_ok("抱歉，本系统不能播放Shockwave Flash文件(*.swf).");
+            break;
+        case 4:
+            g_current_folder = folder_of(path);
+            message_box_ok("抱歉，还不能播放FLASH视频文件(*.flv).");
+            break;
+        default:  // all files: nothing is read
+            break;
+    }
+    set_main_window_title();
+    g_drawing_enabled = true;
+    ui_services().rebuildTree();
+    LoadBackgroundMusic();
+    RenderNow();
+}
+
+bool CVelmor3DView::OnSaveScene() {
+    g_status_prompt = " 场景保存";
+    wxBusyCursor wait;
+    std::string name = g_scene_name;
+    if (is_untitled(name)) {
+        const auto choice = ui_services().chooseFileToSave(request(kSaveSceneFilter, "场景", "*.scn"));
+        if (!choice) return false;
+        name = choice->filterIndex == 1 ? with_extension(choice->path, "scn") : choice->path;
+    }
+    // The scene keeps the name of the file that holds it: a failed write leaves the old name.
+    const bool saved = save_scene_file(name);
+    if (saved) {
+        g_scene_name = name;
+        write_scene_reports(name);
+    }
+    set_main_window_title();
+    return saved;
+}
+
+void CVelmor3DView::OnSaveSceneAs() {
+    const auto choice = ui_services().chooseFileToSave(request(kSaveSceneFilter, "场景", "*.scn"));
+    if (!choice) return;
+    wxBusyCursor wait;
+    const std::string name = choice->filterIndex == 1 ? with_extension(choice->path, "scn") : choice->path;
+    if (save_scene_file(name)) {
+        g_scene_name = name;
+        write_scene_reports(name);
+    }
+    set_main_window_title();
+}
+
+void CVelmor3DView::OnNewScene() {
+    g_status_prompt = " 开始新场景文件";
+    if (!scene_is_empty()) {
+        UiServices& ui = ui_services();
+        const MessageAnswer save = ui.messageBox("开始新场景, 保存现有场景吗 ? ", MessageButtons::YesNoCancel, "");
+        if (save == MessageAnswer::Cancel) return;
+        if (save == MessageAnswer::Yes) OnSaveScene();
+        const MessageAnswer sure = ui.messageBox("开始新场景, 这次操作将删除所有的内容,你确定这样做吗? ",
+                                                 MessageButtons::YesNoCancel, "");
+        if (sure != MessageAnswer::Yes) return;
+    }
+    {
+        wxBusyCursor wait;
+        if (g_main_frame) g_main_frame->ResetScene();
+    }
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveSceneDescription() {
+    const auto choice = ui_services().chooseFileToSave(request(kDescriptionFilter, "场景", "*.dsc"));
+    if (!choice) return;
+    {
+        DrawingOff off;
+        wxBusyCursor wait;
+        const std::string folder = choice->filterIndex == 1 ? with_extension(choice->path, "dsc") : choice->path;
+        if (make_save_folder(folder) && enter_folder(folder)) {
+            save_scene_description(folder);
+            set_main_window_title();
+        }
+    }
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveSceneToFolder() {
+    const auto choice = ui_services().chooseFileToSave(request(kFolderFilter, "场景", "*.*"));
+    if (!choice) return;
+    {
+        DrawingOff off;
+        wxBusyCursor wait;
+        const std::string& folder = choice->path;
+        // The scene file, its textures and sounds, and their two lists.
+        if (make_save_folder(folder) && enter_folder(folder)) {
+            save_scene_to_folder(folder);
+            set_main_window_title();
+        }
+    }
+    RenderNow();
+}
+
+void CVelmor3DView::OnOpenSceneDescription() {
+    const auto choice = ui_services().chooseFileToOpen(request(kDescriptionFilter, "场景", "*.dsc"));
+    if (choice) {
+        DrawingOff off;
+        g_current_folder = folder_of(choice->path);
+        enter_folder(g_current_folder);
+        const std::string path = choice->filterIndex == 1 ? with_extension(choice->path, "dsc") : choice->path;
+        open_scene_description(path);
+    }
+    ui_services().rebuildTree();
+    g_drawing_enabled = true;
+    RenderNow();
+}
+
+void CVelmor3DView::LoadBackgroundMusic() {
+    const std::string ini = settings_file_path();
+    auto option = [&](const char* key, const char* fallback) {
+        return read_profile_string(ini, "OPTION", key, fallback, 100);
+    };
+    auto number = [](const std::string& text) { return std::atoi(text.c_str()); };
+    g_background_sound_on = number(option("BACKGROUND_SOUND", "1")) > 0 ? 1 : 0;
+    g_full_screen = number(option("FULL_SCREEN", "0")) > 0 ? 1 : 0;
+    const int volume = number(option("SOUND_VOLUME", "1"));
+    g_sound_volume = volume < 0 ? 0 : volume;
+    g_background_sound_file = option("BACKGROUND_SOUND_FILE", " ");
+    if (g_background_sound_file.empty()) return;
+
+    const std::string path = to_local_path(g_app_path + "\\" + g_background_sound_file);
+    const std::string tail = lower_ascii(path.size() >= 4 ? path.substr(path.size() - 4) : path);
+    if (tail != ".wav" && tail != ".mp3") {
+        message_box_ok("出错: 音频文件: '" + path + "' 不是'.wav或.mp3'格式!");
+        return;
+    }
+    if (!g_sound_device) {
+        auto* device = new CSoundDevice;
+        if (!device->create(g_sound_sample_rate, g_sound_bits, 0)) {
+            device->release();
+            delete device;
+            message_box_ok("不能建立Direct Sound !");
+            return;
+        }
+        g_sound_device = device;
+    }
+    if (!g_background_player) g_background_player = new CSoundBuffer;
+    g_background_player->stop();
+    g_background_player->release();
+    if (g_background_player->loadFile(g_sound_device, path.c_str()))
+        g_background_player->setVolume(300L * g_sound_volume - 3000);
+    else
+        message_box_ok("出错: 不能载入音频文件!");
+}
+
+void CVelmor3DView::OnOpenObjectFile() {
+    {
+        DrawingOff off;
+        clear_three_selections();
+        g_status_prompt = " 打开物体文件.";
+        const auto choice = ui_services().chooseFileToOpen(request(kOpenObjectFilter, "物体", "*.ojt"));
+        if (choice) {
+            wxBusyCursor wait;
+            // The chosen filter, not the file's own extension, chooses the reader.
+            switch (choice->filterIndex) {
+                case 1: {
+                    const std::string path = with_extension(choice->path, "ojt");
+                    g_current_folder = folder_of(path);
+                    open_object_file(path);
+                    break;
+                }
+                case 2: refuse_unbuilt_format("读入DXF文件"); break;
+                case 3: refuse_unbuilt_format("读入3DS文件"); break;
+                case 4: refuse_unbuilt_format("读入STL文件"); break;
+                case 5: refuse_unbuilt_format("读入M2S文件"); break;
+                default: refuse_unbuilt_format("读入OBJ文件"); break;
+            }
+        }
+    }
+    ui_services().rebuildTree();
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveObjectFile() {
+    if (!g_scene_objects) {
+        message_box_ok("无物体可存 !");
+        return;
+    }
+    g_status_prompt = " 保存物体文件.";
+    const auto choice = ui_services().chooseFileToSave(request(kSaveObjectFilter, "物体", "*.ojt"));
+    if (!choice) return;
+    switch (choice->filterIndex) {
+        case 1: save_objects_file(with_extension(choice->path, "ojt")); break;
+        case 2: save_objects_as_body(with_extension(choice->path, "bdy")); break;
+        case 3: refuse_unbuilt_format("输出DXF文件"); break;
+        case 4: refuse_unbuilt_format("输出VRML 2.0文件"); break;
+        default: refuse_unbuilt_format("输出3DS文件"); break;
+    }
+}
+
+void CVelmor3DView::OnSaveSelectedObjects() {
+    if (!g_object_selection || !g_object_selection->objects) {
+        message_box_ok("无被选物体 !");
+        return;
+    }
+    g_status_prompt = " 保存被选物体.";
+    const auto choice = ui_services().chooseFileToSave(request(kSaveSelectedObjectsFilter, "物体", "*.ojt"));
+    if (choice) save_selected_objects_file(with_lower_extension(choice->path, "ojt"));
+}
+
+void CVelmor3DView::OnSaveObjectAnimation() {
+    if (!g_object_selection || !g_object_selection->objects) {
+        message_box_ok("无被选物体 !");
+        return;
+    }
+    g_status_prompt = " 保存被选物体的动作文件.";
+    const auto choice = ui_services().chooseFileToSave(request(kObjectMotionFilter, "动作", "*.ofm"));
+    if (choice) save_object_animation_file(with_lower_extension(choice->path, "ofm"));
+}
+
+void CVelmor3DView::OnOpenBodyFile() {
+    const auto choice = ui_services().chooseFileToOpen(request(kOpenBodyFilter, "角色", "*.bdy"));
+    if (!choice) return;
+    {
+        DrawingOff off;
+        clear_three_selections();
+        g_status_prompt = "打开角色文件";
+        wxBusyCursor wait;
+        const std::string path = with_extension(choice->path, "bdy");
+        g_current_folder = folder_of(path);
+        open_body_file(path);
+    }
+    ui_services().rebuildTree();
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveBodyFile() {
+    g_status_prompt = "保存角色文件";
+    const auto choice = ui_services().chooseFileToSave(request(kSaveBodyFilter, "角色", "*.bdy"));
+    if (!choice) return;
+    switch (choice->filterIndex) {
+        case 1: save_body_file(g_current_character, with_extension(choice->path, "bdy")); break;
+        case 2: save_body_as_object_file(g_current_character, with_extension(choice->path, "ojt")); break;
+        case 3: refuse_unbuilt_format("输出DXF文件"); break;
+        default: refuse_unbuilt_format("输出VRML文件"); break;
+    }
+}
+
+void CVelmor3DView::OnOpenCameraFile() {
+    const auto choice = ui_services().chooseFileToOpen(request(kOpenCameraFilter, "摄像机", "*.cam"));
+    if (!choice) return;
+    g_status_prompt = "打开摄像机文件";
+    wxBusyCursor wait;
+    const std::string path = with_extension(choice->path, "cam");
+    g_current_folder = folder_of(path);
+    open_camera_file(path);
+}
+
+void CVelmor3DView::OnSaveCameraFile() {
+    if (!m_camera.keyframes) return;
+    g_status_prompt = "保存摄像机动作文件";
+    const auto choice = ui_services().chooseFileToSave(request(kSaveCameraFilter, "摄像机", "*.cam"));
+    if (choice) save_camera_file(with_extension(choice->path, "cam"));
+}
+
+void CVelmor3DView::OnOpenClothFile() {
+    const auto choice = ui_services().chooseFileToOpen(request(kOpenClothFilter, "3维", "*.3d"));
+    if (!choice) return;
+    {
+        DrawingOff off;
+        if (!g_cloth_sets) {
+            wxBusyCursor wait;
+            create_cloth_set();
+            if (!g_cloth_sets) return;  // reported
+        }
+        g_current_cloth_set = &g_cloth_sets[0];
+        g_status_prompt = " 打开三维布料文件.";
+        ClothSet& set = *g_current_cloth_set;
+        int slot = 1;
+        bool added = false;
+        if (set.garment_count == 0) {
+            set.garment_count = 1;
+            added = true;
+        } else {
+            const MessageAnswer answer = ui_services().messageBox("替换最后一个布料?", MessageButtons::YesNoCancel, "");
+            if (answer == MessageAnswer::Cancel) return;
+            if (answer == MessageAnswer::Yes) {
+                slot = set.garment_count;
+            } else {
+                if (set.garment_count >= kMaxGarments) {
+                    message_box_ok("打开布料的数量太多 !");
+                    return;
+                }
+                slot = ++set.garment_count;
+                added = true;
+            }
+        }
+        // A file that does not read leaves no empty garment behind.
+        if (!open_garment_file(choice->path, slot) && added) --set.garment_count;
+    }
+    ui_services().rebuildTree();
+    RenderNow();
+}
