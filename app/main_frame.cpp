@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/doc_template.h"
+#include "app/file_drop_target.h"
 #include "app/menu_commands.h"
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
@@ -481,6 +482,8 @@ void CMainFrame::SetMainWindowTitle() {
 }
 
 void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
+
+wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
 
 void CMainFrame::ResetScene() {
     g_drawing_enabled = false;

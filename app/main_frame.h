@@ -115,6 +115,7 @@ public:
     wxWindow* GetViewWindow(int viewIndex) const override;
     void SetMainWindowTitle() override;
     void CreateSharedWindows() override;
+    wxDropTarget* CreateFileDropTarget() override;
     // Docks `bar` on the side of `leftBar`, directly after it in its row.
     void DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar);
     // Files dropped at a point of the window (client coordinates): opened in drop order when the

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <system_error>
 
-std::string g_scene_name = "未命名场景";
 
 namespace {
 const char* kRecentSection = "Recent File List";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/wx_ui_services.h"
+#include "scene/view_settings.h"
 
 #include <wx/app.h>
 
@@ -13,8 +14,6 @@ class wxFileHistory;
 class wxSingleInstanceChecker;
 class CSingleDocTemplate;
 
-// Name of the current scene, shown in the title.
-extern std::string g_scene_name;
 
 // Takes the program's single-instance lock (in the user's profile folder). When another copy
 // holds it, says "程序已在运行!" and gives false; the lock then stays empty.

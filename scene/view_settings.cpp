@@ -16,3 +16,5 @@ double g_measured_axis_distances[3] = {0.0, 0.0, 0.0};
 
 Camera* g_perspective_camera = nullptr;
 float* g_perspective_background = nullptr;
+
+std::string g_scene_name = "未命名场景";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Camera;
 
@@ -31,3 +32,6 @@ extern double g_measured_axis_distances[3];
 // view points these at its own members while it exists; both are null while there is none.
 extern Camera* g_perspective_camera;
 extern float* g_perspective_background;
+
+// Name of the current scene (its file path once opened or saved), shown in the window title.
+extern std::string g_scene_name;

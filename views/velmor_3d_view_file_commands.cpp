@@ -12,10 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_drop_target.h"
-#include "app/main_frame.h"
 #include "app/menu_commands.h"
-#include "app/velmor_app.h"
+#include "views/view_host.h"
 #include "animation/sound_keyframes.h"
 #include "fileio/body_files.h"
 #include "fileio/object_files.h"
@@ -34,6 +32,7 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/view_settings.h"
 
 std::string g_background_sound_file;
 
@@ -124,7 +123,7 @@ bool scene_is_empty() { return g_scene_object_count == 0 && g_cloth_set_count ==
 bool is_untitled(const std::string& name) { return lower_ascii(name) == lower_ascii(kUntitledScene); }
 
 void set_main_window_title() {
-    if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp)) app->SetMainWindowTitle();
+    if (g_view_host) g_view_host->SetMainWindowTitle();
 }
 
 void clear_three_selections() {
@@ -194,7 +193,7 @@ void CVelmor3DView::BindFileCommands() {
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdSaveScene));
 
     // Files dropped from the desktop land on a 3D view.
-    SetDropTarget(new CFileDropTarget);
+    if (g_view_host) SetDropTarget(g_view_host->CreateFileDropTarget());
 }
 
 void CVelmor3DView::OnOpenScene() {
@@ -288,7 +287,7 @@ void CVelmor3DView::OnNewScene() {
     }
     {
         wxBusyCursor wait;
-        if (g_main_frame) g_main_frame->ResetScene();
+        if (g_view_host) g_view_host->ResetScene();
     }
     RenderNow();
 }

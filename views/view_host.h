@@ -3,6 +3,7 @@
 // frame implements it; the views see only this, so views/ does not depend on the frame.
 #pragma once
 
+class wxDropTarget;
 class wxWindow;
 
 class CViewHost {
@@ -35,6 +36,8 @@ public:
     // Makes the program's information and wait windows when they are missing (the first 3D view
     // asks for them).
     virtual void CreateSharedWindows() = 0;
+    // A drop target that opens the files dropped on a view by their extension, in drop order.
+    virtual wxDropTarget* CreateFileDropTarget() = 0;
 };
 
 // The host of the program's views while it exists, else null.

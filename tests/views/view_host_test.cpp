@@ -27,6 +27,7 @@ public:
     void ResetScene() override {}
     void SetMainWindowTitle() override {}
     void CreateSharedWindows() override { ++sharedWindowRequests; }
+    wxDropTarget* CreateFileDropTarget() override { return nullptr; }
 
     wxWindow* active = nullptr;
     float* backgrounds[6] = {};
