@@ -1,6 +1,566 @@
 #include "animation/keyframes.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "animation/motion_path.h"
+#include "fileio/view_state.h"
+#include "platform/ui_services.h"
+#include "render/view_camera.h"
+#include "scene/billboards.h"
+#include "scene/character.h"
+#include "scene/limbs.h"
 #include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/selection_transforms.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+double g_animation_time = 0.0;
+Camera* g_current_camera = nullptr;
+int g_animated_texture_on = 1;
+int g_curve_path_on = 0;
+int g_setting_path = 0;
+int g_camera_animation_on = 0;
+// The views define the real flag; this one serves builds without them.
+__attribute__((weak)) int g_realtime_running = 0;
+int32_t g_camera_cyclic = 0;
+double g_camera_cycle_length = 0.0;
+
+namespace {
+
+double g_character_cycle_lengths[kMaxCharacters];
+double g_scratch_cycle_length;
+
+int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
+int32_t used_limbs(const Character& c) { return c.limbs ? std::clamp(c.limb_count, 0, kMaxLimbs) : 0; }
+
+void set_xyz(Point5& p, double x, double y, double z) {
+    p.x = x;
+    p.y = y;
+    p.z = z;
+}
+
+void lerp_xyz(Point5& out, const Point5& a, const Point5& b, double f) {
+    out.x = a.x + f * (b.x - a.x);
+    out.y = a.y + f * (b.y - a.y);
+    out.z = a.z + f * (b.z - a.z);
+}
+
+// The row-vector transform of x, y, z; u and v of `out` stay.
+inline void transform_xyz(const Point5& p, const double* m, Point5& out) {
+    const double x = p.x, y = p.y, z = p.z;
+    out.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+    out.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+    out.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
+// R(q) x T(v): the rotation with the translation as its fourth row.
+Matrix4 rotation_then_translation(const Quaternion& q, double x, double y, double z) {
+    Matrix4 m;
+    quat_to_matrix(q, m);
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+// The face and vertex normals of compute_face_normals, computed the same way (the same
+// operations in the same order, so the same values) without a call per face: posing runs this
+// for every object of the scene at every frame.
+void pose_face_normals(SceneObject* o) {
+    if (!o->faces || o->face_count <= 0 || !o->vertices) return;
+    const Point5* v = o->vertices;
+    Point5* vn = o->vertex_normals;
+    ObjectFace* faces = o->faces;
+    for (int32_t f = 0, n = o->face_count; f < n; ++f) {
+        ObjectFace& face = faces[f];
+        double nx = 0.0, ny = 0.0, nz = 0.0;
+        if (face.c0 != face.c1 && face.c1 != face.c2 && face.c0 != face.c2) {
+            const Point5& p0 = v[face.c0];
+            const Point5& p1 = v[face.c1];
+            const Point5& p2 = v[face.c2];
+            const double ax = p2.x - p1.x, ay = p2.y - p1.y, az = p2.z - p1.z;
+            const double bx = p1.x - p0.x, by = p1.y - p0.y, bz = p1.z - p0.z;
+            nx = ay * bz - az * by;
+            ny = az * bx - ax * bz;
+            nz = ax * by - ay * bx;
+            const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+            if (length > 0) {
+                nx /= length;
+                ny /= length;
+                nz /= length;
+            }
+        }
+        const Point5 normal{nx, ny, nz, 0.0, 0.0};
+        if (vn) {
+            vn[face.c0] = normal;
+            vn[face.c1] = normal;
+            vn[face.c2] = normal;
+        }
+        face.normal = normal;
+    }
+}
+
+// Copies a key's pose fields into the record, or the pose fields of the record into a key.
+void fill_key_from_object(ObjectKeyframe& key, const SceneObject& o) {
+    key.texture_animation_on = g_animated_texture_on;
+    key.visible = o.visible;
+    set_xyz(key.aux_point, 0.0, 0.0, 0.0);
+    set_xyz(key.position, -o.centre.x, -o.centre.y, -o.centre.z);
+    key.scale = o.scale;
+    key.orientation = o.orientation;
+    key.ambient = o.ambient;
+    key.diffuse = o.diffuse;
+    key.specular = o.specular;
+    key.emission = o.emission;
+    key.transparency = o.transparency;
+}
+
+void use_key(SceneObject& o, const ObjectKeyframe& k) {
+    o.position = k.position;
+    o.aux_point = k.aux_point;
+    o.orientation = k.orientation;
+    o.scale = k.scale;
+    o.texture_animation_on = k.texture_animation_on;
+    o.visible = k.visible;
+    o.ambient = k.ambient;
+    o.diffuse = k.diffuse;
+    o.specular = k.specular;
+    o.emission = k.emission;
+    o.transparency = k.transparency;
+}
+
+void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyframe& b, double t) {
+    const double f = (t - a.time) / (b.time - a.time);
+    if (g_curve_path_on) {
+        const Point5 p = g_scratch_curve.evaluate(static_cast<float>(t));
+        set_xyz(o.position, p.x, p.y, p.z);
+    } else {
+        lerp_xyz(o.position, a.position, b.position, f);
+    }
+    lerp_xyz(o.scale, a.scale, b.scale, f);
+    // q and -q are one rotation: the shorter arc, so keys either side of ±180 degrees do not spin the long way.
+    quat_slerp_nearest(a.orientation, b.orientation, f, o.orientation);
+    o.texture_animation_on = a.texture_animation_on;
+    o.visible = a.visible;
+    lerp_xyz(o.ambient, a.ambient, b.ambient, f);
+    lerp_xyz(o.diffuse, a.diffuse, b.diffuse, f);
+    lerp_xyz(o.specular, a.specular, b.specular, f);
+    lerp_xyz(o.emission, a.emission, b.emission, f);
+    lerp_xyz(o.transparency, a.transparency, b.transparency, f);
+}
+
+// Every selected object of an object list, made current in turn.
+template <typename F>
+void for_each_selected_object(F&& f) {
+    const ObjectSelection* s = g_object_selection;
+    if (!s || s->active == 0 || !s->objects || !g_scene_objects) return;
+    for (int32_t i = 0; i < s->object_count; ++i) {
+        const int32_t n = s->objects[i];
+        if (n < 1 || n > g_scene_object_count || n > kMaxSceneObjects) continue;
+        g_current_object = &g_scene_objects[n - 1];
+        f(g_current_object);
+    }
+}
+
+template <typename F>
+void for_each_selected_wall(F&& f) {
+    for (int place : g_walls.selectedWalls) {
+        if (place < 0 || static_cast<size_t>(place) >= g_walls.walls.size()) continue;
+        g_current_object = &g_walls.walls[static_cast<size_t>(place)].object;
+        f(g_current_object);
+    }
+}
+
+// The selected character, or every character when the selection names 0.
+template <typename F>
+void for_each_selected_character(F&& f) {
+    const CharacterSelection* s = g_character_selection;
+    if (!s || !g_characters) return;
+    const int32_t first = s->character == 0 ? 1 : s->character;
+    const int32_t last = s->character == 0 ? used_characters() : s->character;
+    for (int32_t n = first; n <= last; ++n) {
+        Character* c = character_at(n);
+        if (!c) return;
+        g_current_character = c;
+        f(c);
+    }
+}
+
+template <typename F>
+void for_each_limb(Character* c, F&& f) {
+    const int32_t count = used_limbs(*c);
+    for (int32_t n = 1; n <= count; ++n) {
+        g_current_object = &c->limbs[n - 1];
+        f(g_current_object);
+    }
+}
+
+// Limb trees are at most kMaxLimbs deep; a deeper walk is a loop in the child links.
+void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth);
+void pose_children_without_keys(Character* c, SceneObject* limb, int depth);
+
+void pose_child_from_keys(Character* c, SceneObject* limb, double t, Point5 joint, int depth) {
+    if (!limb || depth > kMaxLimbs) return;
+    g_current_object = limb;
+    apply_object_keyframes(limb, t);
+    transform_object(limb, rotation_then_translation(limb->orientation, joint.x, joint.y, joint.z));
+    pose_children_from_keys(c, limb, t, depth);
+}
+
+void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth) {
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (limb->children[s] != 0)
+            pose_child_from_keys(c, character_limb(c, limb->children[s]), t, limb->child_attach[s], depth + 1);
+    }
+}
+
+void pose_child_without_keys(Character* c, SceneObject* limb, Point5 joint, int depth) {
+    if (!limb || depth > kMaxLimbs) return;
+    g_current_object = limb;
+    transform_object(limb, rotation_then_translation(limb->orientation, joint.x, joint.y, joint.z));
+    pose_children_without_keys(c, limb, depth);
+}
+
+void pose_children_without_keys(Character* c, SceneObject* limb, int depth) {
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (limb->children[s] != 0)
+            pose_child_without_keys(c, character_limb(c, limb->children[s]), limb->child_attach[s], depth + 1);
+    }
+}
+
+Character* selected_character() {
+    return g_character_selection ? character_at(g_character_selection->character) : nullptr;
+}
+
+}  // namespace
+
+double& character_cycle_length(const Character* character) {
+    if (g_characters && character >= g_characters && character < g_characters + kMaxCharacters)
+        return g_character_cycle_lengths[character - g_characters];
+    return g_scratch_cycle_length;
+}
+
+double wrap_cycle_time(double t, double cycle_length) {
+    if (cycle_length == 0.0 || !std::isfinite(cycle_length)) return t;
+    return t - cycle_length * std::trunc(t / cycle_length);
+}
+
+Character* character_at(int32_t number) {
+    if (!g_characters || number < 1 || number > used_characters()) return nullptr;
+    return &g_characters[number - 1];
+}
+
+SceneObject* character_limb(Character* character, int32_t number) {
+    if (!character || number < 1 || number > used_limbs(*character)) return nullptr;
+    return &character->limbs[number - 1];
+}
+
+int32_t first_root_limb(const Character* character) {
+    if (!character) return 0;
+    const int32_t count = used_limbs(*character);
+    for (int32_t n = 1; n <= count; ++n)
+        if (character->limbs[n - 1].parent == 0) return n;
+    return 0;
+}
+
+// ---- posing
+
+void set_animation_time(double t) {
+    if (g_camera_animation_on && !g_realtime_running) apply_camera_at_time(t);
+    apply_objects_at_time(t);
+    update_object_selection_centre();
+    apply_walls_at_time(t);
+    apply_characters_at_time(t);
+}
+
+void apply_object_keyframes(SceneObject* object, double t) {
+    if (!object || !object->keyframes) return;
+    const ObjectKeyframe* head = object->keyframes;
+    if (g_curve_path_on) {
+        g_scratch_curve.clear();
+        g_scratch_curve.addControlPoint(head->position.x, head->position.y, head->position.z, head->time);
+        const ObjectKeyframe* last = head;
+        for (const ObjectKeyframe* k = head; k; k = k->next) {
+            g_scratch_curve.addControlPoint(k->position.x, k->position.y, k->position.z, k->time);
+            last = k;
+        }
+        g_scratch_curve.addControlPoint(last->position.x, last->position.y, last->position.z, last->time);
+    }
+    if (head->time > t) {
+        use_key(*object, *head);
+        return;
+    }
+    const ObjectKeyframe* k = head;
+    for (;;) {
+        if (k->time == t) {
+            use_key(*object, *k);
+            return;
+        }
+        if (k->time > t) {
+            // Every key before this one lies at or before t, so the bracket has a positive span.
+            interpolate_keys(*object, *k->previous, *k, t);
+            return;
+        }
+        if (!k->next) {
+            use_key(*object, *k);
+            return;
+        }
+        k = k->next;
+    }
+}
+
+void apply_object_at_time(double t) {
+    SceneObject* o = g_current_object;
+    if (!o || !o->keyframes) return;
+    if (o->cyclic) t = wrap_cycle_time(t, o->cycle_length);
+    apply_object_keyframes(o, t);
+    // R x S x T written out: S scales the columns of R, T replaces the fourth row.
+    Matrix4 m;
+    quat_to_matrix(o->orientation, m);
+    const double s[3] = {o->scale.x, o->scale.y, o->scale.z};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m.m[4 * r + c] *= s[c];
+    m.m[12] = -o->position.x;
+    m.m[13] = -o->position.y;
+    m.m[14] = -o->position.z;
+    transform_object(o, m);
+}
+
+void apply_objects_at_time(double t) {
+    if (!g_scene_objects) return;
+    const int32_t count = std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects));
+    for (int32_t i = 0; i < count; ++i) {
+        g_current_object = &g_scene_objects[i];
+        apply_object_at_time(t);
+    }
+    update_billboards();
+}
+
+void apply_walls_at_time(double t) {
+    for (CWall& wall : g_walls.walls) {
+        g_current_object = &wall.object;
+        apply_object_at_time(t);
+    }
+}
+
+void apply_characters_at_time(double t) {
+    if (!g_characters) return;
+    const Character* skipped = g_setting_path ? selected_character() : nullptr;
+    for (int32_t n = 1; n <= used_characters(); ++n) {
+        Character* c = &g_characters[n - 1];
+        if (c == skipped) continue;
+        apply_character_at_time(c, t);
+    }
+}
+
+void apply_character_at_time(Character* character, double t) {
+    if (!character || used_limbs(*character) == 0) return;
+    if (character->cyclic) t = wrap_cycle_time(t, character_cycle_length(character));
+    apply_limb_tree_at_time(character, first_root_limb(character), t);
+}
+
+void apply_limb_tree_at_time(Character* character, int32_t root, double t) {
+    SceneObject* limb = character_limb(character, root);
+    if (!limb || !limb->keyframes) return;
+    g_current_object = limb;
+    apply_object_keyframes(limb, t);
+    transform_object(limb, rotation_then_translation(limb->orientation, -limb->position.x, -limb->position.y,
+                                                     -limb->position.z));
+    pose_children_from_keys(character, limb, t, 0);
+}
+
+void apply_child_limbs_at_time(Character* character, SceneObject* limb, double t, Point5 joint) {
+    pose_child_from_keys(character, limb, t, joint, 1);
+}
+
+void apply_camera_keyframes(Camera* camera, double t) {
+    if (!camera || !camera->keyframes) return;
+    if (g_camera_cyclic) t = wrap_cycle_time(t, g_camera_cycle_length);
+    const CameraKeyframe* k = camera->keyframes;
+    while (k && k->time != t && !(k->time > t)) k = k->next;
+    if (!k) return;  // past the last key
+    auto to_floats = [](float* out, const Point5& p) {
+        out[0] = static_cast<float>(p.x);
+        out[1] = static_cast<float>(p.y);
+        out[2] = static_cast<float>(p.z);
+    };
+    if (k->time == t) {
+        to_floats(camera->local_target, k->local_target);
+        to_floats(camera->local_eye, k->local_eye);
+        to_floats(camera->local_up, k->local_up);
+        camera->pivot = k->pivot;
+        camera->orientation = k->orientation;
+    } else {
+        const CameraKeyframe* a = k->previous;
+        if (!a) return;  // before the first key
+        const double f = (t - a->time) / (k->time - a->time);
+        Point5 p{};
+        lerp_xyz(p, a->local_target, k->local_target, f);
+        to_floats(camera->local_target, p);
+        lerp_xyz(p, a->local_eye, k->local_eye, f);
+        to_floats(camera->local_eye, p);
+        lerp_xyz(p, a->local_up, k->local_up, f);
+        to_floats(camera->local_up, p);
+        lerp_xyz(camera->pivot, a->pivot, k->pivot, f);
+        quat_slerp_nearest(a->orientation, k->orientation, f, camera->orientation);
+    }
+    const double eye[3] = {camera->local_eye[0], camera->local_eye[1], camera->local_eye[2]};
+    const double target[3] = {camera->local_target[0], camera->local_target[1], camera->local_target[2]};
+    const double up[3] = {camera->local_up[0], camera->local_up[1], camera->local_up[2]};
+    double w[3];
+    camera_to_world(*camera, eye, w);
+    for (int i = 0; i < 3; ++i) camera->eye[i] = static_cast<float>(w[i] + (&camera->pivot.x)[i]);
+    camera_to_world(*camera, target, w);
+    for (int i = 0; i < 3; ++i) camera->target[i] = static_cast<float>(w[i] + (&camera->pivot.x)[i]);
+    camera_to_world(*camera, up, w);
+    for (int i = 0; i < 3; ++i) camera->up[i] = static_cast<float>(w[i]);
+}
+
+void apply_camera_at_time(double t) {
+    g_current_camera = g_perspective_camera;
+    apply_camera_keyframes(g_current_camera, t);
+    update_billboards();
+}
+
+void transform_object(SceneObject* object, const Matrix4& matrix) {
+    if (!object) return;
+    const double* m = matrix.m;
+    transform_xyz(object->initial_centre, m, object->centre);
+    for (int a = 0; a < 3; ++a) transform_xyz(object->initial_axis_points[a], m, object->axis_points[a]);
+    if (object->vertices && object->initial_vertices) {
+        const Point5* from = object->initial_vertices;
+        Point5* to = object->vertices;
+        for (int32_t i = 0, n = object->vertex_count; i < n; ++i) transform_xyz(from[i], m, to[i]);
+    }
+    for (int s = 0; s < kMaxChildLimbs; ++s) {
+        if (object->children[s] != 0) transform_xyz(object->initial_child_attach[s], m, object->child_attach[s]);
+    }
+    pose_face_normals(object);
+    compute_object_bounds(object);
+}
+
+void rotate_limb_tree(Character* character, SceneObject* limb) {
+    if (!limb) return;
+    g_current_object = limb;
+    transform_object(limb, rotation_then_translation(limb->orientation, -limb->position.x, -limb->position.y,
+                                                     -limb->position.z));
+    pose_children_without_keys(character, limb, 0);
+}
+
+void transform_child_limbs(Character* character, SceneObject* limb, Point5 joint) {
+    pose_child_without_keys(character, limb, joint, 1);
+}
+
+void pose_character(Character* character) {
+    rotate_limb_tree(character, character_limb(character, first_root_limb(character)));
+}
+
+// ---- recording
+
+void insert_object_keyframe(double t, SceneObject* object, int limb_flag) {
+    if (!object) return;
+    if (!object->keyframes) {
+        if (limb_flag == 0) store_initial_shape(object);
+        auto* key = new ObjectKeyframe{};
+        fill_key_from_object(*key, *object);
+        key->time = t;
+        object->keyframes = key;
+        return;
+    }
+    ObjectKeyframe* k = object->keyframes;
+    ObjectKeyframe* before = nullptr;  // the new key goes after this one (null: at the head)
+    for (; k; before = k, k = k->next) {
+        if (k->time == t) {
+            fill_key_from_object(*k, *object);
+            return;
+        }
+        if (k->time > t) break;
+    }
+    auto* key = new ObjectKeyframe{};
+    fill_key_from_object(*key, *object);
+    key->time = t;
+    key->previous = before;
+    key->next = before ? before->next : object->keyframes;
+    if (key->next) key->next->previous = key;
+    if (before) before->next = key;
+    else object->keyframes = key;
+}
+
+void insert_camera_keyframe(double t) {
+    Camera* camera = g_current_camera;
+    if (!camera) return;
+    auto fill = [camera](CameraKeyframe& k) {
+        set_xyz(k.local_target, camera->local_target[0], camera->local_target[1], camera->local_target[2]);
+        set_xyz(k.local_eye, camera->local_eye[0], camera->local_eye[1], camera->local_eye[2]);
+        set_xyz(k.local_up, camera->local_up[0], camera->local_up[1], camera->local_up[2]);
+        k.pivot = camera->pivot;
+        k.orientation = camera->orientation;
+    };
+    CameraKeyframe* k = camera->keyframes;
+    CameraKeyframe* before = nullptr;
+    for (; k; before = k, k = k->next) {
+        if (k->time == t) {
+            fill(*k);
+            return;
+        }
+        if (k->time > t) break;
+    }
+    auto* key = new CameraKeyframe{};
+    fill(*key);
+    key->time = t;
+    key->previous = before;
+    key->next = before ? before->next : camera->keyframes;
+    if (key->next) key->next->previous = key;
+    if (before) before->next = key;
+    else camera->keyframes = key;
+}
+
+void insert_keyframes_at_time(double t) {
+    if (t < 0.0) {
+        message_box_ok("零(time = 0.0)时间前不能插入关键帧 !");
+        return;
+    }
+    if (g_camera_animation_on) {
+        g_current_camera = g_perspective_camera;
+        insert_camera_keyframe(t);
+    }
+    insert_selected_object_keyframes(t);
+    insert_selected_wall_keyframes(t);
+    insert_character_keyframes(t);
+}
+
+void insert_selected_object_keyframes(double t) {
+    const ObjectSelection* s = g_object_selection;
+    if (!s) return;
+    const Point5 reference = s->reference_point;
+    for_each_selected_object([&](SceneObject* o) {
+        o->centre = reference;
+        insert_object_keyframe(t, o, 0);
+    });
+}
+
+void insert_selected_wall_keyframes(double t) {
+    for_each_selected_wall([&](SceneObject* o) {
+        o->centre = g_walls.selectionCentre;
+        insert_object_keyframe(t, o, 0);
+    });
+}
+
+void insert_character_keyframes(double t) {
+    Character* c = selected_character();
+    if (!c) return;
+    find_root_limb(c);
+    insert_character_limb_keyframes(c, t);
+}
+
+void insert_character_limb_keyframes(Character* character, double t) {
+    if (!character) return;
+    for_each_limb(character, [&](SceneObject* limb) { insert_object_keyframe(t, limb, 1); });
+}
+
+// ---- clearing
 
 void free_object_keyframes(SceneObject* object) {
     if (!object) return;
@@ -11,4 +571,30 @@ void free_object_keyframes(SceneObject* object) {
         key = next;
     }
     object->keyframes = nullptr;
+}
+
+void clear_all_keyframes() {
+    g_current_camera = g_perspective_camera;
+    clear_camera_keyframes();
+    if (g_scene_objects) {
+        const int32_t count = std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects));
+        for (int32_t i = 0; i < count; ++i) {
+            g_current_object = &g_scene_objects[i];
+            free_object_keyframes(g_current_object);
+        }
+    }
+    for (CWall& wall : g_walls.walls) free_object_keyframes(&wall.object);
+    for (int32_t n = 1; g_characters && n <= used_characters(); ++n)
+        for_each_limb(&g_characters[n - 1], [](SceneObject* limb) { free_object_keyframes(limb); });
+}
+
+void clear_selected_keyframes() {
+    if (g_camera_animation_on) {
+        g_current_camera = g_perspective_camera;
+        clear_camera_keyframes();
+    }
+    for_each_selected_object([](SceneObject* o) { free_object_keyframes(o); });
+    for_each_selected_wall([](SceneObject* o) { free_object_keyframes(o); });
+    for_each_selected_character(
+        [](Character* c) { for_each_limb(c, [](SceneObject* limb) { free_object_keyframes(limb); }); });
 }

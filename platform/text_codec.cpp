@@ -153,7 +153,7 @@ size_t utf8_prefix_length(std::string_view utf8, size_t max_bytes) {
 size_t copy_to_field(char* field, size_t size, std::string_view utf8) {
     if (size == 0) return 0;
     size_t n = utf8_prefix_length(utf8, size - 1);
-    std::memcpy(field, utf8.data(), n);
+    if (n) std::memcpy(field, utf8.data(), n);  // an empty view may have a null data()
     // The rest is zeroed: fields are written to files as they stand in memory.
     std::memset(field + n, 0, size - n);
     return n;

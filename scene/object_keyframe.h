@@ -23,10 +23,12 @@ struct ObjectKeyframe {
     Point5 specular;
     Point5 emission;
     Point5 transparency;
-    // Objects carried along with this one at this key; kept in memory only, never in files.
+    ObjectKeyframe* next;      // null at the end
+    ObjectKeyframe* previous;  // null at the head
+    // Objects carried along with this one at this key; kept in memory only, never in files. Last,
+    // so that the fields every frame's key search and posing read share a few cache lines
+    // instead of lying on both sides of these 16 KB.
     char attached_names[kMaxKeyframeAttachments][kKeyframeAttachmentNameSize];
     Point5 attached_positions[kMaxKeyframeAttachments];
     Quaternion attached_orientations[kMaxKeyframeAttachments];
-    ObjectKeyframe* next;      // null at the end
-    ObjectKeyframe* previous;  // null at the head
 };

@@ -22,6 +22,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libmpg123-dev libespeak-ng-dev
   # the cloth benchmark's comparison
   libbullet-dev
+  # outside readers of the files we export (tests), and the import benchmark's comparison
+  assimp-utils povray view3dscene libassimp-dev
 )
 
 missing=()

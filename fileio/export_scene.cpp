@@ -1,0 +1,502 @@
+#include "fileio/export_scene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "fileio/view_state.h"
+#include "garment/cloth_file.h"
+#include "garment/cloth_records.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "render/texture_manager.h"
+#include "scene/lights_winds.h"
+#include "scene/scene_object.h"
+#include "scene/view_settings.h"
+
+namespace {
+
+std::string_view field(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
+std::string_view name_of(const SceneObject& o) { return field(o.name, kObjectNameSize); }
+
+int32_t object_count() { return g_scene_objects ? std::clamp(g_scene_object_count, 0, kMaxSceneObjects) : 0; }
+
+template <class Fn>
+void for_each_light_on(Fn fn) {
+    const int32_t count = std::clamp(g_light_count, 0, kMaxLights);
+    for (int32_t n = 1; n <= count; ++n)
+        if (g_lights[n - 1].on) fn(n, g_lights[n - 1]);
+}
+
+// The perspective view's world eye point and background; the origin and black while no view exists.
+void camera_eye(double (&eye)[3]) {
+    for (int i = 0; i < 3; ++i) eye[i] = g_perspective_camera ? g_perspective_camera->eye[i] : 0.0;
+}
+void background(double (&rgb)[3]) {
+    for (int i = 0; i < 3; ++i) rgb[i] = g_perspective_background ? g_perspective_background[i] : 0.0;
+}
+
+// Three numbers in "%f" form with `separator` between them.
+void put3(ExportText& out, double a, double b, double c, std::string_view separator = " ") {
+    out.fixed(a).text(separator).fixed(b).text(separator).fixed(c);
+}
+
+// " %f %f %f\n" straight into a reserved buffer.
+char* put3(char* p, double a, double b, double c) {
+    *p++ = ' ';
+    p = format_fixed(p, a, 6);
+    *p++ = ' ';
+    p = format_fixed(p, b, 6);
+    *p++ = ' ';
+    p = format_fixed(p, c, 6);
+    *p++ = '\n';
+    return p;
+}
+
+Point5 normal_of(const SceneObject& o, int32_t vertex) {
+    return o.vertex_normals ? o.vertex_normals[vertex] : Point5{};
+}
+
+bool textured_for_obj(const SceneObject& o) { return o.texture1 && o.uv1_faces && o.uv1; }
+
+// POV-Ray refuses a mesh without any proper triangle; such objects get no mesh block.
+bool pov_has_triangle(const SceneObject& o) {
+    for (int32_t f = 0; f < o.face_count; ++f) {
+        const Point5& a = o.vertices[o.faces[f].c0];
+        const Point5& b = o.vertices[o.faces[f].c1];
+        const Point5& c = o.vertices[o.faces[f].c2];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        if (nx * nx + ny * ny + nz * nz > 1e-20) return true;
+    }
+    return false;
+}
+
+void write_ray_scene(ExportText& out) {
+    double rgb[3], eye[3];
+    background(rgb);
+    camera_eye(eye);
+    out.text("screen 600 400\n");
+    out.text("background ");
+    put3(out, rgb[0], rgb[1], rgb[2]);
+    out.text("\neyep  ");
+    put3(out, eye[0], eye[1], eye[2]);
+    out.text("\nlookp 0.0 0.0 0.0\nfov 45\nup 0 1 0\n");
+    for_each_light_on([&](int32_t n, const SceneLight& light) {
+        out.text("light ").integer(n).text(" directional ");
+        put3(out, light.position.x, light.position.y, light.position.z);
+        out.text(" color ");
+        put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z);
+        out.ch('\n');
+    });
+    out.text("sample 8\nreport verbose\n");
+    write_ray_objects(out);
+    // The garments' ray-tracer objects (write_garments_raytracer_text) belong here.
+}
+
+void write_pov_scene(ExportText& out) {
+    double rgb[3], eye[3];
+    background(rgb);
+    camera_eye(eye);
+    out.text("// Persistence Of Vision raytracer version 3.0 file.\n");
+    out.text("// Written by Velmor Studio 2000, Tessaly, Inc.\n");
+    out.text("global_settings { assumed_gamma 2.2 }\n");
+    out.text("camera {\n  location <");
+    put3(out, eye[0], eye[1], eye[2], ",");
+    out.text(">\n  right 4/3*x\n  up y\n  look_at <0, 0, 0>\n}\n");
+    for_each_light_on([&](int32_t, const SceneLight& light) {
+        out.text("light_source { <");
+        put3(out, light.position.x, light.position.y, light.position.z, ",");
+        out.text("> color rgb<");
+        put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z, ",");
+        out.text("> }\n");
+    });
+    out.text("background { color rgb<").fixed(rgb[0]).ch(',').fixed(rgb[1]).text(", ").fixed(rgb[2]).text("> }\n");
+    const int32_t n = object_count();
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        write_pov_texture(out);
+    }
+    // The garments' texture declarations (write_garments_pov_textures) belong here.
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        write_pov_mesh(out);
+    }
+    // The garments' meshes (write_garments_pov_meshes) belong here.
+}
+
+void write_asc_scene(ExportText& out) {
+    double eye[3];
+    camera_eye(eye);
+    out.text("Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n");
+    write_asc_objects(out);
+    // The garments (write_garments_3ds_ascii) belong here.
+    out.text("\nNamed object:\" Camera01\"\nCamera(35mm)\nPosition: X:");
+    out.fixed(eye[0]).text(" Y:").fixed(eye[1]).text(" Z:").fixed(eye[2]);
+    out.text("\nTarget: X:0.0 Y:0.0 Z:0.0\nBank angle:0 degrees\nNear 0 Far 1000\n");
+    for_each_light_on([&](int32_t n, const SceneLight& light) {
+        out.text("Named object: \"Light").integer(n).text("\"\nDirect light\nPosition: X:");
+        out.fixed(light.position.x).text(" Y:").fixed(light.position.z).text(" Z:").fixed(light.position.y);
+        out.text("\nLight color: Red=").fixed(light.diffuse.x).text(" Green=").fixed(light.diffuse.y);
+        out.text(" Blue=").fixed(light.diffuse.z).text("\n\n");
+    });
+}
+
+// The file's extension (after the last dot of its name) is exactly `lower` or its upper-case form.
+bool has_extension(const std::string& path, std::string_view lower) {
+    const std::string name = file_name_of(path);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view ext = std::string_view(name).substr(dot + 1);
+    std::string upper(lower);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return ext == lower || ext == upper;
+}
+
+std::string with_extension(const std::string& path, std::string_view lower) {
+    return has_extension(path, lower) ? path : path + "." + std::string(lower);
+}
+
+// Opens a text file for writing; " 不能打开文件 !" when it cannot be created.
+std::FILE* open_export_file(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) message_box_ok(" 不能打开文件 !");
+    return f;
+}
+
+// Closes the file; a failed write is reported, not passed off as a saved file.
+bool close_export_file(std::FILE* f, bool written, const std::string& path) {
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed) return true;
+    message_box_ok(path + "该文件不能写.");
+    return false;
+}
+
+bool export_single_file(const std::string& path, int type) {
+    std::FILE* f = open_export_file(path);
+    if (!f) return false;
+    return close_export_file(f, export_scene_as(type, f), path);
+}
+
+bool export_obj_and_mtl(const std::string& chosen) {
+    const std::string obj_path = with_extension(chosen, "obj");
+    std::error_code ec;
+    if (std::filesystem::exists(obj_path, ec)) {
+        if (message_box_yes_no(obj_path + "文件已存在. 替换它吗 ?") != MessageAnswer::Yes) return false;
+        std::filesystem::remove(obj_path, ec);
+    }
+    std::FILE* f = open_export_file(obj_path);
+    if (!f) return false;
+    bool written;
+    {
+        ExportText out(f);
+        out.text("# Ombra OBJ File:\n# ").text(kObjHeaderWebAddress).ch('\n');
+        out.text("mtllib ").text(file_name_of(chosen)).text(".mtl\n");
+        written = out.flush();
+    }
+    written = export_scene_as(kExportObjBody, f) && written;
+    if (!close_export_file(f, written, obj_path)) return false;
+
+    const std::string mtl_path = chosen + ".mtl";
+    std::filesystem::remove(mtl_path, ec);
+    std::FILE* m = open_export_file(mtl_path);
+    if (!m) return false;
+    return close_export_file(m, export_3d_file(m), mtl_path);
+}
+
+bool export_cloth_files(const std::string& chosen) {
+    ClothSet* set = g_current_cloth_set;
+    if (!set || !set->garments) return false;
+    const int count = std::clamp(set->garment_count, 0, kMaxGarments);
+    const bool named_3d = has_extension(chosen, "3d");
+    // With the .3d extension already chosen, several garments would overwrite one another in the
+    // one name: each then gets its number before the extension.
+    const std::string stem = named_3d ? chosen.substr(0, chosen.size() - 3) : chosen;
+    bool all = true;
+    for (int i = 1; i <= count; ++i) {
+        const std::string path =
+            named_3d && count == 1 ? chosen : stem + "_" + std::to_string(i) + ".3d";
+        all = save_garment_file(path, i) && all;
+    }
+    return all;
+}
+
+}  // namespace
+
+void write_ray_objects(ExportText& out) {
+    const int32_t n = object_count();
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        const SceneObject& o = *g_current_object;
+        const std::string name = export_token_name(name_of(o));
+        out.text("\n\nsurface M").text(name).ch('\n');
+        out.text("\tambient 0.08 0.05 0.02\n\tdiffuse 0.30 0.2 0.08\n\tspecular 0.60 0.5 0.25\n");
+        out.text("\tspecpow 20\n\treflect 0.85\n");
+        out.text("name ").text(name).text("\nlist\n");
+        for (int32_t f = 0; f < o.face_count; ++f) {
+            out.text("\ttriangle\n");
+            for (int32_t c : {o.faces[f].c0, o.faces[f].c1, o.faces[f].c2}) {
+                const Point5& v = o.vertices[c];
+                const Point5 nrm = normal_of(o, c);
+                out.ch('\t');
+                put3(out, v.x, v.y, -v.z);
+                out.ch(' ');
+                put3(out, nrm.x, nrm.y, -nrm.z);
+                out.ch('\n');
+            }
+        }
+        out.text("end\n\n");
+        out.text("object M").text(name).ch(' ').text(name).text("\n\n");
+    }
+}
+
+void write_pov_texture(ExportText& out) {
+    if (!g_current_object) return;
+    const SceneObject& o = *g_current_object;
+    out.text("\n\n#declare M").text(export_pov_name(name_of(o))).text(" = texture {\n");
+    out.text("\tpigment { color rgb <");
+    put3(out, o.ambient.x, o.ambient.y, o.ambient.z, ",");
+    out.text(">}\n\tfinish { ambient ").fixed(o.diffuse.x).text(" diffuse ").fixed(o.diffuse.x);
+    out.text(" specular ").fixed(o.specular.x).text(" reflection ").fixed(o.shininess);
+    out.text(" phong 0.6 phong_size 7 }\n}\n");
+}
+
+void write_pov_mesh(ExportText& out) {
+    if (!g_current_object) return;
+    const SceneObject& o = *g_current_object;
+    if (!pov_has_triangle(o)) return;
+    const std::string id = export_pov_name(name_of(o));
+    out.text("mesh { // name ").text(export_text_name(name_of(o))).ch('\n');
+    for (int32_t f = 0; f < o.face_count; ++f) {
+        const Point5& a = o.vertices[o.faces[f].c0];
+        const Point5& b = o.vertices[o.faces[f].c1];
+        const Point5& c = o.vertices[o.faces[f].c2];
+        out.text("\ttriangle {<");
+        put3(out, a.x, a.y, a.z, ",");
+        out.text(">,\n  \t          <");
+        put3(out, b.x, b.y, b.z, ",");
+        out.text(">,\n\t          <");
+        put3(out, c.x, c.y, c.z, ",");
+        out.text("> texture {M").text(id).text("}}\n");
+    }
+    out.text("}\n\n");
+}
+
+void write_asc_object(ExportText& out) {
+    if (!g_current_object) return;
+    const SceneObject& o = *g_current_object;
+    out.text("Named object: \"").text(export_quoted_name(name_of(o))).text("\"\n");
+    out.text("Tri-mesh, Vertices: ").integer(o.vertex_count).text("\tFaces: ").integer(o.face_count).ch('\n');
+    out.text("Vertex list:\n");
+    for (int32_t i = 0; i < o.vertex_count; ++i) {
+        const Point5& v = o.vertices[i];
+        out.text("Vertex ").integer(i).text(": X:").fixed(v.x).text("    Y:").fixed(v.z).text("    Z:").fixed(v.y).ch('\n');
+    }
+    out.text("Face list:\n");
+    const std::string material = export_quoted_name(name_of(o));
+    for (int32_t i = 0; i < o.face_count; ++i) {
+        const ObjectFace& f = o.faces[i];
+        out.text("Face ").integer(i).text(": A:").integer(f.c0).text(" B:").integer(f.c1).text(" C:").integer(f.c2);
+        out.text(" AB:1 BC:1 CA:1\n");
+        out.text("Material:\"M").text(material).text("\"\nSmoothing:  2\n");
+    }
+    out.ch('\n');
+}
+
+void write_asc_objects(ExportText& out) {
+    const int32_t n = object_count();
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        write_asc_object(out);
+    }
+}
+
+void write_obj_object(ExportText& out, ObjCounters& k) {
+    if (!g_current_object) return;
+    const SceneObject& o = *g_current_object;
+    ++k.objects;
+    const std::string name = export_token_name(name_of(o));
+    out.text("# ").text(name).text("\no o_").text(name).ch('\n');
+    // Lines are written straight into the buffer: room for three numbers of any size.
+    constexpr size_t kLineRoom = 3 * 360 + 8;
+    for (int32_t i = 0; i < o.vertex_count; ++i) {
+        const Point5& v = o.vertices[i];
+        char* p = out.reserve(kLineRoom);
+        *p++ = 'v';
+        p = put3(p, v.x * 0.01, v.y * 0.01, v.z * -0.01);
+        out.commit(p);
+    }
+    out.text("# ").integer(o.vertex_count).text(" vertices\n");
+    const int32_t uv_count = o.uv1 ? std::max(o.uv1_count, 0) : 0;
+    for (int32_t i = 0; i < uv_count; ++i) {
+        char* p = out.reserve(kLineRoom);
+        std::memcpy(p, "vt ", 3);
+        p = format_fixed(p + 3, o.uv1[i].u, 6);
+        *p++ = ' ';
+        p = format_fixed(p, o.uv1[i].v, 6);
+        *p++ = '\n';
+        out.commit(p);
+    }
+    out.text("# ").integer(uv_count).text(" texture vertices\n");
+    for (int32_t i = 0; i < o.vertex_count; ++i) {
+        const Point5 nrm = normal_of(o, i);
+        char* p = out.reserve(kLineRoom);
+        *p++ = 'v';
+        *p++ = 'n';
+        p = put3(p, nrm.x, nrm.y, -nrm.z);
+        out.commit(p);
+    }
+    out.text("# ").integer(o.vertex_count).text(" normals\n");
+    out.text("g g_").text(name).text("\nusemtl Mtl_").text(name).text("\ns 1\n");
+    const bool textured = textured_for_obj(o);
+    // Face lines repeat the same few numbers: each is formatted once.
+    const NumberTexts vertex_numbers(k.vertex_offset + 1, o.vertex_count);
+    const NumberTexts normal_numbers(k.normal_offset + 1, k.normal_offset == k.vertex_offset ? 0 : o.vertex_count);
+    const NumberTexts& normals = k.normal_offset == k.vertex_offset ? vertex_numbers : normal_numbers;
+    const NumberTexts texture_numbers(k.texture_offset + 1, textured ? uv_count : 0);
+    for (int32_t i = 0; i < o.face_count; ++i) {
+        const ObjectFace& f = o.faces[i];
+        const int32_t corners[3] = {f.c0, f.c1, f.c2};
+        // A face line holds nine numbers of at most 20 characters each.
+        char* p = out.reserve(256);
+        *p++ = 'f';
+        for (int c = 0; c < 3; ++c) {
+            *p++ = ' ';
+            p = vertex_numbers.put(p, corners[c]);
+            if (textured) {
+                const ObjectFace& t = o.uv1_faces[i];
+                *p++ = '/';
+                p = texture_numbers.put(p, c == 0 ? t.c0 : c == 1 ? t.c1 : t.c2);
+                *p++ = '/';
+            } else {
+                *p++ = '/';
+                *p++ = '/';
+            }
+            p = normals.put(p, corners[c]);
+        }
+        *p++ = '\n';
+        out.commit(p);
+    }
+    out.text("# ").integer(o.face_count).text(" faces\n");
+    k.vertex_offset += o.vertex_count;
+    k.normal_offset += o.vertex_count;
+    k.texture_offset += uv_count;
+    k.faces += o.face_count;
+    out.text("s off\ng\n");
+}
+
+void write_obj_objects(ExportText& out, ObjCounters& counters) {
+    const int32_t n = object_count();
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        write_obj_object(out, counters);
+    }
+}
+
+void write_mtl_file(ExportText& out) {
+    const int32_t n = object_count();
+    out.text("# Material Count: ").integer(n).ch('\n');
+    const auto colour = [&](const char* key, const Point5& c) {
+        out.ch('\t').text(key).text("  ").number(c.x, 2).text("  ").number(c.y, 2).text("  ").number(c.z, 2).text(" \n");
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        g_current_object = &g_scene_objects[i];
+        const SceneObject& o = *g_current_object;
+        out.text("\n newmtl Mtl_").text(export_token_name(name_of(o))).ch('\n');
+        colour("Ka", o.ambient);
+        colour("Kd", o.diffuse);
+        colour("Ks", o.specular);
+        colour("Ke", o.emission);
+        out.text("\tNs 155.0\n\tNi 1.000000\n");
+        const bool alpha = o.texture1 && o.texture1->format == kTextureFormatRgba;
+        if (alpha) {
+            out.text("\td  0.5\n");
+        } else {
+            out.text("\td  ").number(1.0 - o.transparency.x, 2).ch('\n');
+        }
+        out.text("\tillum 2\n");
+        const std::string_view texture = field(o.texture1_file, kObjectTextureFileSize);
+        if (texture.size() > 1)
+            out.text(alpha ? "\tmap_d " : "\tmap_Kd ").text(export_text_name(file_name_of(texture))).ch('\n');
+    }
+}
+
+void write_vrml_lights(ExportText& out) {
+    out.text("#VRML V2.0 utf8\n\n# Produced by Velmor Studio/Cravel exporter.\n\n");
+    for_each_light_on([&](int32_t, const SceneLight& light) {
+        out.text("\tPointLight {\n\t\t\tambientIntensity  0\n\t\t\tattenuation       1 0 0\n\t\t\tintensity 1\n");
+        out.text("\t\t\tcolor  ");
+        put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z);
+        out.text("\n\t\t\tlocation  ");
+        put3(out, light.position.x, light.position.y, light.position.z);
+        out.text("\n\t\t\ton TRUE\n\t}\n");
+    });
+}
+
+bool export_scene_as(int type, std::FILE* file) {
+    ExportText out(file);
+    switch (type) {
+        case kExportRayTracer:
+            write_ray_scene(out);
+            break;
+        case kExportObjBody: {
+            ObjCounters counters;
+            write_obj_objects(out, counters);
+            // The garments (write_garments_obj) continue the counters here.
+            break;
+        }
+        case kExportPovRay:
+            write_pov_scene(out);
+            break;
+        case kExportStudioAscii:
+            write_asc_scene(out);
+            break;
+        default:
+            return false;
+    }
+    return out.flush();
+}
+
+bool export_3d_file(std::FILE* file) {
+    ExportText out(file);
+    write_mtl_file(out);
+    walk_current_garments();
+    return out.flush();
+}
+
+bool write_vrml_lights(std::FILE* file) {
+    ExportText out(file);
+    write_vrml_lights(out);
+    return out.flush();
+}
+
+bool export_3d_file_has_content() {
+    if ((g_cloth_sets && g_cloth_set_count > 0) || g_scene_objects) return true;
+    message_box_ok("没有物体要保存.");
+    return false;
+}
+
+bool export_3d_file_as(const std::string& chosen, int filter) {
+    switch (filter) {
+        case 1:
+            return export_cloth_files(chosen);
+        case 2:
+            message_box_ok("服装的DXF输出还不能使用.");
+            return false;
+        case 3:
+            return export_single_file(with_extension(chosen, "asc"), kExportStudioAscii);
+        case 4:
+            return export_single_file(with_extension(chosen, "pov"), kExportPovRay);
+        case 5:
+            return export_obj_and_mtl(chosen);
+        case 6:
+            return export_single_file(with_extension(chosen, "ray"), kExportRayTracer);
+        case 7:
+            message_box_ok("服装的VRML输出还不能使用.");
+            return false;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,63 @@
+// Export 3D File: the scene's objects and lights, the perspective view's camera and background
+// written as a Rayshade-style ray-tracer text (.ray), POV-Ray 3.0 (.pov), 3D Studio ASCII (.asc)
+// or Wavefront OBJ with its MTL material file. Numbers are printed as "%f" in the "C" locale.
+//
+// The garments' parts of these formats (and the garment-only DXF and VRML types 5 and 6) belong
+// to the garment writers, which do not exist yet: the scene objects are written alone, and
+// types 5 and 6 are refused.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fileio/export_text.h"
+
+enum ExportSceneType {
+    kExportRayTracer = 0,
+    kExportObjBody = 1,
+    kExportPovRay = 2,
+    kExportStudioAscii = 3,
+    kExportGarmentsDxf = 5,
+    kExportGarmentsVrml = 6,
+};
+
+// The web address in the OBJ header comment.
+inline constexpr const char* kObjHeaderWebAddress = "https://zelvik.org";
+
+// Writes the format of `type` into the open text file. False for a type it cannot write (the
+// garment types, any other number: nothing written) and when writing to the file failed.
+bool export_scene_as(int type, std::FILE* file);
+// The MTL material file of the OBJ export, then the walk over the current cloth set's garments.
+bool export_3d_file(std::FILE* file);
+// The VRML 2.0 header and one point light per light that is on.
+bool write_vrml_lights(std::FILE* file);
+
+// The running numbers of the OBJ body; the garments continue them after the objects.
+struct ObjCounters {
+    int64_t objects = 0;
+    int64_t vertex_offset = 0;
+    int64_t normal_offset = 0;
+    int64_t texture_offset = 0;
+    int64_t faces = 0;
+};
+
+// The per-object writers, each on g_current_object; the "objects" forms walk the table (leaving
+// g_current_object on the last object).
+void write_ray_objects(ExportText& out);
+void write_pov_texture(ExportText& out);
+void write_pov_mesh(ExportText& out);
+void write_asc_object(ExportText& out);
+void write_asc_objects(ExportText& out);
+void write_obj_object(ExportText& out, ObjCounters& counters);
+void write_obj_objects(ExportText& out, ObjCounters& counters);
+void write_mtl_file(ExportText& out);
+void write_vrml_lights(ExportText& out);
+
+// The command after its file dialog: `chosen` is the path as chosen, `filter` the 1-based filter
+// of "3D cloth files|DXF|3D Studio ascii|POV|Obj & mtl|Rayshader|VRML 2.0". Completes the
+// extension, asks before replacing an OBJ file, writes, and reports a file that cannot be
+// created (" 不能打开文件 !") or written. False when nothing or not everything was written.
+bool export_3d_file_as(const std::string& chosen, int filter);
+// The command's precondition: cloth sets or the object table exist; otherwise "没有物体要保存.".
+bool export_3d_file_has_content();

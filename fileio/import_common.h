@@ -1,0 +1,148 @@
+// What every mesh importer shares: the replace question, the staging of new records aside from the
+// table (a damaged file leaves the scene as it was), the exact-size record arrays, the finishing
+// of records, unique names, the one group per imported file, and the small text scanner the text
+// formats read with (locale-independent numbers, CR LF or LF, a UTF-8 byte-order mark).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene_object.h"
+
+inline constexpr const char* kReplaceObjectsQuestion = " 替换所有已经存在的物体 ?";
+inline constexpr const char* kTooManyObjectsMessage = "物体的数目太多，最多只能装载%d个!";
+inline constexpr const char* kCannotOpenMessage = "文件 %s 不能打开.";
+inline constexpr const char* kNoSuchFileMessage = "%s该文件不存在.";
+inline constexpr const char* kNoRoomMessage = "没有足够的空间创建新的物体.";
+// Most triangles, vertices or texture coordinates one imported object may hold: far beyond any
+// mesh the views can draw, and small enough that every array size fits an int32 multiplication.
+inline constexpr int64_t kMaxImportedElements = 50'000'000;
+
+// The message with its one %d or %s replaced.
+std::string format_message(std::string_view format, std::string_view value);
+std::string format_message(std::string_view format, int64_t value);
+
+enum class ReplaceAnswer { Replace, Append, Cancel };
+// Asked only when the table holds at least one object (otherwise Append). With yes_only, No
+// and Cancel both answer Cancel.
+ReplaceAnswer ask_replace_objects(bool yes_only = false);
+
+// The group's name: the file name without its folder and extension.
+std::string import_group_name(std::string_view path);
+
+// Records made aside from the table, entering it in one step. Records not committed are freed.
+class ImportBatch {
+public:
+    // replace: the records start at the first slot of a new table; else after the objects present.
+    explicit ImportBatch(bool replace);
+    ~ImportBatch();
+    ImportBatch(const ImportBatch&) = delete;
+    ImportBatch& operator=(const ImportBatch&) = delete;
+
+    // Objects that would be in the table before the first new one.
+    int32_t existingCount() const { return replace_ ? 0 : existing_; }
+    int32_t size() const { return static_cast<int32_t>(records_.size()); }
+    // Room left for new records under the limit of 10,000.
+    int32_t room() const { return kMaxSceneObjects - existingCount() - size(); }
+    // A new record, blank as the slot it will take; references stay valid until the next add.
+    SceneObject& add();
+    SceneObject& back() { return records_.back(); }
+    SceneObject& at(int32_t i) { return records_[static_cast<size_t>(i)]; }
+    // Frees the table when replacing, allocates it when absent, moves the records in and raises
+    // the count. First new record's number (1-based) in first_number. False (the box shown) when
+    // the table cannot be allocated: the records are freed.
+    bool commit(int32_t* first_number = nullptr);
+
+private:
+    bool replace_;
+    int32_t existing_;
+    std::vector<SceneObject> records_;
+};
+
+// Exact-size arrays of a record: vertices, initial vertices, normals, the vertex order and (with
+// work) both work arrays by the vertex count; faces and the face order by the face count. Orders
+// hold the identity. False when memory runs out (the record then owns nothing new).
+bool allocate_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces, bool work);
+// The two halves of it, for readers that meet the vertices and the faces apart.
+// With fill_positions the caller writes every entry of every array itself (vertices, initial
+// vertices, normals and work arrays), so none is cleared first.
+bool allocate_vertex_arrays(SceneObject& o, int32_t vertices, bool work, bool fill_positions = false);
+// With fill the caller writes every face whole (corners and normal), so the array is not cleared.
+bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill = false);
+
+// The material every importer starts a record with: the given diffuse colour, every other colour
+// and value 0 but the material weight 1; no textures, no keyframes, no link.
+void set_imported_material(SceneObject& o, double red, double green, double blue);
+
+// Initial shape, face normals, extremes; with centre the middle of the extremes; no limb links.
+void finish_imported_record(SceneObject& o, bool centre = true);
+// make_object_names_unique for the numbers first..last (1-based, inclusive).
+void make_imported_names_unique(int32_t first, int32_t last);
+// One group named after the file, members the names of records first..last (1-based inclusive;
+// none when last < first).
+void add_import_group(std::string_view path, int32_t first, int32_t last);
+// The information-window line for a polygon of `corners` corners cut into triangles.
+void report_polygon_split(int corners);
+
+// Drops the faces with a corner outside 0..limit-1 (the later faces move up); returns how many.
+int32_t drop_bad_faces(ObjectFace* faces, int32_t& count, int32_t limit);
+
+// The local path of a texture that a model file names (relative to the model's folder, or an
+// absolute Windows or local path), matched as Windows would (letter case, then by file name in the
+// model's folder). found says whether it exists; when not, the path it would have beside the model.
+std::string find_model_texture(const std::string& folder, std::string_view name, bool* found = nullptr);
+
+// A name or file name as a model file gives it: kept when it is UTF-8, else read as GBK (the
+// Chinese tools that write these files use it) and converted.
+std::string text_from_model(std::string_view text);
+
+// Leading and trailing blanks, tabs, CR and LF removed.
+std::string_view trim_text(std::string_view text);
+
+// A whole file in memory, read without first clearing the buffer (the file fills it).
+class FileBytes {
+public:
+    // False when the file cannot be opened or read whole; files above max_bytes are refused.
+    bool read(const std::string& path, uint64_t max_bytes = 4ull << 30);
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    std::string_view view() const { return size_ ? std::string_view(data_.get(), size_) : std::string_view("", 0); }
+    void release() {
+        data_.reset();
+        size_ = 0;
+    }
+
+private:
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
+// A cursor over text: words separated by blanks, tabs, CR and LF; numbers parsed with from_chars.
+class TextScanner {
+public:
+    explicit TextScanner(std::string_view text);
+    bool atEnd();
+    // The next word (empty at the end).
+    std::string_view word();
+    // The rest of the current line, without its line end (CR LF or LF); moves past the line end.
+    std::string_view restOfLine();
+    // Numbers: false (the cursor after the word) when the next word is not one.
+    bool readDouble(double& out);
+    bool readInt(int64_t& out);
+    // n bytes as they are (after skipping leading white space); fewer at the end.
+    std::string_view bytes(size_t n);
+    size_t position() const { return pos_; }
+
+private:
+    void skipBlanks();
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// Number parsing of one word: the whole word must be the number ("1e3", "-0.5", "+2" allowed;
+// trailing text such as "1,5" refused).
+bool parse_double(std::string_view word, double& out);
+bool parse_int(std::string_view word, int64_t& out);

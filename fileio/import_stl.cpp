@@ -1,0 +1,155 @@
+#include "fileio/import_stl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "fileio/import_common.h"
+#include "fileio/object_records.h"
+#include "platform/ui_services.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 80;
+constexpr size_t kTriangleSize = 50;
+
+float float_at(const char* p) {
+    float f;
+    std::memcpy(&f, p, 4);  // little-endian hosts only, as the rest of the file readers
+    return f;
+}
+
+uint32_t u32_at(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// A binary file holds its count's triangles; a file that does not, and whose text begins with
+// "solid", is an ASCII one (some tools write "solid" into binary headers too).
+bool is_binary(const FileBytes& data) {
+    if (data.size() < kHeaderSize + 4) return false;
+    const uint64_t n = u32_at(data.data() + kHeaderSize);
+    return kHeaderSize + 4 + n * kTriangleSize <= data.size();
+}
+
+bool looks_ascii(const FileBytes& data) {
+    TextScanner s(data.view());
+    return s.word() == "solid";
+}
+
+// Triangles first..last of the file into the record's arrays, written whole (the normals and work
+// arrays cleared).
+void fill_triangles(SceneObject& o, const char* triangles, uint32_t first, uint32_t last) {
+    const Point5 zero{0, 0, 0, 0, 0};
+    for (uint32_t i = first; i < last; ++i) {
+        const char* p = triangles + size_t(i) * kTriangleSize;
+        for (uint32_t c = 0; c < 3; ++c) {
+            const char* q = p + 12 + 12 * c;
+            const size_t v = 3 * size_t(i) + c;
+            o.vertices[v] = Point5{float_at(q), float_at(q + 4), float_at(q + 8), 0, 0};
+            o.initial_vertices[v] = o.vertices[v];
+            o.vertex_normals[v] = zero;
+            o.vertex_work[0][v] = zero;
+            o.vertex_work[1][v] = zero;
+        }
+        const int32_t corner = static_cast<int32_t>(3 * i);
+        o.faces[i] = ObjectFace{corner, corner + 1, corner + 2, {}};
+    }
+}
+
+bool fill_binary(SceneObject& o, const FileBytes& data) {
+    const uint32_t n = u32_at(data.data() + kHeaderSize);
+    if (n > kMaxImportedElements / 3) return false;
+    if (!allocate_vertex_arrays(o, static_cast<int32_t>(3 * n), true, true)) return false;
+    if (!allocate_face_arrays(o, static_cast<int32_t>(n), true)) return false;
+    const char* triangles = data.data() + kHeaderSize + 4;
+    // A large mesh is copied by several threads, each a run of triangles of the record, which is
+    // not in the table yet: most of the time goes into the first writes to new memory.
+    constexpr uint32_t kPerThread = 1u << 17;
+    const uint32_t threads = std::clamp<uint32_t>(n / kPerThread, 1, std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> helpers;
+    for (uint32_t t = 1; t < threads; ++t) {
+        const uint32_t first = static_cast<uint32_t>(uint64_t(n) * t / threads);
+        const uint32_t last = static_cast<uint32_t>(uint64_t(n) * (t + 1) / threads);
+        try {
+            helpers.emplace_back(fill_triangles, std::ref(o), triangles, first, last);
+        } catch (const std::system_error&) {
+            fill_triangles(o, triangles, first, last);
+        }
+    }
+    fill_triangles(o, triangles, 0, static_cast<uint32_t>(uint64_t(n) / threads));
+    for (std::thread& t : helpers) t.join();
+    return true;
+}
+
+// "vertex x y z" lines, three to a facet; everything else is passed over.
+bool fill_ascii(SceneObject& o, const FileBytes& data) {
+    std::vector<Point5> corners;
+    TextScanner s(data.view());
+    while (!s.atEnd()) {
+        if (s.word() != "vertex") continue;
+        Point5 p{0, 0, 0, 0, 0};
+        if (!s.readDouble(p.x) || !s.readDouble(p.y) || !s.readDouble(p.z)) return false;
+        corners.push_back(p);
+        if (corners.size() > static_cast<size_t>(kMaxImportedElements)) return false;
+    }
+    if (corners.size() % 3 != 0) return false;
+    const int32_t n = static_cast<int32_t>(corners.size() / 3);
+    if (!allocate_mesh_arrays(o, 3 * n, n, true)) return false;
+    if (!corners.empty()) {
+        std::memcpy(o.vertices, corners.data(), corners.size() * sizeof(Point5));
+        std::memcpy(o.initial_vertices, corners.data(), corners.size() * sizeof(Point5));
+    }
+    for (int32_t i = 0; i < n; ++i) o.faces[i] = ObjectFace{3 * i, 3 * i + 1, 3 * i + 2, {}};
+    return true;
+}
+
+}  // namespace
+
+void import_stl_file(const std::string& path) {
+    const ReplaceAnswer answer = ask_replace_objects();
+    if (answer == ReplaceAnswer::Cancel) return;
+    FileBytes data;
+    if (!data.read(path)) {
+        message_box_ok(format_message(kNoSuchFileMessage, path));
+        return;
+    }
+    ImportBatch batch(answer == ReplaceAnswer::Replace);
+    if (batch.room() < 1) {
+        message_box_ok("载入的物体数量太多，请删除一些以前的物体.");
+        return;
+    }
+    SceneObject& o = batch.add();
+    const int32_t number = batch.existingCount() + 1;
+    copy_to_field(o.name, "STL Triangle Mesh " + std::to_string(number));
+    set_imported_material(o, 0.8, 0.8, 0.8);
+    o.scale = Point5{1.0, 1.0, 1.0, 0, 0};
+    o.parent = 0;
+    for (int32_t& child : o.children) child = 0;
+
+    bool filled = false;
+    if (is_binary(data)) {
+        filled = fill_binary(o, data);
+    } else if (looks_ascii(data)) {
+        filled = fill_ascii(o, data);
+    }
+    if (!filled) {
+        show_damaged_file_message(path);
+        return;
+    }
+    data.release();  // the file is not needed while the record is finished
+
+    int32_t first = 0;
+    if (!batch.commit(&first)) return;
+    SceneObject& made = g_scene_objects[first - 1];
+    g_current_object = &made;
+    // The centre stays the slot's: only the extremes are computed.
+    finish_imported_record(made, false);
+    compute_scene_bounds();
+    make_imported_names_unique(first, first);
+    add_import_group(path, first, first);
+}

@@ -1,0 +1,151 @@
+// The outside programs that read the exported files back in the export tests: the Open Asset
+// Import Library's `assimp` tool (OBJ, DXF, 3DS and, through Castle's `tovrmlx3d` converter
+// to X3D, VRML) and `povray`. Each runs on paths the test made, quoted for the shell.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fileio/export_scene.h"
+#include "platform/text_codec.h"
+#include "scene/scene_object.h"
+
+namespace export_readers {
+
+// Appends a mesh object with the given vertices and faces; every vertex normal is (0, 0, 1).
+inline SceneObject* add_mesh(const char* name, std::vector<Point5> vertices, std::vector<std::array<int, 3>> faces) {
+    EXPECT_TRUE(allocate_object_table());
+    SceneObject* o = &g_scene_objects[g_scene_object_count++];
+    copy_to_field(o->name, name);
+    o->vertex_count = static_cast<int32_t>(vertices.size());
+    o->face_count = static_cast<int32_t>(faces.size());
+    o->vertices = new Point5[vertices.size() + 1];
+    o->vertex_normals = new Point5[vertices.size() + 1];
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        o->vertices[i] = vertices[i];
+        o->vertex_normals[i] = {0, 0, 1, 0, 0};
+    }
+    o->faces = new ObjectFace[faces.size() + 1]();
+    for (size_t i = 0; i < faces.size(); ++i) o->faces[i] = {faces[i][0], faces[i][1], faces[i][2], {}};
+    compute_object_bounds(o);
+    return o;
+}
+
+
+inline std::string shell_quoted(const std::filesystem::path& p) {
+    std::string out = "'";
+    for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+inline RunResult run(const std::string& command) {
+    RunResult r;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) r.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// What `assimp info` reports of a file after its default post-processing.
+struct AssimpInfo {
+    bool loaded = false;
+    int meshes = -1, vertices = -1, faces = -1, materials = -1, lights = -1;
+    std::vector<std::string> mesh_names;
+    std::string output;
+};
+
+inline int field_after(const std::string& text, const std::string& label) {
+    const size_t at = text.find("\n" + label);
+    if (at == std::string::npos) return -1;
+    return std::atoi(text.c_str() + at + 1 + label.size());
+}
+
+inline AssimpInfo assimp_info(const std::filesystem::path& file) {
+    AssimpInfo info;
+    const RunResult r = run("assimp info " + shell_quoted(file));
+    info.output = r.output;
+    info.loaded = r.status == 0 && r.output.find("Importing file ...                   OK") != std::string::npos;
+    if (!info.loaded) return info;
+    info.meshes = field_after(r.output, "Meshes:");
+    info.vertices = field_after(r.output, "Vertices:");
+    info.faces = field_after(r.output, "Faces:");
+    info.materials = field_after(r.output, "Materials:");
+    info.lights = field_after(r.output, "Lights:");
+    // "    0 (name): [v / b / f | triangle]"
+    std::istringstream lines(r.output.substr(r.output.find("Meshes:  (name)")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.find(": [") != std::string::npos) {
+        const size_t open = line.find('(');
+        const size_t close = line.rfind("): [");
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            info.mesh_names.push_back(line.substr(open + 1, close - open - 1));
+    }
+    return info;
+}
+
+// A VRML file read by Castle's converter (which reports every parse problem as a warning) and
+// its X3D output counted by assimp. `problems` holds what the converter said.
+struct VrmlInfo {
+    std::string problems;
+    AssimpInfo x3d;
+};
+
+inline VrmlInfo vrml_info(const std::filesystem::path& wrl) {
+    VrmlInfo info;
+    const std::filesystem::path x3d = std::filesystem::path(wrl).replace_extension(".x3d");
+    const std::filesystem::path log = std::filesystem::path(wrl).replace_extension(".log");
+    const RunResult r = run("tovrmlx3d " + shell_quoted(wrl) + " --encoding xml > " + shell_quoted(x3d) + " 2> " + shell_quoted(log));
+    std::ifstream in(log);
+    info.problems.assign(std::istreambuf_iterator<char>(in), {});
+    if (r.status != 0) info.problems += "tovrmlx3d exit " + std::to_string(r.status);
+    info.x3d = assimp_info(x3d);
+    return info;
+}
+
+// Renders the POV-Ray file at 64 x 48 without a display; true when povray ended well and wrote
+// the picture. `log` receives its output.
+inline bool povray_renders(const std::filesystem::path& pov, std::string& log) {
+    const std::filesystem::path png = std::filesystem::path(pov).replace_extension(".png");
+    std::filesystem::remove(png);
+    // povray splits an option at blanks unless its value is in double quotes.
+    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W64 +H48 -D -V " +
+                            shell_quoted("+O\"" + png.string() + "\"") + " " + shell_quoted("+I\"" + pov.string() + "\""));
+    log = r.output;
+    return r.status == 0 && std::filesystem::exists(png) && std::filesystem::file_size(png) > 0;
+}
+
+inline std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes one export type into a file and returns its text.
+inline std::string export_type_text(int type, const std::filesystem::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (!f) return {};
+    EXPECT_TRUE(export_scene_as(type, f));
+    std::fclose(f);
+    return read_text(p);
+}
+
+}  // namespace export_readers
