@@ -8,8 +8,8 @@
 #include "animation/motion_path.h"
 #include "render/render_globals.h"
 
-// Weak, so that whichever drawing file comes to own the highlight colour can define it.
-__attribute__((weak)) double g_highlight_color[3] = {1.0, 0.0, 0.0};
+// Colour of highlighted marks: motion paths and splines.
+double g_highlight_color[3] = {1.0, 0.0, 0.0};
 
 namespace {
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "animation/keyframes.h"
 #include "render/render_globals.h"
 #include "render/view_camera.h"
+#include "scene/billboards.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
@@ -628,6 +630,8 @@ void draw_view_scene(const Camera& camera, const float background[3], bool movin
 
 void draw_shaded_passes() {
     if (!g_drawing_enabled) return;
+    // Animated textures pick their frame for this time before anything is drawn.
+    update_animated_textures(g_animation_time);
     glEnable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_POLYGON_OFFSET_FILL);

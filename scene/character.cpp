@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "animation/keyframes.h"
+#include "animation/motion_path.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 
@@ -110,8 +111,7 @@ void free_all_characters() {
     if (!g_characters && g_character_count == 0) return;
     for (int n = 1; n <= kMaxCharacters; ++n) free_character(n);
     std::free(g_characters);
-    // The character motion path (g_motion_path, animation/) is to be cleared here as well; it
-    // does not exist yet.
+    g_motion_path.clear();
     g_characters = nullptr;
     g_current_character = nullptr;
     g_character_count = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "animation/keyframes.h"
 #include "garment/cloth_records.h"
 #include "scene/character.h"
 #include "scene/limbs.h"
@@ -66,52 +67,6 @@ void for_each_limb(Character& c, F&& f) {
 void refresh(SceneObject* o) {
     compute_face_normals(o);
     compute_object_bounds(o);
-}
-
-// The limb's centre, frame points, vertices and used attach points rebuilt as its stored initial
-// copies times m (the animation's posing step; it never accumulates error).
-void rebuild_from_initial_shape(SceneObject* o, const Matrix4& m) {
-    transform_point(o->initial_centre, m, o->centre);
-    for (int a = 0; a < 3; ++a) transform_point(o->initial_axis_points[a], m, o->axis_points[a]);
-    if (o->vertices && o->initial_vertices) {
-        for (int32_t i = 0; i < o->vertex_count; ++i) transform_point(o->initial_vertices[i], m, o->vertices[i]);
-    }
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        if (o->children[s] != 0) transform_point(o->initial_child_attach[s], m, o->child_attach[s]);
-    }
-    refresh(o);
-}
-
-// R(orientation) x T(v).
-Matrix4 pose_matrix(const Quaternion& orientation, double x, double y, double z) {
-    Matrix4 m;
-    quat_to_matrix(orientation, m);
-    matrix_translate(m, x, y, z);
-    return m;
-}
-
-// A limb below the root hangs at its parent's attach point and turns by its own orientation.
-// Depth beyond the limb count means the child links loop.
-void pose_child_limbs(Character* c, SceneObject* limb, Point5 joint, int depth) {
-    if (!limb || depth > kMaxLimbs) return;
-    g_current_object = limb;
-    rebuild_from_initial_shape(limb, pose_matrix(limb->orientation, joint.x, joint.y, joint.z));
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        if (limb->children[s] != 0) pose_child_limbs(c, limb_of(c, limb->children[s]), limb->child_attach[s], depth + 1);
-    }
-}
-
-// The key-free re-posing of a limb tree: the limb from its orientation and offset (`position`),
-// the limbs below it from their orientations at their parents' attach points.
-void pose_limb_tree(Character* c, int32_t number) {
-    SceneObject* limb = limb_of(c, number);
-    if (!limb) return;
-    g_current_object = limb;
-    rebuild_from_initial_shape(limb, pose_matrix(limb->orientation, -limb->position.x, -limb->position.y,
-                                                 -limb->position.z));
-    for (int s = 0; s < kMaxChildLimbs; ++s) {
-        if (limb->children[s] != 0) pose_child_limbs(c, limb_of(c, limb->children[s]), limb->child_attach[s], 1);
-    }
 }
 
 void set_tree_solid(Character* c, SceneObject* limb, int32_t flag, int depth) {
@@ -226,7 +181,7 @@ void restore_selected_character_initial_shape() {
             refresh(limb);
         });
         const int32_t root = find_root_limb(&c);
-        if (root != 0) pose_limb_tree(&c, root);
+        if (root != 0) rotate_limb_tree(&c, limb_of(&c, root));
     });
 }
 
