@@ -65,6 +65,7 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     end_ = std::exchange(other.end_, 0);
     pos_ = std::exchange(other.pos_, 0);
     path_ = std::move(other.path_);
+    scratch_ = std::move(other.scratch_);
     ok_ = other.ok_;
     closed_ = other.closed_;
     out_ = std::exchange(other.out_, nullptr);
@@ -139,6 +140,18 @@ void Archive::writeText(std::string_view utf8) {
 }
 
 void Archive::writeBytes(const void* data, size_t n) { put(data, n); }
+
+uint8_t* Archive::appendSpace(size_t n) {
+    if (mode_ != Mode::Store) {
+        ok_ = false;
+        scratch_.resize(n);
+        return scratch_.data();
+    }
+    if (data_.size() - end_ < n) grow(n);
+    uint8_t* room = data_.data() + end_;
+    end_ += n;
+    return room;
+}
 
 bool Archive::close() {
     if (mode_ != Mode::Store || path_.empty()) return ok_;

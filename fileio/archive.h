@@ -91,6 +91,10 @@ public:
     // Writes UTF-8 text as GBK with its int32 byte count.
     void writeText(std::string_view utf8);
     void writeBytes(const void* data, size_t n);
+    // Room for n bytes after what is stored, for the caller to fill before its next write: the
+    // bulk form for a writer that lays out many values itself. A loading archive fails and
+    // gives scratch room.
+    uint8_t* appendSpace(size_t n);
     // What a loading archive reads, or what a storing archive to memory holds.
     const std::vector<uint8_t>& bytes() const {
         if (mode_ == Mode::Store) data_.resize(end_);
@@ -144,6 +148,7 @@ private:
 
     Mode mode_;
     mutable std::vector<uint8_t> data_;
+    std::vector<uint8_t> scratch_;  // appendSpace's room in an archive that does not store
     size_t end_ = 0;         // bytes held by a storing archive's buffer
     std::FILE* out_ = nullptr;  // the temporary file of a storing archive with a path
     size_t pos_ = 0;

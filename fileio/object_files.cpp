@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fileio/archive.h"
@@ -82,36 +84,49 @@ bool open_object_file(const std::string& path) {
         message_box_ok("没有足够的空间创建新的物体.");
         return false;
     }
-    // Records are read aside and enter the table only when the whole file has read.
-    std::vector<SceneObject> records;
-    records.reserve(static_cast<size_t>(n));  // n fits the table
+    // Records are read into the free slots; they enter the table (the count) only when the whole
+    // file has read.
+    TableSlots slots(old_count);
+    int32_t read_count = 0;
     for (int32_t k = 0; k < n; ++k) {
-        SceneObject record = blank_object_record(&g_scene_objects[old_count + static_cast<int32_t>(records.size())]);
-        g_current_object = &record;
+        SceneObject& record = slots.take(old_count + read_count);
         if (!read_object_record(record, ar)) {
-            for (SceneObject& o : records) discard_object_record(o);
+            slots.undo();
             g_current_object = nullptr;
             show_damaged_file_message(path);
             return false;
         }
         if (record.vertex_count == 0) {
-            discard_object_record(record);
+            slots.giveBack();
             continue;
         }
-        records.push_back(record);
+        ++read_count;
     }
     // The records are the whole file: bytes after the last one mean the file is damaged.
     if (ar.remaining() != 0) {
-        for (SceneObject& o : records) discard_object_record(o);
+        slots.undo();
         g_current_object = nullptr;
         show_damaged_file_message(path);
         return false;
     }
-    for (size_t i = 0; i < records.size(); ++i) g_scene_objects[old_count + static_cast<int32_t>(i)] = records[i];
-    g_scene_object_count = old_count + static_cast<int32_t>(records.size());
+    g_scene_object_count = old_count + read_count;
     compute_scene_bounds();
 
-    for (int32_t number = old_count + 1; number <= g_scene_object_count; ++number) make_object_names_unique(number);
+    // make_object_names_unique compares an object with every other one: it is asked only for
+    // the objects whose name another object with triangles holds at that moment.
+    std::unordered_map<std::string, int32_t> holders;
+    for (int32_t i = 0; i < g_scene_object_count; ++i) {
+        if (g_scene_objects[i].face_count > 0) ++holders[g_scene_objects[i].name];
+    }
+    for (int32_t number = old_count + 1; number <= g_scene_object_count; ++number) {
+        SceneObject& object = g_scene_objects[number - 1];
+        if (object.face_count <= 0) continue;
+        const auto held = holders.find(object.name);
+        if (held == holders.end() || held->second <= 1) continue;
+        --held->second;
+        make_object_names_unique(number);
+        ++holders[object.name];
+    }
     for (int32_t i = old_count; i < g_scene_object_count; ++i) {
         g_current_object = &g_scene_objects[i];
         recentre_object(g_current_object);  // takes the bounds first

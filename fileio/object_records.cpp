@@ -109,17 +109,43 @@ void write_keyframe_block(const ObjectKeyframe* head, Archive& ar) {
     }
 }
 
+// Values laid out straight into the archive's buffer; the buffer has no alignment, so each goes
+// in by memcpy (a plain store).
+template <typename T>
+uint8_t* put_value(uint8_t* out, T value) {
+    std::memcpy(out, &value, sizeof value);
+    return out + sizeof value;
+}
+
+constexpr int32_t kRunItems = 4096;  // items laid out per piece of the archive's buffer
+
 void write_uv_faces(Archive& ar, const ObjectFace* faces, int32_t count) {
-    // Gathered into runs of triples, so that the archive takes them in a few large pieces.
-    int32_t run[3 * 256];
     for (int32_t j = 0; j < count;) {
-        int32_t n = 0;
-        for (; n < 256 && j < count; ++n, ++j) {
-            run[3 * n] = faces[j].c0;
-            run[3 * n + 1] = faces[j].c1;
-            run[3 * n + 2] = faces[j].c2;
+        const int32_t n = std::min(kRunItems, count - j);
+        uint8_t* out = ar.appendSpace(sizeof(int32_t) * 3 * static_cast<size_t>(n));
+        for (const int32_t end = j + n; j < end; ++j) {
+            out = put_value(out, faces[j].c0);
+            out = put_value(out, faces[j].c1);
+            out = put_value(out, faces[j].c2);
         }
-        ar.writeBytes(run, sizeof(int32_t) * 3 * static_cast<size_t>(n));
+    }
+}
+
+// Each vertex with its initial vertex (the vertex itself without initial vertices): six doubles.
+void write_vertex_pairs(Archive& ar, const Point5* vertices, const Point5* initial_vertices, int32_t count) {
+    for (int32_t i = 0; i < count;) {
+        const int32_t n = std::min(kRunItems, count - i);
+        uint8_t* out = ar.appendSpace(sizeof(double) * 6 * static_cast<size_t>(n));
+        for (const int32_t end = i + n; i < end; ++i) {
+            const Point5& v = vertices[i];
+            const Point5& initial = initial_vertices ? initial_vertices[i] : v;
+            out = put_value(out, v.x);
+            out = put_value(out, v.y);
+            out = put_value(out, v.z);
+            out = put_value(out, initial.x);
+            out = put_value(out, initial.y);
+            out = put_value(out, initial.z);
+        }
     }
 }
 
@@ -177,12 +203,7 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     ar.writeDouble(o.orientation.z);
     write_xyz(ar, o.position);
     for (const Point5& a : o.axis_points) write_xyz(ar, a);
-    for (int32_t i = 0; i < vertices; ++i) {
-        const Point5& v = o.vertices[i];
-        const Point5& initial = o.initial_vertices ? o.initial_vertices[i] : v;
-        const double both[6] = {v.x, v.y, v.z, initial.x, initial.y, initial.z};
-        ar.writeDoubles(both, 6);
-    }
+    write_vertex_pairs(ar, o.vertices, o.initial_vertices, vertices);
     // The pairs go out as they lie in the arrays: u, v, u, v...
     ar.writeInt32(uv1);
     if (uv1 > 0) ar.writeBytes(o.uv1, sizeof(UvPair) * static_cast<size_t>(uv1));
@@ -219,6 +240,8 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
     }
 }
 
+bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed);
+
 // From the vertices to the filler after the UV faces; `flag1` / `flag2` are the layer flags as
 // read, which decide the object-file variant's UV faces.
 bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, int32_t flag2) {
@@ -229,25 +252,46 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     const size_t nf = static_cast<size_t>(fc);
     const bool vertex_uvs = version > 20030506 && version <= 20061109;
     const bool initial = version > 20041221;
-    for (int32_t i = 0; i < vc && ar.ok(); ++i) {
-        o.vertex_order[i] = i;
-        if (initial && !vertex_uvs) {
-            double both[6];
-            ar.readDoubles(both, 6);
-            o.vertices[i].x = both[0];
-            o.vertices[i].y = both[1];
-            o.vertices[i].z = both[2];
-            o.initial_vertices[i].x = both[3];
-            o.initial_vertices[i].y = both[4];
-            o.initial_vertices[i].z = both[5];
-            continue;
+    // Every entry of the per-vertex arrays is written here, in one pass: the arrays may come
+    // unfilled from allocate_record_arrays.
+    constexpr Point5 kZero{0.0, 0.0, 0.0, 0.0, 0.0};
+    int32_t* const order = o.vertex_order;
+    Point5* const vertices = o.vertices;
+    Point5* const initial_vertices = o.initial_vertices;
+    Point5* const normals = o.vertex_normals;
+    Point5* const work0 = o.vertex_work[0];
+    Point5* const work1 = o.vertex_work[1];
+    if (initial && !vertex_uvs) {
+        // Vertex and initial vertex lie side by side: taken in runs.
+        double run[6 * 128];
+        for (int32_t i = 0; i < vc;) {
+            const int32_t count = std::min<int32_t>(128, vc - i);
+            if (!ar.readDoubles(run, 6 * static_cast<size_t>(count))) return false;
+            for (int32_t k = 0; k < count; ++k, ++i) {
+                const double* both = run + 6 * k;
+                order[i] = i;
+                vertices[i] = Point5{both[0], both[1], both[2], 0.0, 0.0};
+                initial_vertices[i] = Point5{both[3], both[4], both[5], 0.0, 0.0};
+                normals[i] = kZero;
+                work0[i] = kZero;
+                work1[i] = kZero;
+            }
         }
-        read_xyz(ar, o.vertices[i]);
-        if (vertex_uvs) {
-            o.uv1[i].u = ar.readDouble();
-            o.uv1[i].v = ar.readDouble();
+    } else {
+        for (int32_t i = 0; i < vc && ar.ok(); ++i) {
+            order[i] = i;
+            vertices[i] = kZero;
+            read_xyz(ar, vertices[i]);
+            if (vertex_uvs) {
+                o.uv1[i].u = ar.readDouble();
+                o.uv1[i].v = ar.readDouble();
+            }
+            initial_vertices[i] = kZero;
+            if (initial) read_xyz(ar, initial_vertices[i]);
+            normals[i] = kZero;
+            work0[i] = kZero;
+            work1[i] = kZero;
         }
-        if (initial) read_xyz(ar, o.initial_vertices[i]);
     }
     if (!ar.ok()) return false;
 
@@ -275,11 +319,11 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
         const bool read1 = scene ? (o.texture1 || named1) : flag1 == 1;
         const bool read2 = scene ? (o.texture2 || named2) : flag2 == 1;
         if (read1) {
-            o.uv1_faces = new ObjectFace[nf]();
+            o.uv1_faces = new ObjectFace[nf];  // read_index_triples writes each whole
             if (!read_index_triples(ar, o.uv1_faces, fc, o.uv1_count)) return false;
         }
         if (read2) {
-            o.uv2_faces = new ObjectFace[nf]();
+            o.uv2_faces = new ObjectFace[nf];  // read_index_triples writes each whole
             if (!read_index_triples(ar, o.uv2_faces, fc, o.uv2_count)) return false;
         }
     }
@@ -298,7 +342,7 @@ bool read_record_body(SceneObject& o, Archive& ar, Variant variant, int32_t firs
         ui_services().waitSetProgress(static_cast<int>(std::clamp<int64_t>(percent, INT_MIN, INT_MAX)));
         ui_services().waitSetText(std::string("载入物体'") + o.name + "'...");
     }
-    if (!read_record_arrays(o, ar)) return false;
+    if (!allocate_record_arrays(o, ar, false)) return false;
     const int32_t vc = o.vertex_count;
     const size_t nv = static_cast<size_t>(vc);
 
@@ -393,7 +437,11 @@ void read_xyz(Archive& ar, Point5& p) {
     p.z = xyz[2];
 }
 
-bool read_record_arrays(SceneObject& o, Archive& ar) {
+namespace {
+
+// The four disguised counts and the record's arrays for them. With `zeroed` false the per-vertex
+// arrays and the faces are left unfilled for read_geometry, which writes every entry in one pass.
+bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed) {
     ar.readInt32();
     ar.readInt32();
     const int64_t vertex_count = static_cast<int64_t>(ar.readInt32()) - g_object_file_count_offset;
@@ -411,14 +459,25 @@ bool read_record_arrays(SceneObject& o, Archive& ar) {
     const size_t nf = static_cast<size_t>(face_count);
     o.vertex_count = static_cast<int32_t>(vertex_count);
     o.face_count = static_cast<int32_t>(face_count);
-    o.vertex_order = new int32_t[nv]();
-    o.face_order = new int32_t[nf]();
-    o.initial_vertices = new Point5[nv]();
-    o.vertices = new Point5[nv]();
-    o.vertex_normals = new Point5[nv]();
-    o.vertex_work[0] = new Point5[nv]();
-    o.vertex_work[1] = new Point5[nv]();
-    o.faces = new ObjectFace[nf]();
+    if (zeroed) {
+        o.vertex_order = new int32_t[nv]();
+        o.face_order = new int32_t[nf]();
+        o.initial_vertices = new Point5[nv]();
+        o.vertices = new Point5[nv]();
+        o.vertex_normals = new Point5[nv]();
+        o.vertex_work[0] = new Point5[nv]();
+        o.vertex_work[1] = new Point5[nv]();
+        o.faces = new ObjectFace[nf]();
+    } else {
+        o.vertex_order = new int32_t[nv];
+        o.face_order = new int32_t[nf];
+        o.initial_vertices = new Point5[nv];
+        o.vertices = new Point5[nv];
+        o.vertex_normals = new Point5[nv];
+        o.vertex_work[0] = new Point5[nv];
+        o.vertex_work[1] = new Point5[nv];
+        o.faces = new ObjectFace[nf];
+    }
     o.texture1 = o.texture2 = o.texture1_frames = nullptr;
     o.uv1 = o.uv2 = nullptr;
     o.uv1_faces = o.uv2_faces = nullptr;
@@ -426,6 +485,10 @@ bool read_record_arrays(SceneObject& o, Archive& ar) {
     o.keyframes = nullptr;
     return true;
 }
+
+}  // namespace
+
+bool read_record_arrays(SceneObject& o, Archive& ar) { return allocate_record_arrays(o, ar, true); }
 
 void read_record_appearance(SceneObject& o, Archive& ar, int32_t solid_after) {
     const int32_t version = g_file_version;
@@ -474,7 +537,8 @@ bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count, bool array_when_emp
     const int32_t n = ar.readCount(INT32_MAX, kMinUvBytes);
     if (n < 0) return false;
     count = n;
-    if (array_when_empty || n > 0) uv = new UvPair[static_cast<size_t>(n)]();
+    // Every pair is read over, so the array is not cleared first.
+    if (array_when_empty || n > 0) uv = new UvPair[static_cast<size_t>(n)];
     // The pairs lie in the file as in the array: u, v, u, v...
     static_assert(sizeof(UvPair) == 2 * sizeof(double));
     if (n > 0) ar.readBytes(uv, sizeof(UvPair) * static_cast<size_t>(n));
@@ -495,9 +559,8 @@ bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) 
                 ar.fail();
                 return false;
             }
-            out[j].c0 = c0;
-            out[j].c1 = c1;
-            out[j].c2 = c2;
+            // The whole record, so that the array need not be cleared first.
+            out[j] = ObjectFace{c0, c1, c2, Point5{0.0, 0.0, 0.0, 0.0, 0.0}};
         }
     }
     return true;
@@ -523,6 +586,48 @@ SceneObject blank_object_record(const SceneObject* slot) {
     o.keyframes = nullptr;
     o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
     return o;
+}
+
+namespace {
+
+const SceneObject& fresh_record() {
+    static const SceneObject fresh = blank_object_record(nullptr);
+    return fresh;
+}
+
+}  // namespace
+
+SceneObject& TableSlots::take(int32_t place) {
+    SceneObject& slot = g_scene_objects[place];
+    if (place >= end_) {
+        end_ = place + 1;
+        if (std::memcmp(&slot, &fresh_record(), sizeof slot) != 0) kept_.emplace_back(place, slot);
+    }
+    slot = blank_object_record(&slot);
+    g_current_object = &slot;
+    return slot;
+}
+
+void TableSlots::restore(int32_t place) {
+    SceneObject& slot = g_scene_objects[place];
+    if (!kept_.empty() && kept_.back().first == place) {
+        slot = kept_.back().second;
+    } else {
+        slot = fresh_record();
+    }
+}
+
+void TableSlots::giveBack() {
+    if (end_ <= first_) return;
+    const int32_t place = end_ - 1;
+    discard_object_record(g_scene_objects[place]);
+    restore(place);
+    if (!kept_.empty() && kept_.back().first == place) kept_.pop_back();
+    --end_;
+}
+
+void TableSlots::undo() {
+    while (end_ > first_) giveBack();
 }
 
 void discard_object_record(SceneObject& o) {
@@ -712,9 +817,9 @@ void write_objects_section(Archive& ar) {
 }
 
 bool read_objects_section(Archive& ar) {
-    std::vector<SceneObject> records;
+    std::optional<TableSlots> slots;
     auto abandon = [&] {
-        for (SceneObject& o : records) discard_object_record(o);
+        if (slots) slots->undo();
         show_damaged_file_message(ar.path());
         return false;
     };
@@ -730,27 +835,29 @@ bool read_objects_section(Archive& ar) {
         message_box_ok("没有足够的内存空间来创建新的对象.");
         return false;
     }
-    // Records are read aside and enter the table only when the whole section has read.
-    records.reserve(static_cast<size_t>(std::max(keep, 0)));
+    // Records are read into the free slots; they enter the table (the count) only when the whole
+    // section has read.
+    slots.emplace(old_count);
+    int32_t read_count = 0;
     for (int32_t k = 0; k < n; ++k) {
-        const int32_t place = old_count + static_cast<int32_t>(records.size());
-        const bool kept = k < keep;
-        SceneObject record = blank_object_record(kept ? &g_scene_objects[place] : nullptr);
-        g_current_object = &record;
-        if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
-        if (!kept) {
+        const int32_t place = old_count + read_count;
+        if (k >= keep) {
             // Passed over so that the groups and the following sections stay in step.
+            SceneObject record = blank_object_record(nullptr);
+            g_current_object = &record;
+            if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
             discard_object_record(record);
             continue;
         }
+        SceneObject& record = slots->take(place);
+        if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
         if (g_file_version < 20041224) store_initial_shape(&record);
         compute_face_normals(&record);
-        compute_object_bounds(&record);
         if (record.vertex_count == 0) {
-            discard_object_record(record);
+            slots->giveBack();
             continue;
         }
-        records.push_back(record);
+        ++read_count;
     }
     std::vector<CObjectGroup> groups;
     if (g_file_version > 20040904) {
@@ -767,8 +874,7 @@ bool read_objects_section(Archive& ar) {
         }
     }
 
-    for (size_t i = 0; i < records.size(); ++i) g_scene_objects[old_count + static_cast<int32_t>(i)] = records[i];
-    g_scene_object_count = old_count + static_cast<int32_t>(records.size());
+    g_scene_object_count = old_count + read_count;
     if (g_scene_object_count > 0) g_current_object = &g_scene_objects[g_scene_object_count - 1];
 
     g_object_groups.clear();

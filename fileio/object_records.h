@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileio/archive.h"
 #include "platform/text_codec.h"
@@ -65,6 +67,30 @@ void discard_object_record(SceneObject& object);
 // A record prepared for a reader: a copy of `slot` (or of a new table's record when null) that
 // owns nothing yet.
 SceneObject blank_object_record(const SceneObject* slot);
+
+// Records read straight into the table's free slots, in order from `first`. A slot that is not
+// a fresh record (all zero but solid and visible) has its contents kept first, so that undo() can
+// put every slot back as it was: the table is left as it was when a read fails, without the
+// records being read aside and copied in.
+class TableSlots {
+public:
+    explicit TableSlots(int32_t first) : first_(first), end_(first) {}
+    // Slot `place` (the next one, or the last one again after giveBack) as blank_object_record
+    // makes it; it becomes g_current_object.
+    SceneObject& take(int32_t place);
+    // The record in the last slot taken is dropped: its arrays and keys are freed and the slot
+    // is put back as it was.
+    void giveBack();
+    // Frees what every slot taken owns and puts them all back as they were.
+    void undo();
+
+private:
+    void restore(int32_t place);
+
+    int32_t first_;
+    int32_t end_;  // one past the last slot taken
+    std::vector<std::pair<int32_t, SceneObject>> kept_;
+};
 
 // --- pieces of the record shared with the limb readers of body files and the characters section ---
 

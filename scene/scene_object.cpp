@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
@@ -21,9 +22,34 @@ SceneObject* g_current_object = nullptr;
 double g_scene_bounds[6] = {-10.0, 10.0, -10.0, 10.0, -10.0, 10.0};
 double g_scene_centre[3] = {0.0, 0.0, 0.0};
 
+namespace {
+
+// A table that free_object_table emptied, kept for the next allocate_object_table: a replacing
+// read allocates the new table while the old one still stands, and a fresh 36 MB block costs a
+// page fault on each of its pages where a kept one is already mapped.
+SceneObject* g_spare_table = nullptr;
+
+// A record as a new table holds it.
+const SceneObject& fresh_record() {
+    static const SceneObject fresh = [] {
+        SceneObject o;
+        std::memset(&o, 0, sizeof o);
+        o.solid = 1;
+        o.visible = 1;
+        return o;
+    }();
+    return fresh;
+}
+
+}  // namespace
+
 bool allocate_object_table() {
     if (g_scene_objects) return true;
-    // calloc: the records are trivial, and untouched pages of the 10,000 stay unmapped.
+    if (g_spare_table) {
+        g_scene_objects = std::exchange(g_spare_table, nullptr);
+        g_scene_object_count = 0;
+        return true;
+    }
     auto* table = static_cast<SceneObject*>(std::calloc(kMaxSceneObjects, sizeof(SceneObject)));
     if (!table) return false;
     for (int i = 0; i < kMaxSceneObjects; ++i) {
@@ -78,17 +104,42 @@ static bool has_vertices(const SceneObject* object) {
 
 void compute_object_bounds(SceneObject* object) {
     if (!has_vertices(object)) return;
-    Point5* e = object->extremes;
-    for (int k = 0; k < 6; ++k) e[k] = object->vertices[0];
-    for (int i = 1; i < object->vertex_count; ++i) {
-        const Point5& p = object->vertices[i];
-        if (p.x < e[kMinX].x) e[kMinX] = p;
-        else if (p.x > e[kMaxX].x) e[kMaxX] = p;
-        if (p.y < e[kMinY].y) e[kMinY] = p;
-        else if (p.y > e[kMaxY].y) e[kMaxY] = p;
-        if (p.z < e[kMinZ].z) e[kMinZ] = p;
-        else if (p.z > e[kMaxZ].z) e[kMaxZ] = p;
+    // Positions of the extremes are tracked and the points copied once at the end.
+    const Point5* v = object->vertices;
+    double lo_x = v[0].x, hi_x = v[0].x, lo_y = v[0].y, hi_y = v[0].y, lo_z = v[0].z, hi_z = v[0].z;
+    int i_lo_x = 0, i_hi_x = 0, i_lo_y = 0, i_hi_y = 0, i_lo_z = 0, i_hi_z = 0;
+    const int count = object->vertex_count;
+    for (int i = 1; i < count; ++i) {
+        const double x = v[i].x, y = v[i].y, z = v[i].z;
+        if (x < lo_x) {
+            lo_x = x;
+            i_lo_x = i;
+        } else if (x > hi_x) {
+            hi_x = x;
+            i_hi_x = i;
+        }
+        if (y < lo_y) {
+            lo_y = y;
+            i_lo_y = i;
+        } else if (y > hi_y) {
+            hi_y = y;
+            i_hi_y = i;
+        }
+        if (z < lo_z) {
+            lo_z = z;
+            i_lo_z = i;
+        } else if (z > hi_z) {
+            hi_z = z;
+            i_hi_z = i;
+        }
     }
+    Point5* e = object->extremes;
+    e[kMinX] = v[i_lo_x];
+    e[kMaxX] = v[i_hi_x];
+    e[kMinY] = v[i_lo_y];
+    e[kMaxY] = v[i_hi_y];
+    e[kMinZ] = v[i_lo_z];
+    e[kMaxZ] = v[i_hi_z];
 }
 
 void recentre_object(SceneObject* object) {
@@ -130,41 +181,61 @@ void compute_scene_bounds() {
     g_scene_centre[2] = (b[kMaxZ] + b[kMinZ]) * 0.5;
 }
 
+namespace {
+
+// a x b scaled to unit length, or left as it is when zero (false); one division for the three parts.
+inline bool unit_cross(double ax, double ay, double az, double bx, double by, double bz, Point5& out) {
+    const double nx = ay * bz - az * by;
+    const double ny = az * bx - ax * bz;
+    const double nz = ax * by - ay * bx;
+    const double length_squared = nx * nx + ny * ny + nz * nz;
+    if (length_squared > 0) {
+        const double inverse = 1.0 / std::sqrt(length_squared);
+        out = Point5{nx * inverse, ny * inverse, nz * inverse, 0.0, 0.0};
+        return true;
+    }
+    out = Point5{nx, ny, nz, 0.0, 0.0};
+    return false;
+}
+
+}  // namespace
+
 void unit_normal(Point5 a, Point5 b, Point5& out) {
-    const double nx = a.y * b.z - a.z * b.y;
-    const double ny = a.z * b.x - a.x * b.z;
-    const double nz = a.x * b.y - a.y * b.x;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (length > 0) {
-        out.x = nx / length;
-        out.y = ny / length;
-        out.z = nz / length;
+    // The texture part stays unless the vector has no length.
+    Point5 n;
+    if (unit_cross(a.x, a.y, a.z, b.x, b.y, b.z, n)) {
+        out.x = n.x;
+        out.y = n.y;
+        out.z = n.z;
     } else {
-        out = Point5{nx, ny, nz, 0.0, 0.0};
+        out = n;
     }
 }
 
 int compute_face_normals(SceneObject* object) {
     if (!object || !object->faces || object->face_count <= 0 || !object->vertices) return 0;
     const Point5* v = object->vertices;
-    for (int f = 0; f < object->face_count; ++f) {
-        ObjectFace& face = object->faces[f];
+    Point5* vertex_normals = object->vertex_normals;
+    ObjectFace* faces = object->faces;
+    const int count = object->face_count;
+    for (int f = 0; f < count; ++f) {
+        ObjectFace& face = faces[f];
+        const int32_t c0 = face.c0, c1 = face.c1, c2 = face.c2;
         Point5 normal{0.0, 0.0, 0.0, 0.0, 0.0};
-        if (face.c0 != face.c1 && face.c1 != face.c2 && face.c0 != face.c2) {
-            const Point5 a{v[face.c2].x - v[face.c1].x, v[face.c2].y - v[face.c1].y, v[face.c2].z - v[face.c1].z,
-                           0.0, 0.0};
-            const Point5 b{v[face.c1].x - v[face.c0].x, v[face.c1].y - v[face.c0].y, v[face.c1].z - v[face.c0].z,
-                           0.0, 0.0};
-            unit_normal(a, b, normal);
+        if (c0 != c1 && c1 != c2 && c0 != c2) {
+            const Point5& p0 = v[c0];
+            const Point5& p1 = v[c1];
+            const Point5& p2 = v[c2];
+            unit_cross(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, normal);
         }
-        if (object->vertex_normals) {
-            object->vertex_normals[face.c0] = normal;
-            object->vertex_normals[face.c1] = normal;
-            object->vertex_normals[face.c2] = normal;
+        if (vertex_normals) {
+            vertex_normals[c0] = normal;
+            vertex_normals[c1] = normal;
+            vertex_normals[c2] = normal;
         }
         face.normal = normal;
     }
-    return object->face_count;
+    return count;
 }
 
 void compute_all_face_normals() {
@@ -225,7 +296,17 @@ void free_object_table() {
         }
     }
     g_scene_object_count = 0;
-    std::free(g_scene_objects);
+    if (g_scene_objects && !g_spare_table) {
+        // Kept as a new table would be.
+        const SceneObject& fresh = fresh_record();
+        for (int i = 0; i < kMaxSceneObjects; ++i) {
+            SceneObject& record = g_scene_objects[i];
+            if (std::memcmp(&record, &fresh, sizeof record) != 0) record = fresh;
+        }
+        g_spare_table = g_scene_objects;
+    } else {
+        std::free(g_scene_objects);
+    }
     g_scene_objects = nullptr;
     g_current_object = nullptr;
 }

@@ -267,6 +267,14 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     g.addMember("existing");
     g_object_groups.addGroup(g);
     ASSERT_TRUE(append_selected_object(1));
+    // The free slot the read fills holds what an earlier object left there (the reader takes
+    // the fields no file keeps from it): a failed read must leave it so, byte for byte.
+    SceneObject& slot = g_scene_objects[1];
+    copy_to_field(slot.name, "left over");
+    slot.solid = 0;
+    slot.name_visible = 1;
+    SceneObject slot_before;
+    std::memcpy(&slot_before, &slot, sizeof slot);
 
     const size_t count_at = 7 + 8;  // third value of the count header
     const size_t name_at = 7 + 28;
@@ -303,7 +311,7 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
         EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{c.message}) << c.what;
         ASSERT_EQ(g_scene_object_count, 1) << c.what;
         EXPECT_STREQ(g_scene_objects[0].name, "existing");
-        EXPECT_EQ(g_scene_objects[1].vertices, nullptr) << c.what;
+        EXPECT_EQ(std::memcmp(&g_scene_objects[1], &slot_before, sizeof slot_before), 0) << c.what;
         EXPECT_EQ(group_names(), std::vector<std::string>{"mine"}) << c.what;
         EXPECT_EQ(selected_numbers(), std::vector<int32_t>{1}) << c.what;
     }
