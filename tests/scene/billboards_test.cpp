@@ -68,6 +68,8 @@ struct BillboardCase {
     int visible;
     bool turns;
 };
+// Cases print by their label, so gtest never reads their padding.
+void PrintTo(const BillboardCase& c, std::ostream* os) { *os << c.name; }
 
 class BillboardChoice : public BillboardTest, public ::testing::WithParamInterface<BillboardCase> {};
 
@@ -216,6 +218,7 @@ struct FrameCase {
     int start_frame;
     std::vector<Step> steps;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.what; }
 
 class FrameStepping : public AnimatedTextureTest, public ::testing::WithParamInterface<FrameCase> {};
 
@@ -272,6 +275,7 @@ struct ChoiceCase {
     bool textured;
     bool animated;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class AnimatedChoice : public AnimatedTextureTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -305,6 +309,7 @@ struct FlipCase {
     int layer;  // 1 or 2
     bool u;     // else v
 };
+void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.what; }
 
 class TextureFlips : public ::testing::TestWithParam<FlipCase> {};
 
