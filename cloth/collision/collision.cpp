@@ -60,19 +60,44 @@ struct PanelCache {
     std::vector<int32_t> node_triangle;  // a triangle with the node as a corner, -1 none
     std::vector<Vec3> last;              // position at the previous detection
     std::vector<uint8_t> has_last;
+    // A tree over blocks of the grid, its boxes refitted at every detection to the particles'
+    // swept bounds (from the previous detection to now, widened by the detecting distance);
+    // only the particles of leaves that meet an obstacle tree are queried.
+    struct Block {
+        int32_t r0, r1, c0, c1;  // node ranges [r0, r1) x [c0, c1)
+        int32_t left = -1, right = -1;
+        double lo[3], hi[3];
+    };
+    std::vector<Block> blocks;
+    std::vector<uint8_t> candidate;
 };
 
-// The meshes a tree was built from, to notice when an object or limb moved.
-struct MeshCopy {
-    std::vector<double> coordinates;
-    std::vector<int64_t> shape;  // per mesh: counts and face corners
-};
+constexpr int32_t kBlockSide = 4;
+
+int32_t build_blocks(std::vector<PanelCache::Block>& blocks, int32_t r0, int32_t r1, int32_t c0, int32_t c1) {
+    const int32_t index = static_cast<int32_t>(blocks.size());
+    blocks.push_back(PanelCache::Block{r0, r1, c0, c1, -1, -1, {}, {}});
+    if (r1 - r0 <= kBlockSide && c1 - c0 <= kBlockSide) return index;
+    int32_t left, right;
+    if (r1 - r0 >= c1 - c0) {
+        const int32_t mid = (r0 + r1) / 2;
+        left = build_blocks(blocks, r0, mid, c0, c1);
+        right = build_blocks(blocks, mid, r1, c0, c1);
+    } else {
+        const int32_t mid = (c0 + c1) / 2;
+        left = build_blocks(blocks, r0, r1, c0, mid);
+        right = build_blocks(blocks, r0, r1, mid, c1);
+    }
+    blocks[index].left = left;
+    blocks[index].right = right;
+    return index;
+}
+
 
 Binding g_bind;
 bool g_enabled = false;
 bool g_obstacles_on = false;
 TriangleTree g_trees[2];
-MeshCopy g_copies[2];
 bool g_tree_built[2] = {false, false};
 std::vector<Contact> g_contacts;
 CollisionContact g_table[kMaxCollisionContacts];
@@ -140,6 +165,9 @@ PanelCache& cache_of(int32_t s, int32_t g, int32_t p, const ClothPanel& panel) {
         cache.node_triangle.assign(n, -1);
         cache.last.assign(n, Vec3{});
         cache.has_last.assign(n, 0);
+        cache.candidate.assign(n, 0);
+        cache.blocks.clear();
+        build_blocks(cache.blocks, 0, panel.rows, 0, panel.columns);
         // Prefer a triangle whose first corner is the node: the drawing colours a contact
         // triangle by its first corner's kind.
         auto note = [&](int32_t r, int32_t c, int32_t t, bool first) {
@@ -234,6 +262,22 @@ void clear_previous_contacts() {
     publish_count();
 }
 
+// Walks every panel with a grid: f(s, g, p, panel).
+template <typename F>
+void each_panel(F f) {
+    const int32_t sets = g_bind.cloth_sets ? count_of(g_bind.cloth_set_count) : 0;
+    for (int32_t s = 0; s < sets; ++s) {
+        const ClothSet& set = g_bind.cloth_sets[s];
+        if (!set.garments) continue;
+        for (int32_t g = 0; g < std::min(set.garment_count, kMaxGarments); ++g) {
+            const Garment& garment = set.garments[g];
+            if (!garment.panels) continue;
+            for (int32_t p = 0; p < std::min(garment.panel_count, kMaxPanels); ++p)
+                if (panel_has_arrays(garment.panels[p])) f(s, g, p, garment.panels[p]);
+        }
+    }
+}
+
 // Walks every particle of every panel with a grid: f(s, g, p, panel, r, c).
 template <typename F>
 void each_particle(F f) {
@@ -281,54 +325,7 @@ void each_mesh(int tree, F f) {
     }
 }
 
-// Copies the meshes of a tree; with `compare`, stops at the first difference from the stored copy
-// and returns whether all matched.
-bool copy_meshes(int tree, MeshCopy& copy, bool compare) {
-    size_t ci = 0, si = 0;
-    bool same = true;
-    auto put_shape = [&](int64_t v) {
-        if (compare) {
-            if (si >= copy.shape.size() || copy.shape[si] != v) same = false;
-            ++si;
-        } else {
-            copy.shape.push_back(v);
-        }
-    };
-    auto put_coordinate = [&](double v) {
-        if (compare) {
-            if (ci >= copy.coordinates.size() || copy.coordinates[ci] != v) same = false;
-            ++ci;
-        } else {
-            copy.coordinates.push_back(v);
-        }
-    };
-    if (!compare) {
-        copy.coordinates.clear();
-        copy.shape.clear();
-    }
-    each_mesh(tree, [&](int32_t owner, int32_t limb, const SceneObject& m) {
-        if (!same) return;
-        put_shape(owner);
-        put_shape(limb);
-        put_shape(m.vertex_count);
-        put_shape(m.face_count);
-        for (int32_t v = 0; v < m.vertex_count && same; ++v) {
-            put_coordinate(m.vertices[v].x);
-            put_coordinate(m.vertices[v].y);
-            put_coordinate(m.vertices[v].z);
-        }
-        for (int32_t f = 0; f < m.face_count && same; ++f) {
-            put_shape(m.faces[f].c0);
-            put_shape(m.faces[f].c1);
-            put_shape(m.faces[f].c2);
-        }
-    });
-    if (compare) return same && ci == copy.coordinates.size() && si == copy.shape.size();
-    return true;
-}
-
 void build_tree(int tree) {
-    copy_meshes(tree, g_copies[tree], false);
     std::vector<Triangle> triangles;
     each_mesh(tree, [&](int32_t owner, int32_t limb, const SceneObject& m) {
         for (int32_t f = 0; f < m.face_count; ++f) {
@@ -354,14 +351,72 @@ void build_tree(int tree) {
     g_tree_built[tree] = true;
 }
 
+// Objects and limbs do not move during a simulation: set_collision builds the trees once, and
+// a detection builds only a tree that is missing.
 void refresh_tree(int tree) {
-    if (!g_tree_built[tree] || !copy_meshes(tree, g_copies[tree], true)) build_tree(tree);
+    if (!g_tree_built[tree]) build_tree(tree);
+}
+
+bool movable_particle(const ClothPanel& panel, int32_t r, int32_t c);
+
+// Refits the panel's block tree to the swept bounds of its movable particles and marks the
+// particles of the leaves that meet an obstacle tree.
+void mark_candidates(ClothPanel& panel, PanelCache& cache, double d) {
+    std::fill(cache.candidate.begin(), cache.candidate.end(), 0);
+    if (cache.blocks.empty()) return;
+    const int32_t cols = panel.columns;
+    for (int32_t b = static_cast<int32_t>(cache.blocks.size()) - 1; b >= 0; --b) {
+        PanelCache::Block& block = cache.blocks[b];
+        for (int k = 0; k < 3; ++k) {
+            block.lo[k] = HUGE_VAL;
+            block.hi[k] = -HUGE_VAL;
+        }
+        if (block.left >= 0) {
+            // Children come after their parent: already refitted.
+            for (int32_t child : {block.left, block.right})
+                for (int k = 0; k < 3; ++k) {
+                    block.lo[k] = std::fmin(block.lo[k], cache.blocks[child].lo[k]);
+                    block.hi[k] = std::fmax(block.hi[k], cache.blocks[child].hi[k]);
+                }
+            continue;
+        }
+        for (int32_t r = block.r0; r < block.r1; ++r)
+            for (int32_t c = block.c0; c < block.c1; ++c) {
+                if (!movable_particle(panel, r, c)) continue;
+                const size_t i = static_cast<size_t>(r) * cols + c;
+                const Vec3 x = vec(panel.positions[r][c]);
+                const Vec3 from = cache.has_last[i] ? cache.last[i] : x;
+                const double a[3] = {x.x, x.y, x.z}, f[3] = {from.x, from.y, from.z};
+                for (int k = 0; k < 3; ++k) {
+                    // fmin and fmax pass over a NaN: a broken particle does not hide the block.
+                    block.lo[k] = std::fmin(block.lo[k], std::fmin(a[k], f[k]) - d);
+                    block.hi[k] = std::fmax(block.hi[k], std::fmax(a[k], f[k]) + d);
+                }
+            }
+    }
+    int32_t stack[128];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const PanelCache::Block& block = cache.blocks[stack[--top]];
+        if (!(block.lo[0] <= block.hi[0])) continue;  // no movable particle
+        if (!g_trees[kObjectTree].meets_box(block.lo, block.hi) &&
+            !g_trees[kLimbTree].meets_box(block.lo, block.hi))
+            continue;
+        if (block.left < 0) {
+            for (int32_t r = block.r0; r < block.r1; ++r)
+                for (int32_t c = block.c0; c < block.c1; ++c)
+                    cache.candidate[static_cast<size_t>(r) * cols + c] = 1;
+            continue;
+        }
+        stack[top++] = block.left;
+        stack[top++] = block.right;
+    }
 }
 
 void release_trees() {
     for (int t = 0; t < 2; ++t) {
         g_trees[t].clear();
-        g_copies[t] = MeshCopy{};
         g_tree_built[t] = false;
     }
 }
@@ -389,6 +444,10 @@ double stop_approach(Vec3& v, Vec3 n, double friction) {
 double inverse_mass(const ClothPanel& panel, int32_t r, int32_t c) {
     if (!panel.simulate || !movable_kind(panel.node_states[r][c])) return 0.0;
     return panel.particle_mass > 0.0 ? 1.0 / panel.particle_mass : 1.0;
+}
+
+bool movable_particle(const ClothPanel& panel, int32_t r, int32_t c) {
+    return inverse_mass(panel, r, c) > 0.0;
 }
 
 Vec3 total_force(const ClothPanel& panel, int32_t r, int32_t c) {
@@ -681,6 +740,9 @@ void begin_collision_detection() {
 void detect_object_contacts() {
     if (!g_enabled || !g_obstacles_on) return;
     const double d = std::max(0.0, value_or(g_bind.object_distance, 0.0));
+    each_panel([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel) {
+        mark_candidates(panel, cache_of(s, g, p, panel), d);
+    });
     each_particle([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel, int32_t r, int32_t c) {
         if (inverse_mass(panel, r, c) == 0.0) return;
         PanelCache& cache = cache_of(s, g, p, panel);
@@ -690,6 +752,7 @@ void detect_object_contacts() {
         const Vec3 from = cache.last[i];
         cache.last[i] = x;
         cache.has_last[i] = 1;
+        if (!cache.candidate[i]) return;  // its swept bounds meet no obstacle
         if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z)) return;
         Contact contact;
         contact.particle = {s, g, p, r, c};

@@ -6,8 +6,11 @@
 // Design.
 // - Obstacles: the triangles of every scene object and every limb with faces, in world
 //   coordinates, each with the program's outward face normal ((c2 - c1) x (c1 - c0)), kept in two
-//   bounding-volume trees (objects, limbs). Detection compares the meshes with the copy the trees
-//   were built from and rebuilds a tree when an object or limb moved.
+//   bounding-volume trees (objects, limbs), built once per simulation by set_collision (objects
+//   and limbs do not move during a simulation).
+// - Each panel keeps a tree over blocks of its grid whose boxes are refitted at every detection
+//   to the particles' swept bounds (previous detection to now, widened by the object distance);
+//   only the particles of blocks that meet an obstacle's bounds are queried.
 // - Object detection, per movable particle of a simulated panel: first the segment from where the
 //   particle was at the previous detection to where it is now; when it entered some triangle
 //   through its front face the particle has passed through the surface (this catches particles

@@ -208,4 +208,34 @@ CrossingHit TriangleTree::first_crossing(Vec3 from, Vec3 to, bool entering) cons
     return hit;
 }
 
+bool TriangleTree::meets_box(const double lo[3], const double hi[3]) const {
+    if (nodes_.empty()) return false;
+    const auto overlap = [&](const double a[3], const double b[3]) {
+        return a[0] <= hi[0] && b[0] >= lo[0] && a[1] <= hi[1] && b[1] >= lo[1] && a[2] <= hi[2] &&
+               b[2] >= lo[2];
+    };
+    int32_t stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = nodes_[stack[--top]];
+        if (!overlap(node.lo, node.hi)) continue;
+        if (node.count > 0) {
+            for (int32_t i = node.first; i < node.first + node.count; ++i) {
+                const Triangle& t = triangles_[i];
+                const double tlo[3] = {std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+                                       std::min({t.a.z, t.b.z, t.c.z})};
+                const double thi[3] = {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
+                                       std::max({t.a.z, t.b.z, t.c.z})};
+                if (overlap(tlo, thi)) return true;
+            }
+            continue;
+        }
+        const int32_t left = static_cast<int32_t>(&node - nodes_.data()) + 1;
+        stack[top++] = node.first;
+        stack[top++] = left;
+    }
+    return false;
+}
+
 }  // namespace collision

@@ -53,6 +53,9 @@ public:
     // The first triangle that the segment from -> to crosses through its front face (entering),
     // or through its back face (leaving).
     CrossingHit first_crossing(Vec3 from, Vec3 to, bool entering) const;
+    // Whether the box [lo, hi] meets the bounds of some triangle (a cheap, conservative filter
+    // for the two queries above).
+    bool meets_box(const double lo[3], const double hi[3]) const;
 
 private:
     struct Node {

@@ -230,6 +230,307 @@ void calcul_internal_force(ClothPanel& p) {
 }
 
 }  // namespace
+
+bool linearise_panel(const ClothPanel& p, StepJacobian& J) {
+    J.empty = true;
+    if (!panel_has_grid(p) || p.rows < 1 || p.columns < 1) return false;
+    if (!(p.width > 0.0) || !(p.height > 0.0)) return false;
+    const int rows = p.rows, cols = p.columns;
+    const size_t n = static_cast<size_t>(rows) * cols;
+    J.rows = rows;
+    J.columns = cols;
+    const double du = p.width / rows, dv = p.height / cols;
+    const double idu = 1.0 / du, idv = 1.0 / dv;
+    const double iduu = idu * idu, idvv = idv * idv, iduv = idu * idv;
+    J.idu = idu;
+    J.idv = idv;
+    for (std::vector<double>* v : {&J.gu, &J.gv}) v->assign(3 * n, 0.0);
+    for (std::vector<double>* v : {&J.cu, &J.cv, &J.cs, &J.bu, &J.bv, &J.bm}) v->assign(n, 0.0);
+    const Wrap wr{rows}, wc{cols};
+    int32_t** s = p.node_states;
+    Point5** x = p.positions;
+    Point5** xr = p.initial_positions;
+    const double shear = 0.5 * (p.damping_uv + p.damping_vu);
+    bool any = false;
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1), ru = wr(r, -1);
+        for (int c = 0; c < cols; ++c) {
+            if (s[r][c] < 0) continue;
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            const int cr = wc(c, 1), cl = wc(c, -1);
+            const bool below = s[rd][c] >= 0, right = s[r][cr] >= 0;
+            const bool above = s[ru][c] >= 0, left = s[r][cl] >= 0;
+            const Point5& nn = p.normals[r][c];
+            const Point5& nr = p.initial_normals[r][c];
+            if (below) {
+                const Point5 xu = diff(x[rd][c], x[r][c], idu);
+                J.gu[3 * i] = xu.x;
+                J.gu[3 * i + 1] = xu.y;
+                J.gu[3 * i + 2] = xu.z;
+                J.cu[i] = 2.0 * p.damping_uu * iduu;
+            }
+            if (right) {
+                const Point5 xv = diff(x[r][cr], x[r][c], idv);
+                J.gv[3 * i] = xv.x;
+                J.gv[3 * i + 1] = xv.y;
+                J.gv[3 * i + 2] = xv.z;
+                J.cv[i] = 2.0 * p.damping_vv * idvv;
+            }
+            if (below && right) J.cs[i] = shear;
+            // d(|k| k)/dk = 2 |k|: the frozen coefficient carries the factor 2.
+            if (above && below) {
+                const Point5 xuu = second_diff(x[rd][c], x[r][c], x[ru][c], iduu);
+                const Point5 xruu = second_diff(xr[rd][c], xr[r][c], xr[ru][c], iduu);
+                J.bu[i] = 2.0 * p.bending_uu *
+                          std::fabs(dot_product(nn, xuu) - dot_product(nr, xruu)) * iduu * iduu;
+            }
+            if (left && right) {
+                const Point5 xvv = second_diff(x[r][cr], x[r][c], x[r][cl], idvv);
+                const Point5 xrvv = second_diff(xr[r][cr], xr[r][c], xr[r][cl], idvv);
+                J.bv[i] = 2.0 * p.bending_vv *
+                          std::fabs(dot_product(nn, xvv) - dot_product(nr, xrvv)) * idvv * idvv;
+            }
+            if (below && right && s[rd][cr] >= 0) {
+                const Point5 xuv = mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv);
+                const Point5 xruv = mixed_diff(xr[rd][cr], xr[r][cr], xr[rd][c], xr[r][c], iduv);
+                J.bm[i] = 2.0 * (p.bending_uv + p.bending_vu) *
+                          std::fabs(dot_product(nn, xuv) - dot_product(nr, xruv)) * iduv * iduv;
+            }
+            any = any || J.cu[i] != 0.0 || J.cv[i] != 0.0 || J.cs[i] != 0.0 || J.bu[i] != 0.0 ||
+                  J.bv[i] != 0.0 || J.bm[i] != 0.0;
+        }
+    }
+    J.empty = !any;
+    return true;
+}
+
+namespace {
+
+inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline void axpy3(double* out, double k, const double* g) {
+    out[0] += k * g[0];
+    out[1] += k * g[1];
+    out[2] += k * g[2];
+}
+
+}  // namespace
+
+// Stretch damping of the edge P -> Q (below): force on P c g (g.(wQ - wP)), minus on Q, so
+// C = c (eP - eQ)(eP - eQ)^T g g^T. Shear damping of the cell at P: C = d h h^T with
+// h_P = -(xv / du + xu / dv), h_Q = xv / du, h_R = xu / dv (Q below, R right).
+void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, double* out) {
+    const int rows = J.rows, cols = J.columns;
+    const Wrap wr{rows}, wc{cols};
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1);
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            const double cu = J.cu[i], cv = J.cv[i], cs = J.cs[i];
+            if (cu == 0.0 && cv == 0.0 && cs == 0.0) continue;
+            const size_t q = static_cast<size_t>(rd) * cols + c;
+            const size_t k = static_cast<size_t>(r) * cols + wc(c, 1);
+            const double* yp = y + 3 * i;
+            const double* yq = y + 3 * q;
+            const double* yk = y + 3 * k;
+            const double du_y[3] = {yq[0] - yp[0], yq[1] - yp[1], yq[2] - yp[2]};
+            const double dv_y[3] = {yk[0] - yp[0], yk[1] - yp[1], yk[2] - yp[2]};
+            const double* gu = &J.gu[3 * i];
+            const double* gv = &J.gv[3 * i];
+            if (cu != 0.0) {
+                const double t = scale * cu * dot3(gu, du_y);
+                axpy3(out + 3 * i, -t, gu);
+                axpy3(out + 3 * q, t, gu);
+            }
+            if (cv != 0.0) {
+                const double t = scale * cv * dot3(gv, dv_y);
+                axpy3(out + 3 * i, -t, gv);
+                axpy3(out + 3 * k, t, gv);
+            }
+            if (cs != 0.0) {
+                const double hq[3] = {gv[0] * J.idu, gv[1] * J.idu, gv[2] * J.idu};
+                const double hk[3] = {gu[0] * J.idv, gu[1] * J.idv, gu[2] * J.idv};
+                const double t = scale * cs * (dot3(hq, du_y) + dot3(hk, dv_y));
+                axpy3(out + 3 * i, -t, hq);
+                axpy3(out + 3 * i, -t, hk);
+                axpy3(out + 3 * q, t, hq);
+                axpy3(out + 3 * k, t, hk);
+            }
+        }
+    }
+}
+
+// Bending along u at P: K = b s s^T with s = (1, -2, 1) on (above, P, below); along v likewise;
+// the mixed term: b t t^T with t = (1, -1, -1, 1) on (P, below, right, below-right).
+void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out) {
+    const int rows = J.rows, cols = J.columns;
+    const Wrap wr{rows}, wc{cols};
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1), ru = wr(r, -1);
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            const double bu = J.bu[i], bv = J.bv[i], bm = J.bm[i];
+            if (bu == 0.0 && bv == 0.0 && bm == 0.0) continue;
+            const int cr = wc(c, 1), cl = wc(c, -1);
+            double* op = out + 3 * i;
+            const double* yp = y + 3 * i;
+            if (bu != 0.0) {
+                const size_t a = static_cast<size_t>(ru) * cols + c, b = static_cast<size_t>(rd) * cols + c;
+                const double* ya = y + 3 * a;
+                const double* yb = y + 3 * b;
+                for (int k = 0; k < 3; ++k) {
+                    const double t = scale * bu * (ya[k] - 2.0 * yp[k] + yb[k]);
+                    out[3 * a + k] += t;
+                    op[k] -= 2.0 * t;
+                    out[3 * b + k] += t;
+                }
+            }
+            if (bv != 0.0) {
+                const size_t a = static_cast<size_t>(r) * cols + cl, b = static_cast<size_t>(r) * cols + cr;
+                const double* ya = y + 3 * a;
+                const double* yb = y + 3 * b;
+                for (int k = 0; k < 3; ++k) {
+                    const double t = scale * bv * (ya[k] - 2.0 * yp[k] + yb[k]);
+                    out[3 * a + k] += t;
+                    op[k] -= 2.0 * t;
+                    out[3 * b + k] += t;
+                }
+            }
+            if (bm != 0.0) {
+                const size_t d = static_cast<size_t>(rd) * cols + c, e = static_cast<size_t>(r) * cols + cr,
+                             f = static_cast<size_t>(rd) * cols + cr;
+                for (int k = 0; k < 3; ++k) {
+                    const double t = scale * bm * (yp[k] - y[3 * d + k] - y[3 * e + k] + y[3 * f + k]);
+                    op[k] += t;
+                    out[3 * d + k] -= t;
+                    out[3 * e + k] -= t;
+                    out[3 * f + k] += t;
+                }
+            }
+        }
+    }
+}
+
+bool prepare_step_operator(StepJacobian& J, double dt) {
+    J.cells.clear();
+    J.interior = false;
+    const int rows = J.rows, cols = J.columns;
+    const double dt2 = dt * dt;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            if (J.cu[i] == 0.0 && J.cv[i] == 0.0 && J.cs[i] == 0.0 && J.bu[i] == 0.0 &&
+                J.bv[i] == 0.0 && J.bm[i] == 0.0)
+                continue;
+            // Every term of the node touches rows r - 1 .. r + 1 and columns c - 1 .. c + 1.
+            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) {
+                J.cells.clear();
+                return false;
+            }
+            StepJacobian::Cell cell;
+            cell.node = static_cast<int32_t>(i);
+            cell.cu = dt * J.cu[i];
+            cell.cv = dt * J.cv[i];
+            cell.cs = dt * J.cs[i];
+            cell.bu = dt2 * J.bu[i];
+            cell.bv = dt2 * J.bv[i];
+            cell.bm = dt2 * J.bm[i];
+            for (int k = 0; k < 3; ++k) {
+                cell.gu[k] = J.gu[3 * i + k];
+                cell.gv[k] = J.gv[3 * i + k];
+                cell.hq[k] = cell.gv[k] * J.idu;
+                cell.hk[k] = cell.gu[k] * J.idv;
+            }
+            J.cells.push_back(cell);
+        }
+    J.interior = true;
+    return true;
+}
+
+void add_step_operator(const StepJacobian& J, const double* y, double* out) {
+    const size_t s = 3 * static_cast<size_t>(J.columns);
+    for (const StepJacobian::Cell& cell : J.cells) {
+        const size_t P = 3 * static_cast<size_t>(cell.node);
+        const size_t Q = P + s, R = P + 3, U = P - s, L = P - 3, D = P + s + 3;
+        double du_y[3], dv_y[3], bu_q[3], bv_q[3], bm_q[3];
+        for (int k = 0; k < 3; ++k) {
+            const double yp = y[P + k];
+            du_y[k] = y[Q + k] - yp;
+            dv_y[k] = y[R + k] - yp;
+            bu_q[k] = cell.bu * (y[U + k] - 2.0 * yp + y[Q + k]);
+            bv_q[k] = cell.bv * (y[L + k] - 2.0 * yp + y[R + k]);
+            bm_q[k] = cell.bm * (yp - y[Q + k] - y[R + k] + y[D + k]);
+        }
+        const double t1 = cell.cu * dot3(cell.gu, du_y);
+        const double t2 = cell.cv * dot3(cell.gv, dv_y);
+        const double t3 = cell.cs * (dot3(cell.hq, du_y) + dot3(cell.hk, dv_y));
+        for (int k = 0; k < 3; ++k) {
+            const double fq = t1 * cell.gu[k] + t3 * cell.hq[k];
+            const double fr = t2 * cell.gv[k] + t3 * cell.hk[k];
+            out[P + k] += -fq - fr - 2.0 * bu_q[k] - 2.0 * bv_q[k] + bm_q[k];
+            out[Q + k] += fq + bu_q[k] - bm_q[k];
+            out[R + k] += fr + bv_q[k] - bm_q[k];
+            out[U + k] += bu_q[k];
+            out[L + k] += bv_q[k];
+            out[D + k] += bm_q[k];
+        }
+    }
+}
+
+void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks) {
+    const int rows = J.rows, cols = J.columns;
+    const Wrap wr{rows}, wc{cols};
+    const auto outer = [](double* B, double k, const double* g) {
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) B[3 * a + b] += k * g[a] * g[b];
+    };
+    const auto iso = [](double* B, double k) {
+        B[0] += k;
+        B[4] += k;
+        B[8] += k;
+    };
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1), ru = wr(r, -1);
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            const int cr = wc(c, 1), cl = wc(c, -1);
+            const size_t down = static_cast<size_t>(rd) * cols + c, up = static_cast<size_t>(ru) * cols + c;
+            const size_t right = static_cast<size_t>(r) * cols + cr, left = static_cast<size_t>(r) * cols + cl;
+            const double* gu = &J.gu[3 * i];
+            const double* gv = &J.gv[3 * i];
+            if (J.cu[i] != 0.0) {
+                outer(blocks + 9 * i, scale_c * J.cu[i], gu);
+                outer(blocks + 9 * down, scale_c * J.cu[i], gu);
+            }
+            if (J.cv[i] != 0.0) {
+                outer(blocks + 9 * i, scale_c * J.cv[i], gv);
+                outer(blocks + 9 * right, scale_c * J.cv[i], gv);
+            }
+            if (J.cs[i] != 0.0) {
+                const double hq[3] = {gv[0] * J.idu, gv[1] * J.idu, gv[2] * J.idu};
+                const double hk[3] = {gu[0] * J.idv, gu[1] * J.idv, gu[2] * J.idv};
+                const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
+                outer(blocks + 9 * i, scale_c * J.cs[i], hp);
+                outer(blocks + 9 * down, scale_c * J.cs[i], hq);
+                outer(blocks + 9 * right, scale_c * J.cs[i], hk);
+            }
+            if (J.bu[i] != 0.0) {
+                iso(blocks + 9 * up, scale_k * J.bu[i]);
+                iso(blocks + 9 * i, 4.0 * scale_k * J.bu[i]);
+                iso(blocks + 9 * down, scale_k * J.bu[i]);
+            }
+            if (J.bv[i] != 0.0) {
+                iso(blocks + 9 * left, scale_k * J.bv[i]);
+                iso(blocks + 9 * i, 4.0 * scale_k * J.bv[i]);
+                iso(blocks + 9 * right, scale_k * J.bv[i]);
+            }
+            if (J.bm[i] != 0.0) {
+                const size_t diag = static_cast<size_t>(rd) * cols + cr;
+                for (size_t node : {i, down, right, diag}) iso(blocks + 9 * node, scale_k * J.bm[i]);
+            }
+        }
+    }
+}
+
 }  // namespace tarnet
 
 using namespace tarnet;

@@ -70,8 +70,10 @@ TARNET_API void calculate_panel();
 TARNET_API void calculate_force_ex();
 TARNET_API void add_collision_force();
 
-// Time step over the current cloth set (*stable = 1 stable, 0 unstable) and explicit
-// integration of the current panel.
+// Time step over the current cloth set (*stable = 1 stable, 0 unstable) and integration of the
+// current panel: the explicit position and velocity updates with an acceleration that is
+// implicit in the stretch and shear damping and the bending stiffness (explicit in the rest), so
+// that the cloth stays stable at its base step; where those terms vanish it is F / m exactly.
 TARNET_API void adapte_delta_flexible(int32_t* stable);
 TARNET_API void calculat_new_position_velocity();
 

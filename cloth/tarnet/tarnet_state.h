@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "cloth/tarnet/tarnet.h"
 
@@ -109,6 +110,45 @@ inline void divide_vector(const Point5& a, double s, Point5& out) {
 // Node normal of (r, c) from the positions X: the unit sum of the unit normals of the triangles
 // between consecutive particle neighbours of the ring; zero when there is none.
 Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c);
+
+// The stiff parts of a panel's forces linearised at its current shape for one step, for the
+// semi-implicit integration: the velocity Jacobian C of the stretch and shear damping and the
+// stiffness K of the bending terms with their coefficients frozen. Both are sums of symmetric
+// positive semidefinite per-term blocks, with the force code's neighbour conditions. Vectors
+// are 3 doubles per grid node, row-major.
+struct StepJacobian {
+    int rows = 0, columns = 0;
+    double idu = 0.0, idv = 0.0;
+    // Per node; a coefficient is 0 where its term does not exist.
+    std::vector<double> gu, gv;     // xu and xv (3 each) of the term at the node
+    std::vector<double> cu, cv;     // 2 damping_uu / du^2 (edge to below), 2 damping_vv / dv^2
+    std::vector<double> cs;         // shear damping of the cell below-right
+    std::vector<double> bu, bv, bm; // bending stiffness, with the factor 2 of |k| k, over du^4,
+                                    // dv^4 and (du dv)^2
+    bool empty = true;              // no term at all: the step is the explicit one
+    // The terms again, per particle with any term, scaled by dt (C) and dt^2 (K) for the solve;
+    // used when no term reaches across the grid's wrap (the panel keeps a margin of outside
+    // nodes), which lets the product use plain index offsets.
+    struct Cell {
+        int32_t node;
+        double cu, cv, cs, bu, bv, bm;
+        double gu[3], gv[3], hq[3], hk[3];  // hq = xv / du, hk = xu / dv
+    };
+    std::vector<Cell> cells;
+    bool interior = false;
+};
+
+// Fills J from the panel's positions and normals; false when the panel has no usable grid.
+bool linearise_panel(const ClothPanel& p, StepJacobian& J);
+// out += C y and out += K y, over the whole grid.
+void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, double* out);
+void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out);
+// Fills J.cells for the time step dt; false when a term reaches across the wrap.
+bool prepare_step_operator(StepJacobian& J, double dt);
+// out += (dt C + dt^2 K) y from J.cells.
+void add_step_operator(const StepJacobian& J, const double* y, double* out);
+// Adds scale_c C + scale_k K's 3 x 3 diagonal blocks (9 doubles per node) to blocks.
+void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks);
 
 // The movable kinds: every particle kind but the fixed one.
 inline bool is_movable_kind(int32_t kind) { return is_particle_kind(kind) && kind != kNodeFixed; }

@@ -242,3 +242,44 @@ TEST(Collision, SeamPartnersAreNoClothContact) {
     EXPECT_NEAR(scene.panels[0].positions[4][4].y - scene.panels[1].positions[4][4].y, 0.5, 1e-12);
     EXPECT_DOUBLE_EQ(scene.panels[0].positions[3][3].y, 0.1);
 }
+
+// A default-fabric garment panel dropped centred across a long box, narrower than the panel,
+// drapes over the top and down both long sides: every step stable, no particle ever inside the
+// box, the middle resting on the top at the object distance and the overhanging sides bent down
+// below it (the stiff default fabric then rocks on the top). The step starts at the base step
+// and, near the box edges where the bending forces of neighbours differ sharply, the adaptive
+// step may lower it, but never towards its floor.
+TEST(Collision, GarmentDrapesOnABoxWithoutPenetrationAtTheBaseStep) {
+    CollisionScene scene;
+    ObstacleMesh box;
+    // Top at 0, 40 wide along x and longer than the panel along z; the panel is 30 x 30
+    // particles, 116 wide, so 38 hang over each long side.
+    ObstacleMesh::make_box(box, Point5{38, -80, -40, 0, 0}, Point5{78, 0, 160, 0, 0});
+    scene.object_meshes = {&box};
+    scene.add_panel(0, 30, 30, 4.0, Point5{0, 3.0, 0, 0, 0});
+    scene.object_on = 1;
+    scene.object_distance = 1.0;
+    scene.bind_collision();
+    const double base = scene.base_dt;
+    ASSERT_EQ(base, 0.004);
+    const auto inside = [&](const Point5& x) {
+        return x.x > 38 && x.x < 78 && x.z > -40 && x.z < 160 && x.y < 0 && x.y > -80;
+    };
+    ClothPanel& p = scene.panels[0];
+    double used = 0, frame = 0, t = 0, closest_rest = 1e9, lowest_side = 1e9;
+    int32_t cloth_hits = 0, object_hits = 0, most_hits = 0;
+    for (int n = 0; t < 3.0; ++n) {
+        ASSERT_EQ(animate_cloth(&used, &cloth_hits, &object_hits, &frame), 1) << "step " << n;
+        ASSERT_GE(used, base / 10) << "step " << n;
+        t += used;
+        most_hits = std::max(most_hits, object_hits);
+        scene.each(0, [&](ClothPanel& q, int r, int c) {
+            ASSERT_FALSE(inside(q.positions[r][c])) << "step " << n << " at " << r << "," << c;
+        });
+        closest_rest = std::fmin(closest_rest, std::fabs(p.positions[17][17].y - 1.0));
+        for (int r : {3, 32}) lowest_side = std::fmin(lowest_side, p.positions[r][17].y);
+    }
+    EXPECT_GT(most_hits, 0);
+    EXPECT_LT(closest_rest, 0.01);
+    EXPECT_LT(lowest_side, -5.0);
+}

@@ -158,3 +158,62 @@ TEST(TarnetTimeStep, FixedParticlesAndPassivePanelsDoNotLowerTheStep) {
     EXPECT_EQ(passive.adapt(), 1);
     EXPECT_EQ(passive.scene.dt, 0.004);
 }
+
+// A flat default-fabric panel in uniform motion has damping and bending terms whose products
+// with a uniform acceleration vanish: the step is the explicit one to the last bit.
+TEST(TarnetIntegration, UniformMotionOfAStiffPanelIsTheExplicitStepExactly) {
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], 12, 12);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(3, 9, 3, 9);
+    calcul_parameter();
+    grid.place([](int r, int c) { return Point5{r * 4.0, 10.0, c * 4.0, 0, 0}; });
+    const double dt = scene.dt;
+    grid.each_particle([&](int r, int c) {
+        p.velocities[r][c] = Point5{0.3, -1.7, 0.9, 0, 0};
+        p.external_forces[r][c] = Point5{1.25, -120.0, 0.5, 0, 0};
+    });
+    calcul_normal_o();
+    calculate_panel();  // internal forces 0 (flat, at rest length); damping terms 0 (uniform)
+    calculat_new_position_velocity();
+    const double m = p.particle_mass;
+    grid.each_particle([&](int r, int c) {
+        const double ax = (0.0 + 1.25) / m, ay = (0.0 + -120.0) / m;
+        double x = r * 4.0, y = 10.0;
+        x += dt * 0.3;
+        x += 0.5 * dt * dt * ax;
+        y += dt * -1.7;
+        y += 0.5 * dt * dt * ay;
+        EXPECT_EQ(p.positions[r][c].x, x) << r << "," << c;
+        EXPECT_EQ(p.positions[r][c].y, y) << r << "," << c;
+        EXPECT_EQ(p.velocities[r][c].y, -1.7 + dt * ay) << r << "," << c;
+    });
+}
+
+// A free default-fabric panel with a small ripple, no gravity, no air: the explicit step blows
+// up within a few steps at the base step; the semi-implicit one stays small for 2,000 steps.
+TEST(TarnetIntegration, RippledPanelStaysBoundedAtTheBaseStep) {
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], 26, 26);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(3, 23, 3, 23);
+    calcul_parameter();
+    grid.place([](int r, int c) { return Point5{r * 4.0, 100.0, c * 4.0, 0, 0}; });
+    calcul_normal_o();
+    grid.each_particle([&](int r, int c) { p.positions[r][c].y += 0.01 * std::sin(1.3 * r + 0.7 * c); });
+    scene.gravity = 0;
+    scene.air = 0;
+    double fastest = 0;
+    for (int n = 0; n < 2000; ++n) {
+        scene.bind(&p);
+        calculate_panel();
+        calculate_force_ex();
+        scene.dt = scene.base_dt;
+        calculat_new_position_velocity();
+        grid.each_particle([&](int r, int c) {
+            const Point5& v = p.velocities[r][c];
+            fastest = std::fmax(fastest, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+        });
+        ASSERT_LT(fastest, 1.0) << "step " << n;
+    }
+}

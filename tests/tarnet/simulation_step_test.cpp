@@ -44,10 +44,12 @@ TEST(SimulationStep, WithBothSwitchesOffNoCollisionRuns) {
 
 // Detection runs once the counter exceeds the interval: with interval 1 from 0, in the third step
 // and then every second one. A detection step writes the object hits, and a contact triangle's
-// fixed corner keeps its kind through the step's contact reset.
+// fixed corner keeps its kind through the step's contact reset. The panel lies weightless on the
+// shell at exactly the object distance, so it is in contact at every detection and never moved.
 TEST(SimulationStep, DetectionFollowsTheIntervalAndKeepsFixedKinds) {
     ClothScene scene;
-    auto grid = flat_panel(scene, 0, 2, 2, 0.01);
+    auto grid = flat_panel(scene, 0, 2, 2, 0.5);
+    scene.object_distance = 0.5;
     ClothPanel& p = scene.panels[0];
     std::vector<GridTriangle> triangles = grid_triangles(p);
     p.triangles = triangles.data();
