@@ -8,6 +8,7 @@
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
+#include "garment/garment_export.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"
@@ -93,7 +94,7 @@ void write_ray_scene(ExportText& out) {
     });
     out.text("sample 8\nreport verbose\n");
     write_ray_objects(out);
-    // The garments' ray-tracer objects (write_garments_raytracer_text) belong here.
+    write_garments_raytracer_text(out);
 }
 
 void write_pov_scene(ExportText& out) {
@@ -119,12 +120,12 @@ void write_pov_scene(ExportText& out) {
         g_current_object = &g_scene_objects[i];
         write_pov_texture(out);
     }
-    // The garments' texture declarations (write_garments_pov_textures) belong here.
+    write_garments_pov_textures(out);
     for (int32_t i = 0; i < n; ++i) {
         g_current_object = &g_scene_objects[i];
         write_pov_mesh(out);
     }
-    // The garments' meshes (write_garments_pov_meshes) belong here.
+    write_garments_pov_meshes(out);
 }
 
 void write_asc_scene(ExportText& out) {
@@ -132,7 +133,7 @@ void write_asc_scene(ExportText& out) {
     camera_eye(eye);
     out.text("Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n");
     write_asc_objects(out);
-    // The garments (write_garments_3ds_ascii) belong here.
+    write_garments_3ds_ascii(out);
     out.text("\nNamed object:\" Camera01\"\nCamera(35mm)\nPosition: X:");
     out.fixed(eye[0]).text(" Y:").fixed(eye[1]).text(" Z:").fixed(eye[2]);
     out.text("\nTarget: X:0.0 Y:0.0 Z:0.0\nBank angle:0 degrees\nNear 0 Far 1000\n");
@@ -204,6 +205,23 @@ bool export_obj_and_mtl(const std::string& chosen) {
     std::FILE* m = open_export_file(mtl_path);
     if (!m) return false;
     return close_export_file(m, export_3d_file(m), mtl_path);
+}
+
+bool has_cloth_set() { return g_cloth_sets && g_cloth_set_count > 0; }
+
+// The garment-only types with no garment to write: no file is made.
+bool report_no_garments() {
+    message_box_ok("没有物体要保存.");
+    return false;
+}
+
+// The scene's lights, then the garments.
+bool export_vrml_file(const std::string& path) {
+    std::FILE* f = open_export_file(path);
+    if (!f) return false;
+    bool written = write_vrml_lights(f);
+    written = export_scene_as(kExportGarmentsVrml, f) && written;
+    return close_export_file(f, written, path);
 }
 
 bool export_cloth_files(const std::string& chosen) {
@@ -444,7 +462,7 @@ bool export_scene_as(int type, std::FILE* file) {
         case kExportObjBody: {
             ObjCounters counters;
             write_obj_objects(out, counters);
-            // The garments (write_garments_obj) continue the counters here.
+            write_garments_obj(out, counters);
             break;
         }
         case kExportPovRay:
@@ -452,6 +470,13 @@ bool export_scene_as(int type, std::FILE* file) {
             break;
         case kExportStudioAscii:
             write_asc_scene(out);
+            break;
+        case kExportGarmentsDxf:
+        case kExportGarmentsVrml:
+            // The garment-only types have nothing to write without a cloth set.
+            if (!has_cloth_set()) return false;
+            if (type == kExportGarmentsDxf) write_garments_dxf(out);
+            else write_garments_vrml(out);
             break;
         default:
             return false;
@@ -483,8 +508,8 @@ bool export_3d_file_as(const std::string& chosen, int filter) {
         case 1:
             return export_cloth_files(chosen);
         case 2:
-            message_box_ok("服装的DXF输出还不能使用.");
-            return false;
+            if (!has_cloth_set()) return report_no_garments();
+            return export_single_file(with_extension(chosen, "dxf"), kExportGarmentsDxf);
         case 3:
             return export_single_file(with_extension(chosen, "asc"), kExportStudioAscii);
         case 4:
@@ -494,8 +519,8 @@ bool export_3d_file_as(const std::string& chosen, int filter) {
         case 6:
             return export_single_file(with_extension(chosen, "ray"), kExportRayTracer);
         case 7:
-            message_box_ok("服装的VRML输出还不能使用.");
-            return false;
+            if (!has_cloth_set()) return report_no_garments();
+            return export_vrml_file(with_extension(chosen, "wrl"));
         default:
             return false;
     }

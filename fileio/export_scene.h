@@ -1,10 +1,8 @@
 // Export 3D File: the scene's objects and lights, the perspective view's camera and background
 // written as a Rayshade-style ray-tracer text (.ray), POV-Ray 3.0 (.pov), 3D Studio ASCII (.asc)
-// or Wavefront OBJ with its MTL material file. Numbers are printed as "%f" in the "C" locale.
-//
-// The garments' parts of these formats (and the garment-only DXF and VRML types 5 and 6) belong
-// to the garment writers, which do not exist yet: the scene objects are written alone, and
-// types 5 and 6 are refused.
+// or Wavefront OBJ with its MTL material file, each followed at its place by the garments of the
+// current cloth set (garment/garment_export.h); the garment-only types 5 (DXF R12) and 6 (VRML
+// 2.0) export the first cloth set. Numbers are printed in the "C" locale.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +23,8 @@ enum ExportSceneType {
 // The web address in the OBJ header comment.
 inline constexpr const char* kObjHeaderWebAddress = "https://zelvik.org";
 
-// Writes the format of `type` into the open text file. False for a type it cannot write (the
-// garment types, any other number: nothing written) and when writing to the file failed.
+// Writes the format of `type` into the open text file. False for a type it cannot write (any
+// other number: nothing written) and when writing to the file failed.
 bool export_scene_as(int type, std::FILE* file);
 // The MTL material file of the OBJ export, then the walk over the current cloth set's garments.
 bool export_3d_file(std::FILE* file);

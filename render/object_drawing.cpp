@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation/keyframes.h"
+#include "render/cloth_drawing.h"
 #include "render/render_globals.h"
 #include "render/view_camera.h"
 #include "scene/billboards.h"
@@ -614,11 +615,13 @@ void draw_view_scene(const Camera& camera, const float background[3], bool movin
         draw_object_wireframes();
         draw_character_wireframes();
         draw_walls_wireframe();
+        draw_panel_outlines_3d();
     } else {
         if (g_show_wireframe == 1) {
             draw_object_full_wireframes();
             draw_character_full_wireframes();
             draw_walls_wireframe();
+            draw_cloth_wireframes();
         }
         if (g_texture_manager && g_texture_manager->uploaded == 0) g_texture_manager->uploadTextures();
         draw_shaded_passes();
@@ -640,6 +643,7 @@ void draw_shaded_passes() {
             draw_visible_characters();
             draw_sorted_objects();
             draw_walls_shaded();
+            draw_current_cloth_set_shaded();
         };
         g_draw_pass = 0;
         glDisable(GL_BLEND);

@@ -357,12 +357,11 @@ TEST_F(ExportSceneTest, CommandReportsWhatItCannotDo) {
     // A folder that does not exist.
     for (int filter : {3, 4, 5, 6}) EXPECT_FALSE(export_3d_file_as((dir_ / "none" / "x").string(), filter));
     EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>(4, " 不能打开文件 !"));
-    // The garment-only types until the garment writers exist.
+    // The garment-only types without a cloth set: nothing to write, no file.
     scripted_.ui.reset();
     EXPECT_FALSE(export_3d_file_as((dir_ / "g").string(), 2));
     EXPECT_FALSE(export_3d_file_as((dir_ / "g").string(), 7));
-    EXPECT_EQ(scripted_.ui.texts("message"),
-              (std::vector<std::string>{"服装的DXF输出还不能使用.", "服装的VRML输出还不能使用."}));
+    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>(2, "没有物体要保存."));
     EXPECT_FALSE(fs::exists(dir_ / "g.dxf"));
     EXPECT_FALSE(fs::exists(dir_ / "g.wrl"));
 }
