@@ -43,6 +43,8 @@ Archive Archive::openRead(const std::string& path) {
 namespace {
 
 constexpr size_t kFileChunk = size_t(1) << 20;
+// A file's buffer starts small so that writing a small file clears little memory.
+constexpr size_t kFirstFileChunk = size_t(64) << 10;
 
 std::string part_path(const std::string& path) { return path + ".part"; }
 
@@ -53,7 +55,7 @@ Archive Archive::openWrite(const std::string& path) {
     a.path_ = path;
     a.out_ = std::fopen(part_path(path).c_str(), "wb");
     if (!a.out_) a.ok_ = false;
-    a.data_.resize(kFileChunk);
+    a.data_.resize(kFirstFileChunk);
     return a;
 }
 
@@ -89,9 +91,10 @@ void Archive::flush() {
 
 void Archive::grow(size_t n) {
     if (!path_.empty()) {
-        // A file's buffer stays one chunk; a larger piece goes out at once.
+        // A file's buffer doubles up to one chunk; a larger piece goes out at once.
         flush();
-        if (n > data_.size()) data_.resize(n);
+        const size_t want = std::max(n, std::min(kFileChunk, data_.size() * 2));
+        if (want > data_.size()) data_.resize(want);
         return;
     }
     data_.resize(std::max({data_.size() * 2, end_ + n, size_t(4096)}));

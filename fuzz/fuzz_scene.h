@@ -2,14 +2,26 @@
 // that whatever a reader accepted is safe to draw.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "animation/narration_keyframes.h"
+#include "animation/sound_keyframes.h"
+#include "fileio/archive.h"
+#include "fileio/characters_section.h"
+#include "fileio/object_records.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
+#include "garment/cloth_file.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "scene/areas.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/wall.h"
@@ -17,6 +29,54 @@
 // Lent to the records while a well-formed file is written, so that their texture layers are
 // stored with UV faces; no texture manager exists, so the readers load none.
 inline TextureImage g_fuzz_texture;
+
+// Sound keys open the audio device, and SDL's start-up asks the session bus (through the display
+// when no bus address is set), whose library keeps what it allocated past exit. Fuzzing needs
+// neither: the silent driver, no display, no bus.
+inline void fuzz_stay_headless() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// A fresh work folder of this process, in memory where /dev/shm exists, holding only the
+// texture files the well-formed records name (their pixels are never read: no texture manager
+// exists): every input writes its file and a snapshot there, the textures are found where the
+// records say, and the look-up of a missing sound or texture by name scans only this folder.
+// Removed at exit; g_app_path points at it.
+inline std::filesystem::path fuzz_work_folder(const char* target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    static fs::path folder;
+    folder = base / ("zelvik-fuzz-" + std::string(target) + "-" + std::to_string(getpid()));
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder / "贴图");
+    for (const char* name : {"wood.bmp", "stone.bmp"})
+        if (FILE* f = std::fopen((folder / "贴图" / name).c_str(), "wb")) std::fclose(f);
+    std::atexit([] {
+        std::error_code e;
+        fs::remove_all(folder, e);
+    });
+    g_app_path = folder.string();
+    return folder;
+}
+
+// With ZELVIK_FUZZ_WRITE_SEEDS=<folder>, the target writes its seeds (each made by the program's
+// own writers) into that folder and ends, before fuzzing starts (tools/make-fuzz-seeds.sh).
+inline const char* fuzz_seed_folder() { return std::getenv("ZELVIK_FUZZ_WRITE_SEEDS"); }
+
+// One seed: the selector byte (even: the rest as it is), then the file.
+inline void fuzz_write_seed(const char* name, uint8_t selector, const std::vector<uint8_t>& file) {
+    const std::string path = std::string(fuzz_seed_folder()) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) __builtin_trap();
+    std::fputc(selector, f);
+    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+}
 
 inline std::vector<uint8_t> fuzz_read_file(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -26,6 +86,32 @@ inline std::vector<uint8_t> fuzz_read_file(const std::string& path) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
+}
+
+// The scene as the scene file's writers put it, section by section as save_scene_file does, but
+// into memory: the check that a failed open left the scene as it was runs after most inputs, and
+// a file each time (with the file writer's buffer) costs more than many opens.
+// fuzz_check_snapshot holds it to the file writer.
+inline std::vector<uint8_t> fuzz_scene_snapshot() {
+    Archive ar = Archive::toMemory();
+    ar.writeHeader(kSceneFileVersion);
+    write_view_state(ar);
+    write_lights_section(ar);
+    g_walls.writeSection(ar);
+    g_roaming_areas.writeSection(ar);
+    g_jump_areas.writeSection(ar);
+    write_objects_section(ar);
+    write_characters_section(ar);
+    write_cloth_set(ar);
+    g_sound_keyframes.Serialize(ar);
+    g_narration_keyframes.Serialize(ar);
+    return ar.bytes();
+}
+
+// The snapshot must be exactly what save_scene_file writes (`file`, its bytes for the same
+// scene), so that a section the writer gains is not left out of the check.
+inline void fuzz_check_snapshot(const std::vector<uint8_t>& file) {
+    if (fuzz_scene_snapshot() != file) __builtin_trap();
 }
 
 // A quad at x offset `x`; `textured` adds both texture layers with UV faces and `keys` keyframes.

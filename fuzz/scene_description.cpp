@@ -3,9 +3,8 @@
 // description with the rest of the input applied as byte patches and a cut. The scene opened
 // into must come out of a failed open exactly as it went in. After a successful one, what was
 // read must save as a description into a second folder, nothing of it landing outside that
-// folder, and open again from there with the same objects.
-#include <unistd.h>
-
+// folder, and open again from there with the same objects. Every folder lies in a small work
+// folder in memory, so the files each input writes and the look-ups by name cost little.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +38,10 @@ Camera g_camera{};
 float g_background[3] = {0.1f, 0.2f, 0.3f};
 
 // <root>/Fuzz.dsc holds the well-formed description, its object files and the input;
-// <root>/Again.dsc takes what each successful read saves.
+// <root>/Again.dsc takes what each successful read saves; <root>/贴图 the textures.
 fs::path g_root;
+// What the work folder holds before the description is written: the textures.
+std::set<fs::path> g_work_files;
 fs::path g_folder;
 fs::path g_again;
 // The opens and the save run in their folder, as the commands do; libFuzzer's corpus paths are
@@ -64,7 +65,8 @@ std::set<fs::path> files_under(const fs::path& root) {
 }
 
 // Writes the well-formed description with its object files into g_folder; gives its bytes.
-std::vector<uint8_t> build_description() {
+// `extra` more objects and one more character make a larger one.
+std::vector<uint8_t> build_description(int extra = 0) {
     clear_scene();
     fuzz_add_wall(100);
     fuzz_add_object("box", 0, true);
@@ -77,13 +79,17 @@ std::vector<uint8_t> build_description() {
     g_object_groups.addGroup(group);
     fuzz_add_character("Bob", 2, true);
     fuzz_add_camera_key(g_camera);
+    for (int i = 0; i < extra; ++i) fuzz_add_object(("part" + std::to_string(i)).c_str(), 10 + i, i % 2 == 0);
+    if (extra > 0) fuzz_add_character("Cy", 4, false);
     if (!save_scene_description(g_folder.string())) __builtin_trap();
     fuzz_take_back_textures();
     clear_scene();
     return fuzz_read_file((g_folder / g_folder.filename()).string());
 }
 
-// Made once, before the first input: making it empties the scene.
+// Made once, before the first input: making them empties the scene. Their object files stay
+// in g_folder, where raw inputs find them.
+std::vector<uint8_t> g_larger;
 std::vector<uint8_t> g_well_formed;
 
 std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
@@ -98,27 +104,34 @@ bool open_in(const fs::path& folder, const fs::path& file) {
     return open_scene_description(file.string());
 }
 
+// Real descriptions as seeds, as they are: the well-formed one and the larger one.
+void write_seeds() {
+    fuzz_write_seed("description", 0, g_well_formed);
+    fuzz_write_seed("description_larger", 0, g_larger);
+    std::exit(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fuzz_stay_headless();
     set_ui_services(&g_ui);
     g_camera.orientation = {0, 0, 0, 1};
     g_perspective_camera = &g_camera;
     g_perspective_background = g_background;
     set_default_lights();
-    g_root = fs::temp_directory_path() / ("zelvik-fuzz-scene-description-" + std::to_string(getpid()));
+    g_root = fuzz_work_folder("scene-description");
+    g_work_files = files_under(g_root);
     g_folder = g_root / "Fuzz.dsc";
     g_again = g_root / "Again.dsc";
-    fs::remove_all(g_root);
     fs::create_directories(g_folder);
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
-    });
-    g_app_path = g_root.string();
     g_start = fs::current_path();
+    g_larger = build_description(12);
     g_well_formed = build_description();
+    fuzz_build_present_scene();
+    fuzz_check_snapshot(scene_bytes());
+    clear_scene();
+    if (fuzz_seed_folder()) write_seeds();
     return 0;
 }
 
@@ -128,14 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> before;
     if (before.empty()) {
         fuzz_build_present_scene();
-        before = scene_bytes();
+        before = fuzz_scene_snapshot();
     }
     const fs::path path = g_folder / "input.dsc";
     fuzz_write_file(path.string(), input_file(data, size));
 
     g_ui.reset();
     if (!open_in(g_folder, path)) {
-        if (scene_bytes() != before) __builtin_trap();
+        if (fuzz_scene_snapshot() != before) __builtin_trap();
     } else {
         fuzz_check_scene();
         std::vector<int32_t> vertex_counts;
@@ -151,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every file the save made lies directly in its folder.
         if (files_under(g_folder) != outside) __builtin_trap();
         for (const fs::path& p : files_under(g_root))
-            if (p != g_folder && p != g_again && p.parent_path() != g_again && p.parent_path() != g_folder) __builtin_trap();
+            if (p != g_folder && p != g_again && p.parent_path() != g_again && p.parent_path() != g_folder &&
+                !g_work_files.count(p))
+                __builtin_trap();
 
         clear_scene();
         g_ui.reset();

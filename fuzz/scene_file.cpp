@@ -4,12 +4,13 @@
 // a cut; bit 4 answers the replace question with No (merge). The scene opened into must come
 // out of a failed open exactly as it went in; after a successful one, what was read must write
 // out, and with bit 8 that file must open again into the same scene (each open allocates and
-// frees the 10,000-record object table twice, most of a run, so not every input pays for it).
-#include <unistd.h>
-
+// frees the 10,000-record object table, most of a run, so not every input pays for it).
+// Every file lives in a small work folder in memory, which is also the current folder while an
+// input runs, as the program's work folder is: a sound looked up by name scans nothing else.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,26 +31,31 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 ScriptedUiServices g_ui;
 Camera g_camera{};
 float g_background[3] = {0.1f, 0.2f, 0.3f};
 
-std::string temp_path(const char* what) {
-    return "/tmp/zelvik-fuzz-scene-file-" + std::to_string(getpid()) + what;
-}
+fs::path g_work;
+// libFuzzer's corpus paths are relative to where it started.
+fs::path g_start;
+
+std::string temp_path(const char* what) { return (g_work / what).string(); }
 
 // Everything a scene file keeps, as the writer puts it.
 std::vector<uint8_t> scene_bytes() {
-    const std::string path = temp_path(".out.scn");
+    const std::string path = temp_path("out.scn");
     if (!save_scene_file(path)) __builtin_trap();
     std::vector<uint8_t> bytes = fuzz_read_file(path);
     std::remove(path.c_str());
     return bytes;
 }
 
-std::vector<uint8_t> build_file() {
+// `extra` more objects, sound keys and narration keys make a larger seed.
+std::vector<uint8_t> build_file(int extra = 0) {
     clear_scene();
     fuzz_add_wall(100);
     AreaPolygon area{};
@@ -74,8 +80,19 @@ std::vector<uint8_t> build_file() {
     NarrationKeyframe narration;
     copy_to_field(narration.text, "欢迎");
     g_narration_keyframes.insert(narration);
+    for (int i = 0; i < extra; ++i) {
+        const std::string name = "part" + std::to_string(i);
+        fuzz_add_object(name.c_str(), 10 + i, i % 2 == 0);
+        sound.time = narration.time = i + 1;
+        sound.loop = i % 2;
+        copy_to_field(sound.path, ("\\声音\\" + name + ".mp3").c_str());
+        g_sound_keyframes.insert(sound);
+        copy_to_field(narration.text, ("第" + std::to_string(i) + "段").c_str());
+        g_narration_keyframes.insert(narration);
+    }
 
     std::vector<uint8_t> bytes = scene_bytes();
+    fuzz_check_snapshot(bytes);
     fuzz_take_back_textures();
     clear_scene();
     return bytes;
@@ -96,17 +113,36 @@ void build_present_scene() {
     g_sound_keyframes.insert(sound);
 }
 
+// Real scenes as seeds: the well-formed one opened by replace, by merge and again after its
+// save, a larger one, and an empty one.
+void write_seeds() {
+    const std::vector<uint8_t> larger = build_file(12);
+    clear_scene();
+    set_default_lights();
+    const std::vector<uint8_t> empty = scene_bytes();
+    fuzz_write_seed("scene_replace", 0, g_well_formed);
+    fuzz_write_seed("scene_merge", 4, g_well_formed);
+    fuzz_write_seed("scene_reopen", 8, g_well_formed);
+    fuzz_write_seed("scene_larger_reopen", 8, larger);
+    fuzz_write_seed("scene_empty", 0, empty);
+    std::exit(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Sound keys load their files on the silent driver: no audio hardware is needed.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fuzz_stay_headless();
+    g_work = fuzz_work_folder("scene-file");
+    g_start = fs::current_path();
     set_ui_services(&g_ui);
     g_camera.orientation = {0, 0, 0, 1};
     g_perspective_camera = &g_camera;
     g_perspective_background = g_background;
     set_default_lights();
+    fs::current_path(g_work);
     g_well_formed = build_file();
+    if (fuzz_seed_folder()) write_seeds();
+    fs::current_path(g_start);
     return 0;
 }
 
@@ -116,15 +152,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> before;
     if (before.empty()) {
         build_present_scene();
-        before = scene_bytes();
+        before = fuzz_scene_snapshot();
     }
-    const std::string path = temp_path(".scn");
+    std::error_code ec;
+    fs::current_path(g_work, ec);
+    const std::string path = temp_path("input.scn");
     fuzz_write_file(path, input_file(data, size));
 
     g_ui.reset();
     if (size > 0 && (data[0] & 4)) g_ui.answers = {MessageAnswer::No};
     if (!open_scene_file(path)) {
-        if (scene_bytes() != before) __builtin_trap();
+        if (fuzz_scene_snapshot() != before) __builtin_trap();
     } else {
         fuzz_check_scene();
         const std::vector<uint8_t> written = scene_bytes();
@@ -141,5 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before.clear();
     }
     std::remove(path.c_str());
+    fs::current_path(g_start, ec);
     return 0;
 }
