@@ -26,11 +26,22 @@
 #include <wx/colordlg.h>
 #include <wx/utils.h>
 
+#include <vector>
+
 namespace {
 
 // The 3D view of the active tab, or null (the 2D tab, or no frame).
 CVelmor3DView* active_3d_view() {
     return g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView()) : nullptr;
+}
+
+// The four 3D views in the order perspective, front, top, right (those that exist).
+std::vector<CVelmor3DView*> all_3d_views() {
+    std::vector<CVelmor3DView*> views;
+    if (!g_main_frame) return views;
+    for (int layout : {kLayoutPerspectiveView, kLayoutFrontView, kLayoutTopView, kLayoutRightView})
+        if (auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(layout))) views.push_back(view);
+    return views;
 }
 
 // Drawing off for a scope, back on however the scope is left.
@@ -81,6 +92,39 @@ CVelmorDoc::CVelmorDoc() {
     wxEvtHandler::Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(active_3d_view() != nullptr); },
         wx_id(kCmdBackgroundColour));
+
+    BindCommand(kCmdViewMove, &CVelmorDoc::OnViewMove);
+    BindCommand(kCmdViewSlide, &CVelmorDoc::OnViewSlide);
+    BindCommand(kCmdViewZoom, &CVelmorDoc::OnViewZoom);
+    BindCommand(kCmdViewRotate, &CVelmorDoc::OnViewRotate);
+    BindCommand(kCmdLookAtSelected, &CVelmorDoc::OnLookAtSelected);
+    BindCommand(kCmdRotateSelected, &CVelmorDoc::OnRotateSelected);
+    BindCommand(kCmdScaleSelected, &CVelmorDoc::OnScaleSelected);
+    BindCommand(kCmdMoveSelected, &CVelmorDoc::OnMoveSelected);
+    BindCommand(kCmdMoveCentre, &CVelmorDoc::OnMoveCentre);
+    // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
+    // no 3D view is active). Enabled while a 3D view can carry the command out.
+    auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
+        wxEvtHandler::Bind(
+            wxEVT_UPDATE_UI,
+            [flag, perspectiveFallback](wxUpdateUIEvent& event) {
+                CVelmor3DView* view = active_3d_view();
+                if (!view && perspectiveFallback && g_main_frame)
+                    view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
+                event.Enable(view != nullptr);
+                event.Check(view && view->*flag != 0);
+            },
+            wx_id(command));
+    };
+    bind_check(kCmdViewMove, &CVelmor3DView::m_moveViewMode, false);
+    bind_check(kCmdViewSlide, &CVelmor3DView::m_slideViewMode, false);
+    bind_check(kCmdViewZoom, &CVelmor3DView::m_zoomViewMode, false);
+    bind_check(kCmdViewRotate, &CVelmor3DView::m_rotateViewMode, false);
+    bind_check(kCmdLookAtSelected, &CVelmor3DView::m_lookAtMode, false);
+    bind_check(kCmdRotateSelected, &CVelmor3DView::m_rotateSelectedMode, false);
+    bind_check(kCmdScaleSelected, &CVelmor3DView::m_scaleSelectedMode, false);
+    bind_check(kCmdMoveSelected, &CVelmor3DView::m_moveSelectedMode, true);
+    bind_check(kCmdMoveCentre, &CVelmor3DView::m_moveCentreMode, false);
 
     // The 3D font's glyph objects would load here; their loader comes with the 3D text.
     // Nothing is selected to begin with, lights included.
@@ -240,4 +284,55 @@ void CVelmorDoc::OnBackgroundColour() {
     const wxColour chosen = dialog.GetColourData().GetColour();
     rgb_to_background({chosen.Red(), chosen.Green(), chosen.Blue()}, background);
     view->Refresh(false);
+}
+
+void CVelmorDoc::CloseTransformWindows() {
+    for (wxWindow** window :
+         {&m_move2DWindow, &m_scale2DWindow, &m_rotate2DWindow, &m_move3DWindow, &m_scale3DWindow, &m_rotate3DWindow})
+        destroy_window(*window);
+}
+
+void CVelmorDoc::OnViewMove() {
+    if (CVelmor3DView* view = active_3d_view()) view->SetViewMoveMode();
+}
+
+void CVelmorDoc::OnViewSlide() {
+    if (CVelmor3DView* view = active_3d_view()) view->SetViewSlideMode();
+}
+
+void CVelmorDoc::OnViewZoom() {
+    if (CVelmor3DView* view = active_3d_view()) view->SetViewZoomMode();
+}
+
+void CVelmorDoc::OnViewRotate() {
+    CloseTransformWindows();
+    // The front, right and top views keep their own (empty) View Rotate.
+    for (CVelmor3DView* view : all_3d_views()) view->SetFreeRotateMode();
+}
+
+void CVelmorDoc::OnLookAtSelected() {
+    CloseTransformWindows();
+    for (CVelmor3DView* view : all_3d_views()) view->OnLookAtSelected();
+}
+
+void CVelmorDoc::OnRotateSelected() {
+    CloseTransformWindows();
+    for (CVelmor3DView* view : all_3d_views()) view->SetRotateSelectedMode();
+}
+
+void CVelmorDoc::OnScaleSelected() {
+    CloseTransformWindows();
+    for (CVelmor3DView* view : all_3d_views()) view->SetScaleSelectedMode();
+}
+
+void CVelmorDoc::OnMoveSelected() {
+    CloseTransformWindows();
+    for (CVelmor3DView* view : all_3d_views()) view->SetMoveSelectedMode();
+}
+
+void CVelmorDoc::OnMoveCentre() {
+    if (!g_cloth_selection && !g_object_selection && !g_character_selection && g_walls.selectedWalls.empty()) return;
+    CloseTransformWindows();
+    for (CVelmor3DView* view : all_3d_views()) view->SetMoveCentreMode();
+    g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
 }

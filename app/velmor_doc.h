@@ -38,6 +38,16 @@ public:
     void OnRoamCollision();         // 33029
     void OnUpdateRoamCollision(wxUpdateUIEvent& event);
     void OnBackgroundColour();      // 32872
+    // View and transform modes, carried out by the views (the numeric tool windows come later).
+    void OnViewMove();              // 32785
+    void OnViewSlide();             // 32786
+    void OnViewZoom();              // 32784
+    void OnViewRotate();            // 32781
+    void OnLookAtSelected();        // 32942
+    void OnRotateSelected();        // 32773
+    void OnScaleSelected();         // 32772
+    void OnMoveSelected();          // 32779
+    void OnMoveCentre();            // 32878
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame
@@ -65,6 +75,8 @@ public:
 
 private:
     void BindCommand(int command, void (CVelmorDoc::*handler)());
+    // The six transform tool windows (2D and 3D move, scale, rotate) closed.
+    void CloseTransformWindows();
 };
 
 // The background colour dialog's colour value of a view colour (component x 255, truncated) and

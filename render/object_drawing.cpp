@@ -13,6 +13,7 @@
 #include "animation/keyframes.h"
 #include "render/cloth_drawing.h"
 #include "render/render_globals.h"
+#include "render/scene_overlays.h"
 #include "render/view_camera.h"
 #include "scene/billboards.h"
 #include "scene/character.h"
@@ -494,6 +495,9 @@ void draw_textured_object(SceneObject* o) {
     if (!o || o->visible != 1) return;
     if (g_draw_back_faces == 1 || o->back_faces_visible != 0) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    // Drawn in every pass that reaches the object, before the pass test.
+    if (g_show_normals == 1) draw_object_normals(o);
+    if (g_show_bounding_boxes == 1) draw_object_box(o);
 
     const bool mirror = name_contains_mirror(o->name);
     polygon_mode_of(o);

@@ -10,21 +10,24 @@
 #include "platform/profile.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"
+#include "render/gl_text.h"
 #include "render/object_drawing.h"
+#include "render/picking.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
 #include "scene/areas.h"
+#include "scene/billboards.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/view_host.h"
 
 int g_view_width = 0;
 int g_view_height = 0;
-int g_realtime_running = 0;
 int g_realtime_active = 0;
 int g_realtime_quit = 0;
 int g_roam_collision_check = 1;
@@ -91,6 +94,8 @@ void CVelmor3DView::Construct() {
         kStatusPromptIndicator);
     CVelmor3DView::ResetViewState();
     BindFileCommands();
+    BindViewCommands();
+    BindMouseHandlers();
 }
 
 CVelmor3DView::~CVelmor3DView() {
@@ -117,6 +122,8 @@ CVelmor3DView::~CVelmor3DView() {
         MakeCurrent();
         delete g_texture_manager;
         g_texture_manager = nullptr;
+        delete g_gl_text;
+        g_gl_text = nullptr;
         delete s_context;
         s_context = nullptr;
     }
@@ -177,6 +184,8 @@ void CVelmor3DView::ResetViewState() {
     reset_view_camera(m_camera, ViewKind::Perspective, g_look_at_length);
 
     SetModesRotateOnly();
+    g_pick_state = 0;
+    g_measure_point_a = g_measure_point_b = Point5{};
     set_default_lights();
     clear_wind_sources();
     ResetDisplayOptions();
@@ -186,7 +195,10 @@ void CVelmor3DView::ResetViewState() {
     m_cursorId = 224;
 }
 
-void CVelmor3DView::UpdateCamera() { update_camera(m_camera); }
+void CVelmor3DView::UpdateCamera() {
+    update_camera(m_camera);
+    update_billboards();
+}
 
 void CVelmor3DView::UpdateCameraNoBillboards() { update_camera(m_camera); }
 
@@ -200,20 +212,14 @@ void CVelmor3DView::SetLookAtLength(float length) {
 void CVelmor3DView::LookAtPoint(Point5 p) { look_at_point(m_camera, p); }
 
 void CVelmor3DView::SetFreeRotateMode() {
+    g_realtime_running = 0;
+    g_pick_state = 0;
     g_mouse_mode = 0;
     SetModesRotateOnly();
     reset_camera_heading(m_camera);
     RenderNow();
     g_status_prompt = "旋转视景。 通过鼠标左键来旋转";
     m_cursorId = 224;
-}
-
-void CVelmor3DView::SetViewMoveMode() {
-    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
-    m_lookAtMode = m_slideViewMode = m_zoomViewMode = m_rotateViewMode = 0;
-    m_moveViewMode = 1;
-    m_cursorId = 221;
-    g_status_prompt = "压下鼠标左键进行移动.";
 }
 
 void CVelmor3DView::OnSpaceMouseMotion(int, int, int, int, int, int) {}
@@ -260,8 +266,23 @@ void CVelmor3DView::DrawScene() {
     g_flat_shading = m_flatShading;
     g_smooth_shading = m_smoothShading;
     g_show_textures = m_showTextures;
+    ++m_frameCount;
+    // Picks that toggle (walls; objects with Ctrl held) run only in the frame after a button
+    // release: any other frame, a repaint say, would toggle the same items back.
+    const bool toggles = g_mouse_mode == 10 || (g_ctrl_down && g_mouse_mode >= 21 && g_mouse_mode <= 23);
+    if (pick_pass_due() && (m_pickPending || !toggles)) {
+        run_pick_pass(m_camera, m_pressPoint.x, m_pressPoint.y, m_releasePoint.x, m_releasePoint.y);
+        m_pickPending = false;
+    }
     const bool moving = m_leftDrag || m_rightDrag || g_animation_playing;
     draw_view_scene(m_camera, m_background, moving);
+    DrawSceneOverlays();
+    // Probe frame: the scene point under the cursor, through the depth of this frame.
+    if (g_view_changed) {
+        unproject_screen_point(g_drop_point, m_mousePoint.x, m_mousePoint.y);
+        g_view_changed = 0;
+    }
+    DrawOverlay();
 }
 
 void CVelmor3DView::OnPaint(wxPaintEvent&) {

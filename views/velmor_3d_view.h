@@ -4,10 +4,12 @@
 #pragma once
 
 #include <wx/glcanvas.h>
+#include <wx/menu.h>
 
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
 
+#include <cstdint>
 #include <string>
 
 class CVelmor3DView : public wxGLCanvas {
@@ -34,11 +36,89 @@ public:
     void LookAtPoint(Point5 p);
     // Heading reset of View > Rotate: rotate-view mode on, pitch and roll dropped, then a frame.
     virtual void SetFreeRotateMode();
+    // Mode commands. Each one whose precondition holds stops the real-time loop, clears the
+    // measuring state and the pick mode (look-at leaves them), switches its own mode flag on and
+    // the eight others off, and sets the cursor and the prompt; otherwise it changes nothing.
     // View > Move: pan in the view plane.
     void SetViewMoveMode();
+    // Move along the line of sight.
+    void SetViewSlideMode();
+    // View > Zoom: the look-at length.
+    void SetViewZoomMode();
+    // View > Look at the Selected: the pivot to the selection's centre; free rotation without one.
+    void OnLookAtSelected();
+    // Transformation > Rotate / Scale / Move Selected, Move the Center. False when refused.
+    bool SetRotateSelectedMode();
+    bool SetScaleSelectedMode();
+    bool SetMoveSelectedMode();
+    bool SetMoveCentreMode();
 
     // 3D-mouse motion: translations and rotations as the device reports them.
     virtual void OnSpaceMouseMotion(int tx, int ty, int tz, int rx, int ry, int rz);
+    // The 3D mouse's move of the selection (translations in camera space, rotations in degrees).
+    void MoveSelectionBy(double tx, double ty, double tz, double rx, double ry, double rz);
+
+    // Display, selection-mode, constraint and editing commands of the 3D menus, bound on the view
+    // with their update-UI check rules (the frame routes menu commands to the active view).
+    void BindViewCommands();
+    void OnDisplayWireframe();
+    void OnDisplayFlatShading();
+    void OnDisplaySmoothShading();
+    void OnDisplayTextures();
+    void OnDisplaySelected();
+    void OnDisplayAxes();
+    void OnDisplaySeams();
+    void OnDisplayCollisions();
+    void OnDisplayWaist();
+    void OnDisplayBackFaces();
+    void OnDisplayAllWhileMoving();
+    void OnDisplayLights();
+    void OnDisplayWinds();
+    void OnDisplayAreas();
+    void OnDisplayNormals();
+    void OnDisplayBoundingBoxes();
+    void OnSelectWall();
+    void OnSelectClothVertex();
+    void OnSelectClothPanel();
+    void OnSelectGarment();
+    void OnSelectObjectVertex();
+    void OnSelectObjectTriangle();
+    void OnSelectObject();
+    void OnSelectBodySegment();
+    void OnSelectCharacterTriangle();
+    void OnFixVertices();
+    void OnReleaseVertices();
+    void OnActivateSelected();
+    void OnDeactivateSelected();
+    void OnTieSelected();
+    void OnUntieSelected();
+    void OnSelectAllObjects();
+    void OnDeleteRoamingArea();
+    void OnDeleteJumpArea();
+    void OnNormaliseBody();
+
+    // Mouse and keys (bound in the constructor). ApplyMouseMotion applies the drag delta by the
+    // current mode; the arrow keys use it as a one-step drag.
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnLButtonUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnRButtonDown(wxMouseEvent& event);
+    void OnRButtonUp(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnSetCursor(wxSetCursorEvent& event);
+    void ApplyMouseMotion();
+    // The drag delta of the last move (already times g_transform_speed, y upwards).
+    void SetDragDelta(float dx, float dy) { m_dragDx = dx, m_dragDy = dy; }
+    bool LeftDrag() const { return m_leftDrag; }
+    // The cursor of a cursor id (unknown ids give the default one).
+    static wxCursor CursorOfId(int id);
+    // The context menu the right-button release shows (272 with a selection, else 271) and its
+    // check marks; exposed for the window tests.
+    wxMenu* BuildContextMenu() const;
+    // Frames drawn by this view since it was made (the window tests watch it).
+    long FrameCount() const { return m_frameCount; }
 
     // Scene file commands
     // File menu commands on whole scenes and on object, body, camera and cloth files, carried out by the
@@ -66,7 +146,31 @@ public:
     void OnOpenCameraFile();
     void OnSaveCameraFile();
     void OnOpenClothFile();
+    // Light maps (ids 33018 and 33019, no menu item), character centres and motions, exports.
+    void OnOpenLightmapFile();
+    void OnSaveLightmapFile();
+    void OnReadCentreFile();
+    void OnSaveCharacterAnimation();
+    void OnExport3DFile();
     // End of scene file commands
+
+    // Overlays (velmor_3d_view_overlays.cpp)
+    // After the scene drawing, in its projection: the pivot mark of a view drag, axes and floor
+    // grid, light and wind glyphs, selection marks (not in a probe frame), labels, the motion
+    // path, the waist rings, the measurement marker and the areas.
+    void DrawSceneOverlays();
+    // In window coordinates: the rubber band, the narration subtitles, and while the real-time
+    // loop runs with the frame rate shown, "FPS = %d" and the culling text.
+    void DrawOverlay();
+    void DrawFrameRate();
+    // Key F: a new frame-rate sample from now.
+    void RestartFrameRate();
+    void DrawSubtitleLine(const char* font, int size, int x, int y, const float outline[3], const float text[3],
+                          const char* line);
+    uint32_t m_frameRateSampleTime = 0;
+    int m_frameRateCount = 0;
+    int m_framesPerSecond = 0;
+    // End of overlays
 
     Camera& GetCamera() { return m_camera; }
     const Camera& GetCamera() const { return m_camera; }
@@ -135,6 +239,19 @@ private:
     void OnEraseBackground(wxEraseEvent&) {}
 
     bool m_contextChecked = false;
+    long m_frameCount = 0;
+    // Shared part of the selection-mode commands.
+    void EnterSelectionMode(int mouseMode, int cursorId, const char* prompt, bool keepPoints);
+    // Switches `flag` on and every other mode flag off.
+    void SetOnlyMode(int& flag);
+    // The shading switches' rule: at least one of the four stays on.
+    void ToggleShading(int& option, bool copyNow);
+    // Normals and bounds after a drag that moved, turned or scaled the selection.
+    void RefreshAfterTransform();
+    // Probe frame, then the drop of the moved objects, characters and walls onto the scene.
+    void DropOntoScene();
+    // Bind of the mouse and key handlers (in velmor_3d_view_mouse.cpp).
+    void BindMouseHandlers();
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -150,6 +267,30 @@ extern int g_realtime_active;
 extern int g_realtime_quit;
 // 1: the walking viewer stays inside the roaming areas (Roam Collision toggles it).
 extern int g_roam_collision_check;
+
+// Axis switches of the 3D move, rotate and scale tool windows, and their world-axes switch
+// (1 world axes, 0 view axes); the drop of moved objects onto the scene point under the cursor.
+extern int32_t g_rotate_world_axes;
+extern int32_t g_move_x_on, g_move_y_on, g_move_z_on;
+extern int32_t g_rotate_x_on, g_rotate_y_on, g_rotate_z_on;
+extern int32_t g_view_rotate_x_on, g_view_rotate_y_on, g_view_rotate_z_on;
+extern int32_t g_scale_x_on, g_scale_y_on, g_scale_z_on;
+extern int32_t g_drop_onto_scene;
+// The scene point under the cursor, found by the probe frame (g_view_changed).
+extern Point5 g_drop_point;
+// Double clicks on objects: the object of the last click (-1 none), its time (ms) and the limit.
+extern int32_t g_last_clicked_object;
+extern long long g_last_click_time;
+extern int32_t g_double_click_interval;
+// The frame-rate text of the real-time loop (key F).
+extern int32_t g_show_frame_rate;
+// Display switches of the lights, winds and areas.
+extern int32_t g_show_lights;
+extern int32_t g_show_winds;
+extern int32_t g_show_areas;
+// The collision library's contact table after Activate / De-activate Selected.
+struct CollisionContact;
+extern CollisionContact* g_collision_contacts;
 
 // The client size of the 3D view last resized.
 extern int g_view_width;

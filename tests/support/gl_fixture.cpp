@@ -14,7 +14,11 @@ OffscreenGL::OffscreenGL(int width, int height)
 }
 
 OffscreenGL::~OffscreenGL() {
-    if (ctx_) OSMesaDestroyContext(ctx_);
+    // Mesa must be done with cached bitmaps (text glyphs) before their context goes.
+    if (ctx_) {
+        glFinish();
+        OSMesaDestroyContext(ctx_);
+    }
 }
 
 void OffscreenGL::makeCurrent() {

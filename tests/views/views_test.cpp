@@ -96,6 +96,7 @@ protected:
         if (frame_) frame_->Destroy();
         pump_events();
         free_object_table();
+        g_show_axes = 1;
     }
 
     // RGB of a window pixel (y from the bottom) of the frame just drawn; Mesa keeps the back
@@ -133,6 +134,7 @@ TEST_F(ViewsTest, ViewsReadTheSettingsFileWhenMade) {
 
 TEST_F(ViewsTest, EveryViewDrawsTheSceneFromItsOwnSide) {
     ASSERT_TRUE(views_[0]->IsShownOnScreen());
+    g_show_axes = 0;  // the floor grid would cover the corner pixel of the top view
     // At 2000 units a 30-degree view spans 1072 units over 100 pixels: 268 units is 25 pixels.
     add_cube({0, 0, 0, 0, 0}, 40, {1, 0, 0, 0, 0});
     add_cube({0, 268, 0, 0, 0}, 40, {0, 0, 1, 0, 0});

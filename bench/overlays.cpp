@@ -1,0 +1,236 @@
+// The cost of a 3D view's overlays: one frame of a scene of 1,000 objects of 1,000 triangles each
+// off-screen (OSMesa, 512 x 384), drawn as the view draws it without overlays, and with every
+// overlay on: axes and floor grid, light and wind glyphs, every object selected (its vertex
+// marks and reference point), every object's label, a motion path, waist rings of a character,
+// the measurement marker, the areas, and the 2D overlay with a two-line subtitle and the frame
+// rate. Prints both frame times and their ratio (the goal: within 1.3x); labelling all 1,000
+// objects is the largest share of the difference (two glBitmap calls a label).
+#include <benchmark/benchmark.h>
+
+#include <GL/osmesa.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "animation/motion_path.h"
+#include "render/gl_text.h"
+#include "render/object_drawing.h"
+#include "render/picking.h"
+#include "render/render_globals.h"
+#include "render/scene_overlays.h"
+#include "render/view_camera.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/lights_winds.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/view_settings.h"
+
+namespace {
+
+constexpr int kWidth = 512, kHeight = 384;
+constexpr int kObjects = 1000;
+constexpr int kGrid = 25;  // 25 x 20 quads: 1,000 triangles an object
+constexpr const char* kSubtitle = "现场还原：车辆在十字路口减速，行人从右侧进入斑马线。Scene reconstruction, frame 42.";
+
+struct Scene {
+    Scene() : buffer(static_cast<size_t>(kWidth) * kHeight * 4) {
+        ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        ok = ctx && OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+        if (!ok || !allocate_object_table()) return;
+        glViewport(0, 0, kWidth, kHeight);
+        // A 10 x 10 x 10 block of wavy tiles around the origin, each 200 units wide.
+        for (int n = 0; n < kObjects; ++n) {
+            SceneObject* o = &g_scene_objects[g_scene_object_count++];
+            std::snprintf(o->name, sizeof o->name, "物体_%d", n);
+            const double ox = (n % 10 - 5) * 300.0, oy = (n / 10 % 10 - 5) * 300.0, oz = (n / 100 - 5) * 300.0;
+            const int columns = kGrid + 1, rows = kGrid * 4 / 5 + 1;
+            o->vertex_count = columns * rows;
+            o->vertices = new Point5[o->vertex_count];
+            o->vertex_normals = new Point5[o->vertex_count];
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    o->vertices[r * columns + c] = {ox + c * 8.0, oy + r * 8.0, oz + ((r + c) % 2) * 3.0, 0, 0};
+                    o->vertex_normals[r * columns + c] = {0, 0, -1, 0, 0};
+                }
+            o->face_count = 2 * (columns - 1) * (rows - 1);
+            o->faces = new ObjectFace[o->face_count];
+            int f = 0;
+            for (int r = 0; r + 1 < rows; ++r)
+                for (int c = 0; c + 1 < columns; ++c) {
+                    const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
+                    o->faces[f++] = {a, b, e, {0, 0, -1, 0, 0}};
+                    o->faces[f++] = {a, e, d, {0, 0, -1, 0, 0}};
+                }
+            o->diffuse = {0.2 + (n % 7) * 0.1, 0.5, 0.8, 0, 0};
+            o->specular = {0.3, 0.3, 0.3, 0, 0};
+            o->shininess = 20;
+            o->centre = {ox + 100, oy + 80, oz, 0, 0};
+            compute_object_bounds(o);
+        }
+        reset_view_camera(camera, ViewKind::Perspective, 5000);
+        g_perspective_camera = &camera;
+        set_default_lights();
+        g_show_textures = 0;
+        g_smooth_shading = 1;
+        g_flat_shading = 1;
+        build_bitmap_font();
+        g_gl_text = new CGLText;
+    }
+    ~Scene() {
+        clear_object_selection();
+        free_all_characters();
+        free_object_table();
+        g_roaming_areas.clear();
+        g_jump_areas.clear();
+        g_motion_path.clear();
+        delete g_gl_text;
+        g_gl_text = nullptr;
+        g_perspective_camera = nullptr;
+        if (ctx) OSMesaDestroyContext(ctx);
+    }
+
+    // Every overlay switched on, with something for each to draw.
+    void switchOverlaysOn() {
+        g_show_axes = 1;
+        g_show_selected = 1;
+        g_view_changed = 0;
+        for (int n = 1; n <= kObjects; ++n) append_selected_object(n);
+        g_object_selection->reference_point = {0, 0, 0, 0, 0};
+        for (int n = 0; n < kObjects; ++n) g_scene_objects[n].name_visible = 1;
+        g_wind_count = 2;
+        g_winds[0].position = {-500, 300, 0, 0, 0};
+        g_winds[1].position = {500, 300, 0, 0, 0};
+        g_winds[0].highlight = g_winds[1].highlight = 1;
+        allocate_character_table();
+        g_character_count = 1;
+        Character& c = g_characters[0];
+        c.limb_count = 1;
+        c.centre = {0, 900, 0, 0, 0};
+        c.waist_axis_x = 150;
+        c.waist_axis_z = 100;
+        c.waist_height = 20;
+        for (int k = 0; k < 20; ++k) {
+            g_motion_path.addPoint({k * 100.0 - 1000, 1000, 0, 0, 0});
+            g_motion_path.addTime(k);
+        }
+        g_motion_path.buildCurve();
+        g_pick_state = 1;
+        g_measure_point_count = 2;
+        g_measure_point_a = {-300, 0, 0, 0, 0};
+        g_measure_point_b = {300, 0, 0, 0, 0};
+        AreaPolygon area{};
+        area.vertices[0] = {-1500, -1500};
+        area.vertices[1] = {1500, -1500};
+        area.vertices[2] = {1500, 1500};
+        area.vertices[3] = {-1500, 1500};
+        area.count = 4;
+        g_roaming_areas.addArea(area);
+        g_jump_areas.addArea(area);
+    }
+    void switchOverlaysOff() {
+        g_show_axes = 0;
+        g_show_selected = 0;
+        clear_object_selection();
+        for (int n = 0; n < kObjects; ++n) g_scene_objects[n].name_visible = 0;
+        g_wind_count = 0;
+        free_all_characters();
+        g_drawing_enabled = true;
+        g_motion_path.clear();
+        g_pick_state = 0;
+        g_roaming_areas.clear();
+        g_jump_areas.clear();
+    }
+
+    OSMesaContext ctx = nullptr;
+    std::vector<uint8_t> buffer;
+    Camera camera{};
+    FrameRateCounter rate;
+    bool ok = false;
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// One frame as a 3D view draws it: the scene, then (with overlays) the overlay pass and the 2D
+// overlay in window coordinates.
+void frame(Scene& s, bool overlays) {
+    static const float grey[3] = {0.6f, 0.6f, 0.6f};
+    apply_scene_lights();
+    draw_view_scene(s.camera, grey, false);
+    if (overlays) {
+        FrameOverlays f;
+        f.show_lights = f.show_winds = f.show_areas = 1;
+        f.extra_drawing = 2;
+        draw_frame_overlays(f);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(0, kWidth, 0, kHeight);
+        glDisable(GL_DEPTH_TEST);
+        draw_subtitle(kSubtitle, kWidth);
+        g_gl_text->createFont("宋体", 14, 1000, 0, 0, 0);
+        glColor3d(1, 1, 1);
+        char text[64];
+        std::snprintf(text, sizeof text, "FPS = %d", s.rate.tick(0));
+        g_gl_text->drawText2d(20, 5, text);
+        glEnable(GL_DEPTH_TEST);
+    }
+    glFinish();
+}
+
+// Steady frames of each kind, as a user watches them; the frame without overlays is timed before
+// and after the one with them, and the ratio taken to the mean of the two, so that a drift in the
+// machine's load between the runs weighs on both sides.
+std::vector<double> g_without_ms;
+double g_with_ms = 0;
+
+void run(benchmark::State& state, bool overlays) {
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("no off-screen context");
+        return;
+    }
+    if (overlays) s.switchOverlaysOn();
+    else s.switchOverlaysOff();
+    // The driver settles over the first frames; the glyphs are rasterised on the first one.
+    for (int i = 0; i < 5; ++i) frame(s, overlays);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame(s, overlays);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double ms = total / static_cast<double>(state.iterations());
+    if (overlays) g_with_ms = ms;
+    else g_without_ms.push_back(ms);
+    state.counters["frame_ms"] = ms;
+    state.counters["triangles"] = kObjects * 1000;
+    s.switchOverlaysOff();
+}
+
+void BM_FrameWithoutOverlays(benchmark::State& state) { run(state, false); }
+void BM_FrameWithAllOverlays(benchmark::State& state) { run(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_FrameWithoutOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_FrameWithAllOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_FrameWithoutOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_without_ms.empty() || g_with_ms <= 0) return 0;
+    double without = 0;
+    for (double ms : g_without_ms) without += ms;
+    without /= static_cast<double>(g_without_ms.size());
+    std::printf("frame without overlays %.1f ms, with all overlays %.1f ms: %.2fx (goal: within 1.3x)\n", without,
+                g_with_ms, g_with_ms / without);
+    return 0;
+}

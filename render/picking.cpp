@@ -1,0 +1,521 @@
+#include "render/picking.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "garment/cloth_records.h"
+#include "render/object_drawing.h"
+#include "render/view_camera.h"
+#include "scene/character.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/selection_transforms.h"
+#include "scene/triangle_selection.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+int32_t g_pick_state = 0;
+int32_t g_last_key = -1;
+int32_t g_ctrl_down = 0;
+Point5 g_measure_point_a{};
+Point5 g_measure_point_b{};
+
+namespace {
+
+// Name of a wall's pick record in the 3D views (the 2D view's are 70 and 71).
+constexpr GLuint kWallPickName = 72;
+
+// Walks the hit records of a select buffer. Each record is: name count, two depths, the names.
+// A record that would reach past the buffer ends the walk, so no count can make it overrun.
+class HitWalker {
+public:
+    HitWalker(int hits, const uint32_t* buffer, int size) : left_(hits), buffer_(buffer), size_(size) {}
+    // The next record's names, or false at the end.
+    bool next(const uint32_t*& names, uint32_t& count) {
+        if (left_ <= 0 || !buffer_ || pos_ + 3 > size_) return false;
+        count = buffer_[pos_];
+        if (count > static_cast<uint32_t>(size_ - pos_ - 3)) return false;
+        names = buffer_ + pos_ + 3;
+        pos_ += 3 + static_cast<int>(count);
+        --left_;
+        return true;
+    }
+
+private:
+    int left_;
+    const uint32_t* buffer_;
+    int size_;
+    int pos_ = 0;
+};
+
+const Camera* eye_camera() { return g_active_camera ? g_active_camera : g_perspective_camera; }
+
+// The active view's eye in scene coordinates.
+Point5 eye_point() {
+    Point5 p{};
+    if (const Camera* c = eye_camera()) p = {c->eye[0], c->eye[1], -static_cast<double>(c->eye[2]), 0, 0};
+    return p;
+}
+
+Point5 eye_direction() {
+    Point5 d = eye_point();
+    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (len > 0) {
+        d.x /= len;
+        d.y /= len;
+        d.z /= len;
+    }
+    return d;
+}
+
+void vertex_gl(const Point5& p) { glVertex3d(p.x, p.y, -p.z); }
+
+SceneObject* object_by_number(uint32_t n) {
+    if (!g_scene_objects || n < 1 || n > static_cast<uint32_t>(g_scene_object_count)) return nullptr;
+    return &g_scene_objects[n - 1];
+}
+
+SceneObject* limb_by_numbers(uint32_t character, uint32_t limb) {
+    if (!g_characters || character < 1 || character > static_cast<uint32_t>(g_character_count)) return nullptr;
+    Character& c = g_characters[character - 1];
+    if (!c.limbs || limb < 1 || limb > static_cast<uint32_t>(c.limb_count) || limb > kMaxLimbs) return nullptr;
+    return &c.limbs[limb - 1];
+}
+
+// The planes of the pick volume, read once per name pass from the current matrices.
+struct PickVolume {
+    float planes[6][4];
+    void read() {
+        float saved[6][4];
+        std::memcpy(saved, g_frustum_planes, sizeof saved);
+        extract_frustum_planes();
+        std::memcpy(planes, g_frustum_planes, sizeof planes);
+        std::memcpy(g_frustum_planes, saved, sizeof saved);
+    }
+    // False only when every vertex lies outside one plane: such a mesh can give no hit, so the
+    // name pass may leave it out. The box is taken from the vertices themselves, as the stored
+    // bounds may be older than a vertex edit.
+    bool mayHit(const SceneObject* o) const {
+        if (!o || !o->vertices || o->vertex_count <= 0) return false;
+        float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < o->vertex_count; ++i) {
+            const float v[3] = {static_cast<float>(o->vertices[i].x), static_cast<float>(o->vertices[i].y),
+                                static_cast<float>(-o->vertices[i].z)};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+        }
+        for (const auto& p : planes) {
+            // The box corner farthest along the plane's normal.
+            const float x = p[0] >= 0 ? hi[0] : lo[0], y = p[1] >= 0 ? hi[1] : lo[1], z = p[2] >= 0 ? hi[2] : lo[2];
+            if (p[0] * x + p[1] * y + p[2] * z + p[3] < -1e-3f * (1 + std::fabs(p[3]))) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---- Name passes ----------------------------------------------------------------------------
+
+void name_scene_objects() {
+    glInitNames();
+    PickVolume volume;
+    volume.read();
+    if (g_scene_objects)
+        for (int i = 0; i < g_scene_object_count; ++i) {
+            SceneObject* o = &g_scene_objects[i];
+            if (o->visible != 1 || !volume.mayHit(o)) continue;
+            glPushName(static_cast<GLuint>(i + 1));
+            name_object_geometry(o);
+            glPopName();
+        }
+    glFlush();
+}
+
+void name_characters() {
+    glInitNames();
+    if (g_characters)
+        for (int i = 0; i < g_character_count; ++i) {
+            Character* c = &g_characters[i];
+            if (c->visible != 1 || !c->limbs) continue;
+            glPushName(static_cast<GLuint>(i + 1));
+            name_character_limbs(c);
+            glPopName();
+        }
+    glFlush();
+}
+
+void name_character_limbs(Character* c) {
+    if (!c || !c->limbs) return;
+    const int count = c->limb_count < kMaxLimbs ? c->limb_count : kMaxLimbs;
+    PickVolume volume;
+    volume.read();
+    for (int l = 0; l < count; ++l) {
+        SceneObject* limb = &c->limbs[l];
+        if (limb->visible != 1 || !volume.mayHit(limb)) continue;
+        glPushName(static_cast<GLuint>(l + 1));
+        name_limb_faces(limb);
+        glPopName();
+    }
+}
+
+void name_limb_faces(SceneObject* limb) {
+    if (!limb || limb->solid == 0 || !limb->faces || !limb->vertices) return;
+    const bool corners = g_mouse_mode == 101;
+    for (int f = 0; f < limb->face_count; ++f) {
+        const ObjectFace& face = limb->faces[f];
+        const int c[3] = {face.c0, face.c1, face.c2};
+        bool inside = true;
+        for (int v : c) inside = inside && v >= 0 && v < limb->vertex_count;
+        if (!inside) continue;
+        glPushName(static_cast<GLuint>(f + 1));
+        if (corners)
+            for (int v : c) glPushName(static_cast<GLuint>(v));
+        glBegin(GL_POLYGON);
+        for (int v : c) vertex_gl(limb->vertices[v]);
+        glEnd();
+        for (int k = corners ? 4 : 1; k > 0; --k) glPopName();
+    }
+}
+
+void name_cloth_sets() {
+    glInitNames();
+    if (g_cloth_sets)
+        for (int s = 0; s < g_cloth_set_count; ++s) {
+            g_current_cloth_set = &g_cloth_sets[s];
+            glPushName(static_cast<GLuint>(s + 1));
+            name_cloth_garments();
+            glPopName();
+        }
+    glFlush();
+}
+
+void name_cloth_garments() {
+    ClothSet* set = g_current_cloth_set;
+    if (!set || !set->garments) return;
+    const bool panel_names = g_mouse_mode == 11 || g_mouse_mode == 12;
+    const int garments = set->garment_count < kMaxGarments ? set->garment_count : kMaxGarments;
+    for (int g = 0; g < garments; ++g) {
+        Garment& garment = set->garments[g];
+        glPushName(static_cast<GLuint>(g + 1));
+        if (garment.panels) {
+            const int panels = garment.panel_count < kMaxPanels ? garment.panel_count : kMaxPanels;
+            for (int p = 0; p < panels; ++p) {
+                if (garment.panels[p].simulate == 0) continue;
+                if (panel_names) glPushName(static_cast<GLuint>(p + 1));
+                name_cloth_panel_items(g + 1, p + 1);
+                if (panel_names) glPopName();
+            }
+        }
+        glPopName();
+    }
+}
+
+void name_cloth_panel_items(int32_t garment, int32_t panel) {
+    ClothSet* set = g_current_cloth_set;
+    if (!set || !set->garments || garment < 1 || garment > set->garment_count) return;
+    Garment& g = set->garments[garment - 1];
+    if (!g.panels || panel < 1 || panel > g.panel_count) return;
+    ClothPanel& pn = g.panels[panel - 1];
+    if (!pn.node_states || !pn.positions || pn.rows <= 0 || pn.columns <= 0) return;
+    const int rows = pn.rows, cols = pn.columns;
+    auto state = [&](int r, int c) { return pn.node_states[((r % rows) + rows) % rows][((c % cols) + cols) % cols]; };
+    if (g_mouse_mode == 11) {
+        const Point5 dir = eye_direction();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (pn.node_states[r][c] < 0) continue;
+                if (g_draw_back_faces != 1) {
+                    if (!pn.normals) continue;
+                    const Point5& n = pn.normals[r][c];
+                    if (n.x * dir.x + n.y * dir.y + n.z * dir.z <= 0) continue;
+                }
+                glPushName(static_cast<GLuint>(r + 1));
+                glPushName(static_cast<GLuint>(c + 1));
+                glBegin(GL_POINTS);
+                vertex_gl(pn.positions[r][c]);
+                glEnd();
+                glPopName();
+                glPopName();
+            }
+        return;
+    }
+    if (g_mouse_mode != 12 && g_mouse_mode != 13) return;
+    auto in = [&](int r, int c) { return is_particle_kind(state(r, c)); };
+    auto corner = [&](int r, int c) {
+        r = ((r % rows) + rows) % rows;
+        c = ((c % cols) + cols) % cols;
+        if (pn.normals) {
+            const Point5& n = pn.normals[r][c];
+            glNormal3d(n.x, n.y, -n.z);
+        }
+        vertex_gl(pn.positions[r][c]);
+    };
+    glBegin(GL_TRIANGLES);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (pn.node_states[r][c] < 0) continue;
+            if (!in(r - 1, c) && in(r - 1, c + 1)) {
+                corner(r, c), corner(r, c + 1), corner(r - 1, c + 1);
+            }
+            if (!in(r, c + 1) && in(r - 1, c + 1)) {
+                corner(r, c), corner(r - 1, c + 1), corner(r - 1, c);
+            }
+            if (in(r, c + 1) && in(r + 1, c + 1)) {
+                corner(r, c), corner(r + 1, c + 1), corner(r, c + 1);
+            }
+            if (in(r + 1, c) && in(r + 1, c + 1)) {
+                corner(r, c), corner(r + 1, c), corner(r + 1, c + 1);
+            }
+        }
+    glEnd();
+}
+
+void name_walls_3d() {
+    glInitNames();
+    for (size_t w = 0; w < g_walls.walls.size(); ++w) {
+        glPushName(kWallPickName);
+        glPushName(static_cast<GLuint>(w));
+        name_object_geometry(&g_walls.walls[w].object);
+        glPopName();
+        glPopName();
+    }
+    glFlush();
+}
+
+// ---- Hit processing -------------------------------------------------------------------------
+
+void pick_object_vertices(int hits, const uint32_t* buffer, int buffer_size) {
+    clear_object_selection();
+    if (g_mouse_mode != 21) return;
+    HitWalker walk(hits, buffer, buffer_size);
+    const uint32_t* names;
+    uint32_t n;
+    while (walk.next(names, n) && n == 2) {
+        if (!append_selected_object_vertex({static_cast<int32_t>(names[0]), static_cast<int32_t>(names[1])})) return;
+    }
+}
+
+void pick_objects(int hits, const uint32_t* buffer, int buffer_size) {
+    if (hits < 0) return;  // the select buffer overflowed
+    const Point5 eye = eye_point();
+    if (!g_ctrl_down) clear_object_selection();
+    CObjectTriangleSelection* tool = nullptr;
+    if (g_mouse_mode == 22) {
+        delete g_object_triangle_selection;
+        tool = g_object_triangle_selection = new CObjectTriangleSelection;
+        tool->setPickPoint(eye.x, eye.y, eye.z);
+        tool->kind = kObjectTriangleKind;
+        tool->picks.setCount(hits, false);
+        for (int i = 0; i < hits; ++i) tool->picks[i] = new ObjectTrianglePick{};
+    }
+    HitWalker walk(hits, buffer, buffer_size);
+    const uint32_t* names;
+    uint32_t n;
+    for (int i = 0; walk.next(names, n); ++i) {
+        if (g_mouse_mode == 22 && n == 5) {
+            *tool->picks[i] = {static_cast<int32_t>(names[0]), static_cast<int32_t>(names[1]),
+                               static_cast<int32_t>(names[2]), static_cast<int32_t>(names[3]),
+                               static_cast<int32_t>(names[4])};
+        } else if (g_mouse_mode == 23 && n == 1) {
+            if (!ensure_object_selection()) break;
+            const SceneObject* o = object_by_number(names[0]);
+            if (!o || o->visible != 1) continue;
+            if (g_ctrl_down) toggle_selected_object(static_cast<int32_t>(names[0]));
+            else append_selected_object(static_cast<int32_t>(names[0]));
+        } else if (g_mouse_mode == 21 && n == 2) {
+            if (!append_selected_object_vertex({static_cast<int32_t>(names[0]), static_cast<int32_t>(names[1])}))
+                break;
+        } else {
+            break;
+        }
+    }
+    if (tool) tool->keepNearestTriangles();
+}
+
+void pick_characters(int hits, const uint32_t* buffer, int buffer_size) {
+    if (hits <= 0) return;
+    const Point5 eye = eye_point();
+    HitWalker walk(hits, buffer, buffer_size);
+    const uint32_t* names;
+    uint32_t n;
+    if (g_mouse_mode == 101) {
+        delete g_character_triangle_selection;
+        auto* tool = g_character_triangle_selection = new CCharacterTriangleSelection;
+        tool->setPickPoint(eye.x, eye.y, eye.z);
+        tool->kind = kCharacterTriangleKind;
+        tool->picks.setCount(hits, false);
+        for (int i = 0; i < hits; ++i) tool->picks[i] = new CharacterTrianglePick{};
+        for (int i = 0; walk.next(names, n) && n == 6; ++i)
+            *tool->picks[i] = {static_cast<int32_t>(names[0]), static_cast<int32_t>(names[1]),
+                               static_cast<int32_t>(names[2]), static_cast<int32_t>(names[3]),
+                               static_cast<int32_t>(names[4]), static_cast<int32_t>(names[5])};
+        tool->keepNearestTriangles();
+        return;
+    }
+    if (g_mouse_mode != 100) return;
+    clear_character_selection();
+    constexpr double kNone = -10.0;
+    double best = kNone;
+    int32_t character = 0, limb = 0;
+    while (walk.next(names, n) && n == 3) {
+        const SceneObject* l = limb_by_numbers(names[0], names[1]);
+        if (!l || !l->faces || !l->vertices || names[2] < 1 || names[2] > static_cast<uint32_t>(l->face_count))
+            continue;
+        const int v = l->faces[names[2] - 1].c0;
+        if (v < 0 || v >= l->vertex_count) continue;
+        const Point5& p = l->vertices[v];
+        const double d = std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) +
+                                   (p.z - eye.z) * (p.z - eye.z));
+        if (best == kNone || d < best) {
+            best = d;
+            character = static_cast<int32_t>(names[0]);
+            limb = static_cast<int32_t>(names[1]);
+        }
+    }
+    if (best == kNone) return;
+    set_character_selection(character, limb, limb_by_numbers(character, limb)->centre);
+}
+
+void pick_cloth_items(int hits, const uint32_t* buffer, int buffer_size) {
+    clear_cloth_selection();
+    if (hits <= 0) return;
+    HitWalker walk(hits, buffer, buffer_size);
+    const uint32_t* names;
+    uint32_t n;
+    auto at = [&](int k) { return static_cast<int32_t>(names[k]); };
+    while (walk.next(names, n)) {
+        bool ok;
+        if (g_mouse_mode == 11 && n == 5) ok = append_selected_cloth_vertex({at(0), at(1), at(2), at(3), at(4)});
+        else if (g_mouse_mode == 12 && n == 3) ok = append_selected_panel({at(0), at(1), at(2)});
+        else if (g_mouse_mode == 13 && n == 2) ok = append_selected_garment({at(0), at(1)});
+        else break;
+        if (!ok) break;
+    }
+}
+
+void pick_walls_3d(int hits, const uint32_t* buffer, int buffer_size) {
+    HitWalker walk(hits, buffer, buffer_size);
+    const uint32_t* names;
+    uint32_t n;
+    while (walk.next(names, n)) {
+        if (n != 2 || names[0] != kWallPickName || names[1] >= g_walls.walls.size()) continue;
+        const int w = static_cast<int>(names[1]);
+        auto& selected = g_walls.selectedWalls;
+        bool removed = false;
+        for (auto it = selected.begin(); it != selected.end(); ++it)
+            if (*it == w) {
+                selected.erase(it);
+                removed = true;
+                break;
+            }
+        if (removed) continue;
+        selected.push_back(w);
+        // The centre as a running pairwise mean over the selection in its order.
+        g_walls.selectionCentre = g_walls.walls[selected[0]].object.centre;
+        for (size_t k = 1; k < selected.size(); ++k) {
+            const Point5& c = g_walls.walls[selected[k]].object.centre;
+            Point5& s = g_walls.selectionCentre;
+            s.x = (s.x + c.x) / 2;
+            s.y = (s.y + c.y) / 2;
+            s.z = (s.z + c.z) / 2;
+        }
+    }
+}
+
+// ---- The frame's pick pass ------------------------------------------------------------------
+
+bool pick_pass_due() { return g_last_key == -1 && g_mouse_mode >= 10 && g_mouse_mode <= 101; }
+
+int run_pick_pass(const Camera& camera, int press_x, int press_y, int release_x, int release_y) {
+    static GLuint buffer[kSelectBufferSize];
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int height = viewport[3];
+    const double y0 = height - press_y, y1 = height - release_y;
+    const double cx = (press_x + release_x) / 2.0, cy = (y0 + y1) / 2.0;
+    const double w = std::abs(release_x - press_x) + 2.0, h = std::abs(y1 - y0) + 2.0;
+
+    glSelectBuffer(kSelectBufferSize, buffer);
+    glRenderMode(GL_SELECT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPickMatrix(cx, cy, w, h, viewport);
+    const double aspect = viewport[3] > 0 ? static_cast<double>(viewport[2]) / viewport[3] : 1.0;
+    gluPerspective(g_view_angle, aspect, kViewNearPlane, kViewFarPlane);
+    gluLookAt(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1], camera.target[2],
+              camera.up[0], camera.up[1], camera.up[2]);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Faces are named from both sides: a pick never depends on the winding of a mesh.
+    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+
+    auto finish = [&]() {
+        const int hits = glRenderMode(GL_RENDER);
+        if (cull) glEnable(GL_CULL_FACE);
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        return hits;
+    };
+    const uint32_t* hitsBuffer = buffer;
+    int hits = 0;
+    if (g_pick_state > 0) {
+        name_scene_objects();
+        hits = finish();
+        pick_object_vertices(hits, hitsBuffer);
+        if (g_object_selection && g_object_selection->vertex_count > 0) {
+            const ObjectVertexRef ref = g_object_selection->object_vertices[0];
+            const SceneObject* o = object_by_number(static_cast<uint32_t>(ref.object));
+            const bool valid = o && o->vertices && ref.vertex >= 0 && ref.vertex < o->vertex_count;
+            if (valid) {
+                const Point5 p = o->vertices[ref.vertex];
+                if (g_measure_point_count == 0) g_measure_point_a = p;
+                else if (g_measure_point_count == 1) g_measure_point_b = p;
+            }
+            clear_object_selection();
+            ++g_measure_point_count;
+            if (g_measure_point_count == 2) {
+                const double dx = g_measure_point_b.x - g_measure_point_a.x;
+                const double dy = g_measure_point_b.y - g_measure_point_a.y;
+                const double dz = g_measure_point_b.z - g_measure_point_a.z;
+                g_measured_distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+                g_measured_axis_distances[0] = std::fabs(dx);
+                g_measured_axis_distances[1] = std::fabs(dy);
+                g_measured_axis_distances[2] = std::fabs(dz);
+            }
+        }
+    } else if (g_mouse_mode == 10) {
+        name_walls_3d();
+        hits = finish();
+        if (hits > 0) pick_walls_3d(hits, hitsBuffer);
+    } else if (g_mouse_mode >= 11 && g_mouse_mode <= 13) {
+        name_cloth_sets();
+        hits = finish();
+        pick_cloth_items(hits, hitsBuffer);
+        update_cloth_selection_centre();
+    } else if (g_mouse_mode >= 21 && g_mouse_mode <= 23) {
+        name_scene_objects();
+        hits = finish();
+        if (hits > 0) {
+            pick_objects(hits, hitsBuffer);
+            update_object_selection_centre();
+        }
+    } else if (g_mouse_mode == 100 || g_mouse_mode == 101) {
+        name_characters();
+        hits = finish();
+        pick_characters(hits, hitsBuffer);
+    } else {
+        // Modes of the 2D editor: nothing is named here, and no frame is left in selection mode.
+        hits = finish();
+    }
+    return hits;
+}

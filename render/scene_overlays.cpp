@@ -1,0 +1,655 @@
+#include "render/scene_overlays.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/motion_path.h"
+#include "garment/cloth_records.h"
+#include "render/gl_text.h"
+#include "render/motion_path_drawing.h"
+#include "platform/text_codec.h"
+#include "render/cloth_drawing.h"
+#include "render/object_drawing.h"
+#include "render/picking.h"
+#include "render/render_globals.h"
+#include "render/scene_glyphs.h"
+#include "scene/areas.h"
+#include "scene/character.h"
+#include "scene/scene_object.h"
+#include "scene/selection.h"
+#include "scene/triangle_selection.h"
+#include "scene/view_settings.h"
+#include "scene/wall.h"
+
+float g_grid_size = 30.0f;
+float g_grid_width = 20000.0f;
+float g_grid_height = 16000.0f;
+
+namespace {
+
+constexpr const char* kLabelFace = "宋体";
+constexpr int kLabelHeight = 14;
+constexpr double kLabelFirstColour[3] = {0.6, 0.3, 0.3};
+constexpr double kLabelSecondColour[3] = {1.0, 1.0, 1.0};
+
+void highlight_colour() { glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]); }
+
+void vertex(const Point5& p) { glVertex3d(p.x, p.y, -p.z); }
+
+void point_mark(const Point5& p) {
+    glBegin(GL_POINTS);
+    vertex(p);
+    glEnd();
+}
+
+// A vertex lifted 0.1 along its normal, as every vertex mark is drawn.
+void lifted_vertex(const SceneObject& o, int i) {
+    const Point5& p = o.vertices[i];
+    const Point5& n = o.vertex_normals[i];
+    glVertex3d(p.x + 0.1 * n.x, p.y + 0.1 * n.y, -(p.z + 0.1 * n.z));
+}
+
+// The vertices of a limb, every fifth above `sparse_above`.
+void limb_vertex_points(const SceneObject& limb, int sparse_above) {
+    if (!limb.vertices || !limb.vertex_normals) return;
+    const int step = limb.vertex_count > sparse_above ? 5 : 1;
+    glBegin(GL_POINTS);
+    for (int i = 0; i < limb.vertex_count; i += step) lifted_vertex(limb, i);
+    glEnd();
+}
+
+const SceneObject* limb_of(const Character* c, int limb) {
+    if (!c || !c->limbs || limb < 1 || limb > c->limb_count || limb > kMaxLimbs) return nullptr;
+    return &c->limbs[limb - 1];
+}
+
+// The child links are a tree; the depth bound keeps damaged links from looping for ever.
+void limb_vertices_recursive(const Character* c, int limb, int depth) {
+    const SceneObject* o = limb_of(c, limb);
+    if (!o || depth > kMaxLimbs) return;
+    limb_vertex_points(*o, 20);
+    for (int child : o->children)
+        if (child != 0) limb_vertices_recursive(c, child, depth + 1);
+}
+
+void box(double x1, double x2, double y1, double y2, double z1, double z2) {
+    for (double z : {z1, z2}) {
+        glBegin(GL_LINE_LOOP);
+        glVertex3d(x1, y1, -z);
+        glVertex3d(x2, y1, -z);
+        glVertex3d(x2, y2, -z);
+        glVertex3d(x1, y2, -z);
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}) {
+        glVertex3d(x, y, -z1);
+        glVertex3d(x, y, -z2);
+    }
+    glEnd();
+}
+
+void label(const char* name, const Point5& at) {
+    draw_label_3d(kLabelFace, kLabelHeight, at, kLabelFirstColour, kLabelSecondColour, name);
+}
+
+bool has_cloth_sets() { return g_cloth_sets && g_cloth_set_count > 0; }
+
+ClothSet* cloth_set(int n) { return has_cloth_sets() && n >= 1 && n <= g_cloth_set_count ? &g_cloth_sets[n - 1] : nullptr; }
+
+Garment* garment_of(ClothSet* set, int n) {
+    return set && set->garments && n >= 1 && n <= set->garment_count && n <= kMaxGarments ? &set->garments[n - 1] : nullptr;
+}
+
+ClothPanel* panel_of(Garment* g, int n) {
+    return g && g->panels && n >= 1 && n <= g->panel_count && n <= kMaxPanels ? &g->panels[n - 1] : nullptr;
+}
+
+void area_loops(const CAreaSet& set, bool jump) {
+    for (size_t a = 0; a < set.areas.size(); ++a) {
+        const AreaPolygon& area = set.areas[a];
+        if (jump) glColor3d(0, 1, 0);
+        else if (a == 0) glColor3d(1, 0.7, 0);
+        else glColor3d(0, 0, 0);
+        const int count = std::clamp(area.count, 0, kMaxAreaVertices);
+        glBegin(GL_LINES);
+        for (int i = 0; i < count; ++i) {
+            const Point2& p = area.vertices[i];
+            const Point2& q = area.vertices[(i + 1) % count];
+            glVertex3f(static_cast<float>(p.x), 5.0f, static_cast<float>(p.y));
+            glVertex3f(static_cast<float>(q.x), 5.0f, static_cast<float>(q.y));
+        }
+        glEnd();
+    }
+}
+
+}  // namespace
+
+float smallest_point_size() {
+    GLfloat range[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return range[0];
+}
+
+// --- Axes, grid, normals, boxes ---------------------------------------------------------------
+
+void draw_axes() {
+    struct Axis {
+        double tip[3];
+        double strokes[4][3];
+        double label[3];
+        const char* letter;
+    };
+    static const Axis axes[3] = {
+        {{100, 0, 0}, {{94, 4, 0}, {94, -4, 0}, {94, 0, 4}, {94, 0, -4}}, {103, 0, 0}, "X"},
+        {{0, 100, 0}, {{4, 94, 0}, {-4, 94, 0}, {0, 94, 4}, {0, 94, -4}}, {0, 103, 0}, "Y"},
+        {{0, 0, 100}, {{4, 0, 94}, {-4, 0, 94}, {0, 4, 94}, {0, -4, 94}}, {0, 0, 103}, "Z"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        if (k == 0) highlight_colour();
+        else if (k == 1) glColor3d(0, 0.62, 0.16);
+        else glColor3d(0, 0, 1);
+        const Axis& a = axes[k];
+        glBegin(GL_LINES);
+        glVertex3d(0, 0, 0);
+        glVertex3dv(a.tip);
+        for (const auto& s : a.strokes) {
+            glVertex3dv(a.tip);
+            glVertex3dv(s);
+        }
+        glEnd();
+        glRasterPos3dv(a.label);
+        draw_bitmap_text(a.letter);
+    }
+}
+
+void draw_floor_grid(float spacing, float width, float depth) {
+    const float s = std::max(spacing, 60.0f);
+    const float w = std::max(width, 2600.0f);
+    const float d = std::max(depth, 2600.0f);
+    const int nx = std::max(static_cast<int>(w / s), 10);
+    const int nz = std::max(static_cast<int>(d / s), 10);
+    const double x0 = s * std::trunc(-0.5 * nx);
+    const double z0 = s * std::trunc(-0.5 * nz);
+    glColor3d(0.8, 0.8, 0.8);
+    glBegin(GL_LINES);
+    for (int i = 0; i < nx; ++i) {
+        glVertex3d(x0 + i * s, 0, z0);
+        glVertex3d(x0 + i * s, 0, z0 + (nz - 1) * s);
+    }
+    for (int j = 0; j < nz; ++j) {
+        glVertex3d(x0, 0, z0 + j * s);
+        glVertex3d(x0 + (nx - 1) * s, 0, z0 + j * s);
+    }
+    glEnd();
+}
+
+void draw_object_normals(const SceneObject* o) {
+    if (!o || o->solid == 0 || !o->vertices || !o->vertex_normals) return;
+    highlight_colour();
+    glBegin(GL_LINES);
+    for (int i = 0; i < o->vertex_count; ++i) {
+        const Point5& p = o->vertices[i];
+        const Point5& n = o->vertex_normals[i];
+        glVertex3d(p.x, p.y, -p.z);
+        glVertex3d(p.x + 30.5 * n.x, p.y + 30.5 * n.y, -(p.z + 30.5 * n.z));
+    }
+    glEnd();
+}
+
+void draw_object_box(const SceneObject* o) {
+    if (!o) return;
+    const Point5* e = o->extremes;
+    box(e[0].x, e[1].x, e[2].y, e[3].y, e[4].z, e[5].z);
+}
+
+void draw_character_box(const Character* c) {
+    if (!c) return;
+    const Point5* e = c->extremes;
+    box(e[0].x, e[1].x, e[2].y, e[3].y, e[4].z, e[5].z);
+}
+
+// --- Labels -----------------------------------------------------------------------------------
+
+void draw_label_3d(const char* face, int height, Point5 p, const double first[3], const double second[3],
+                   const char* text) {
+    if (!g_gl_text) return;
+    const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(-p.z);
+    g_gl_text->createFont(face, height, 1, 0, 0, 0);
+    glColor3dv(first);
+    g_gl_text->drawText3d(x, y, z, text);
+    g_gl_text->createFont(face, height, 1, 0, 0, 0);
+    glColor3dv(second);
+    g_gl_text->drawText3d(x, y, z, text);
+}
+
+void draw_object_labels() {
+    if (!g_scene_objects) return;
+    for (int n = 0; n < g_scene_object_count; ++n) {
+        g_current_object = &g_scene_objects[n];
+        if (g_current_object->visible != 0 && g_current_object->name_visible == 1)
+            label(g_current_object->name, g_current_object->centre);
+    }
+}
+
+void draw_wall_labels() {
+    for (CWall& wall : g_walls.walls) {
+        g_current_object = &wall.object;
+        if (wall.object.visible != 0 && wall.object.name_visible == 1) label(wall.object.name, wall.object.centre);
+    }
+}
+
+void draw_character_labels() {
+    if (!g_characters) return;
+    for (int n = 0; n < g_character_count && n < kMaxCharacters; ++n) {
+        const Character& c = g_characters[n];
+        // An emptied slot keeps its name; it is no longer in the scene.
+        if (c.limb_count > 0 && c.visible == 1 && c.name_visible == 1) label(c.name, c.centre);
+    }
+}
+
+// --- Selection marks --------------------------------------------------------------------------
+
+void draw_selected_objects() {
+    if (g_object_triangle_selection) draw_object_triangle_selection(*g_object_triangle_selection);
+    const ObjectSelection* sel = g_object_selection;
+    if (!sel || !g_scene_objects || sel->active == 0) return;
+    glPointSize(smallest_point_size() + 2);
+    glColor3d(0, 1, 0);
+    point_mark(sel->reference_point);
+    highlight_colour();
+    if (sel->active != 1) return;
+    if (sel->object_vertices && sel->vertex_count > 0) {
+        glBegin(GL_POINTS);
+        for (int k = 0; k < sel->vertex_count; ++k) {
+            const ObjectVertexRef& ref = sel->object_vertices[k];
+            if (ref.object < 1 || ref.object > g_scene_object_count) continue;
+            const SceneObject& o = g_scene_objects[ref.object - 1];
+            if (o.vertices && ref.vertex >= 0 && ref.vertex < o.vertex_count) vertex(o.vertices[ref.vertex]);
+        }
+        glEnd();
+    } else if (sel->objects) {
+        for (int k = 0; k < sel->object_count; ++k) {
+            const int n = sel->objects[k];
+            if (n < 1 || n > g_scene_object_count) continue;
+            g_current_object = &g_scene_objects[n - 1];
+            draw_object_vertices();
+        }
+    }
+}
+
+void draw_limb_vertices_recursive(const Character* character, int limb) {
+    limb_vertices_recursive(character, limb, 0);
+}
+
+void draw_selected_characters() {
+    if (g_character_triangle_selection) draw_character_triangle_selection(*g_character_triangle_selection);
+    const CharacterSelection* sel = g_character_selection;
+    if (!sel || !g_characters) return;
+    glPointSize(smallest_point_size() + 2);
+    glColor3d(1, 0, 1);
+    const int c = sel->character, l = sel->limb;
+    auto all_limbs = [](Character* ch) {
+        if (!ch->limbs) return;
+        for (int k = 0; k < ch->limb_count && k < kMaxLimbs; ++k) limb_vertex_points(ch->limbs[k], 50);
+    };
+    if (c > 0) {
+        if (c > g_character_count || c > kMaxCharacters) return;
+        Character* ch = &g_characters[c - 1];
+        if (l > 0) {
+            const SceneObject* o = limb_of(ch, l);
+            if (!o) return;
+            limb_vertex_points(*o, 50);
+            glColor3d(0, 1, 1);
+            for (int child : o->children)
+                if (child != 0) draw_limb_vertices_recursive(ch, child);
+        } else {
+            all_limbs(ch);
+            compute_character_bounds(ch);
+        }
+        return;
+    }
+    for (int n = 0; n < g_character_count && n < kMaxCharacters; ++n) {
+        Character* ch = &g_characters[n];
+        if (ch->limb_count <= 0 || !ch->limbs) continue;
+        compute_character_bounds(ch);
+        glColor3d(1, 0, 1);
+        draw_character_box(ch);
+        all_limbs(ch);
+    }
+}
+
+void draw_panel_particles() {
+    const ClothPanel* p = g_current_panel;
+    if (!p || !p->positions || !p->node_states) return;
+    for (int r = 0; r < p->rows; ++r) {
+        if (!p->positions[r] || !p->node_states[r]) continue;
+        for (int c = 0; c < p->columns; ++c)
+            if (p->node_states[r][c] >= 0) vertex(p->positions[r][c]);
+    }
+}
+
+void draw_garment_particles() {
+    Garment* g = g_current_garment;
+    if (!g || !g->panels) return;
+    for (int k = 0; k < g->panel_count && k < kMaxPanels; ++k) {
+        g_current_panel = &g->panels[k];
+        draw_panel_particles();
+    }
+}
+
+void draw_selected_cloth_vertices() {
+    const ClothSelection* sel = g_cloth_selection;
+    if (!g_current_cloth_set || !sel || sel->active != 0) return;
+    glPointSize(smallest_point_size() + 2);
+    glColor3d(0, 1, 0);
+    point_mark(sel->reference_point);
+    highlight_colour();
+    glBegin(GL_POINTS);
+    if (sel->garments && sel->garment_count > 0 && has_cloth_sets()) {
+        for (int k = 0; k < sel->garment_count; ++k) {
+            ClothSet* set = cloth_set(sel->garments[k].cloth_set);
+            Garment* g = garment_of(set, sel->garments[k].garment);
+            if (!g) continue;
+            g_current_cloth_set = set;
+            g_current_garment = g;
+            draw_garment_particles();
+        }
+    } else if (sel->panels && sel->panel_count > 0) {
+        for (int k = 0; k < sel->panel_count; ++k) {
+            const ClothPanelRef& ref = sel->panels[k];
+            ClothSet* set = cloth_set(ref.cloth_set);
+            Garment* g = garment_of(set, ref.garment);
+            ClothPanel* p = panel_of(g, ref.panel);
+            if (!p) continue;
+            g_current_cloth_set = set;
+            g_current_garment = g;
+            g_current_panel = p;
+            draw_panel_particles();
+        }
+    } else if (sel->cloth_vertices && sel->vertex_count > 0) {
+        for (int k = 0; k < sel->vertex_count; ++k) {
+            const ClothVertexRef& ref = sel->cloth_vertices[k];
+            const ClothPanel* p = panel_of(garment_of(cloth_set(ref.cloth_set), ref.garment), ref.panel);
+            if (!p || !p->positions || ref.row < 1 || ref.row > p->rows || ref.column < 1 || ref.column > p->columns)
+                continue;
+            if (p->positions[ref.row - 1]) vertex(p->positions[ref.row - 1][ref.column - 1]);
+        }
+    } else if (g_current_cloth_set->garments) {
+        for (int k = 0; k < g_current_cloth_set->garment_count && k < kMaxGarments; ++k) {
+            g_current_garment = &g_current_cloth_set->garments[k];
+            draw_garment_particles();
+        }
+    }
+    glEnd();
+}
+
+void draw_object_selection_point() {
+    const ObjectSelection* sel = g_object_selection;
+    if (!sel || sel->active == 0 || !g_scene_objects) return;
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    point_mark(sel->reference_point);
+}
+
+void draw_limb_selection_point() {
+    if (!g_character_selection) return;
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    point_mark(g_character_selection->pivot);
+}
+
+void draw_cloth_selection_point() {
+    const ClothSelection* sel = g_cloth_selection;
+    if (!sel || sel->active == 0 || !has_cloth_sets()) return;
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    point_mark(sel->reference_point);
+}
+
+// --- Triangle tools ---------------------------------------------------------------------------
+
+namespace {
+
+// The corners of triangle `t` (1-based) of the mesh, moved along their normals by (kx, ky, kz).
+void triangle_outline(const SceneObject& o, int t, double kx, double ky, double kz) {
+    if (!o.faces || !o.vertices || !o.vertex_normals || t < 1 || t > o.face_count) return;
+    const ObjectFace& f = o.faces[t - 1];
+    for (int c : {f.c0, f.c1, f.c2})
+        if (c < 0 || c >= o.vertex_count) return;
+    glBegin(GL_LINE_LOOP);
+    for (int c : {f.c0, f.c1, f.c2}) {
+        const Point5& p = o.vertices[c];
+        const Point5& n = o.vertex_normals[c];
+        glVertex3d(p.x + kx * n.x, p.y + ky * n.y, -(p.z + kz * n.z));
+    }
+    glEnd();
+}
+
+// The tools' marker point is never moved from the origin: it is drawn there, as it always was.
+void pick_point(const CPickSelection& tool) {
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    glBegin(GL_POINTS);
+    glVertex3d(tool.marker_point[0], tool.marker_point[1], -tool.marker_point[2]);
+    glEnd();
+}
+
+}  // namespace
+
+void draw_object_triangle_selection(const CObjectTriangleSelection& tool) {
+    glPointSize(smallest_point_size() + 5);
+    highlight_colour();
+    if (tool.kind == kObjectTriangleKind && g_scene_objects) {
+        for (int i = 0; i < tool.picks.count; ++i) {
+            const ObjectTrianglePick* pick = tool.picks[i];
+            if (!pick || pick->object < 1 || pick->object > g_scene_object_count) continue;
+            g_current_object = &g_scene_objects[pick->object - 1];
+            triangle_outline(*g_current_object, pick->triangle, 0.2, 0.2, 0.2);
+        }
+    }
+    pick_point(tool);
+}
+
+void draw_character_triangle_selection(const CCharacterTriangleSelection& tool) {
+    glPointSize(smallest_point_size() + 5);
+    highlight_colour();
+    if (tool.kind == kCharacterTriangleKind && g_characters) {
+        for (int i = 0; i < tool.picks.count; ++i) {
+            const CharacterTrianglePick* pick = tool.picks[i];
+            if (!pick || pick->character < 1 || pick->character > g_character_count) continue;
+            Character* ch = &g_characters[pick->character - 1];
+            const SceneObject* limb = limb_of(ch, pick->limb);
+            if (!limb) continue;
+            g_current_character = ch;
+            g_current_object = const_cast<SceneObject*>(limb);
+            triangle_outline(*limb, pick->triangle, 0.1, 0.2, 0.2);
+        }
+    }
+    pick_point(tool);
+}
+
+// --- Walls and areas --------------------------------------------------------------------------
+
+void draw_wall_selection_3d() {
+    glPointSize(smallest_point_size() + 5);
+    highlight_colour();
+    for (int w : g_walls.selectedWalls) {
+        if (w < 0 || w >= static_cast<int>(g_walls.walls.size())) continue;
+        g_current_object = &g_walls.walls[w].object;
+        draw_object_vertices();
+    }
+}
+
+void draw_wall_selection_centre() {
+    if (g_walls.selectedWalls.empty()) return;
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    point_mark(g_walls.selectionCentre);
+}
+
+void draw_roaming_areas_3d(const CAreaSet& areas) { area_loops(areas, false); }
+
+void draw_jump_areas_3d(const CAreaSet& areas) { area_loops(areas, true); }
+
+// --- Marker and waist rings -------------------------------------------------------------------
+
+void draw_marker(Point5 a, Point5 b, int kind) {
+    if (kind != 1 && kind != 2) return;
+    glPointSize(smallest_point_size());
+    glColor3d(0, 1, 0);
+    glBegin(GL_POINTS);
+    vertex(a);
+    if (kind == 2) vertex(b);
+    glEnd();
+    if (kind == 2) {
+        glBegin(GL_LINES);
+        vertex(a);
+        vertex(b);
+        glEnd();
+    }
+}
+
+void draw_orientation_circle(const Character* c) {
+    if (!c) return;
+    const double w1 = c->waist_axis_z, w2 = c->waist_axis_x, h = c->waist_height;
+    const double a1 = c->waist_angle_x, a2 = c->waist_angle_y, a3 = c->waist_angle_z;
+    glColor3d(0, 1, 0);
+    glBegin(GL_LINE_LOOP);
+    for (int i = 0; i < 20; ++i) {
+        const float t = static_cast<float>(i) * 0.31415927f;
+        const double x0 = w2 * std::cos(t), y0 = h, z0 = w1 * std::sin(t);
+        const double y1 = y0 * std::cos(a1) - z0 * std::sin(a1);
+        const double z1 = z0 * std::cos(a1) + y0 * std::sin(a1);
+        const double x2 = x0 * std::cos(a2) + z1 * std::sin(a2);
+        const double z2 = z1 * std::cos(a2) - x0 * std::sin(a2);
+        const double x3 = x2 * std::cos(a3) - y1 * std::sin(a3);
+        const double y3 = y1 * std::cos(a3) + x2 * std::sin(a3);
+        glVertex3d(c->centre.x + x3, c->centre.y + y3, -(c->centre.z + z2));
+    }
+    glEnd();
+}
+
+void draw_character_orientation_circles() {
+    if (!g_characters) return;
+    for (int n = 0; n < g_character_count && n < kMaxCharacters; ++n)
+        if (g_characters[n].limb_count > 0) draw_orientation_circle(&g_characters[n]);
+}
+
+// --- The frame's overlay pass ----------------------------------------------------------------
+
+void draw_frame_overlays(const FrameOverlays& f) {
+    if (!g_drawing_enabled) return;
+    glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    if (f.drag_pivot) {
+        glPointSize(smallest_point_size() + 5);
+        glColor3d(1, 1, 1);
+        glBegin(GL_POINTS);
+        glVertex3fv(f.drag_pivot);
+        glEnd();
+    }
+    if (g_show_axes) {
+        draw_axes();
+        draw_floor_grid(g_grid_size, 2 * g_grid_width, 2 * g_grid_height);
+    }
+    if (f.show_lights) draw_lights();
+    if (f.show_winds) draw_winds();
+    if (g_show_seams) draw_seam_lines_3d();
+    // The probe frame leaves the selection out, so that the depth under the cursor is the scene's.
+    if (g_show_selected && g_view_changed != 1) {
+        draw_selected_objects();
+        draw_selected_characters();
+        draw_selected_cloth_vertices();
+        draw_wall_selection_3d();
+        glDisable(GL_DEPTH_TEST);
+        if (!g_object_selection) draw_cloth_selection_point();
+        draw_object_selection_point();
+        draw_limb_selection_point();
+        draw_wall_selection_centre();
+        glEnable(GL_DEPTH_TEST);
+    }
+    glDisable(GL_DEPTH_TEST);
+    draw_wall_labels();
+    draw_object_labels();
+    draw_character_labels();
+    glEnable(GL_DEPTH_TEST);
+    g_motion_path.draw();
+    if (f.extra_drawing == 2) draw_character_orientation_circles();
+    draw_fixed_cloth_vertices();
+    if (g_pick_state == 1) draw_marker(g_measure_point_a, g_measure_point_b, g_measure_point_count);
+    if (f.show_areas) {
+        draw_roaming_areas_3d(g_roaming_areas);
+        draw_jump_areas_3d(g_jump_areas);
+    }
+    glPopAttrib();
+}
+
+void draw_subtitle_line(const char* font, int size, int x, int y, const float outline[3], const float text[3],
+                        const char* line) {
+    if (!g_gl_text) return;
+    g_gl_text->createFont(font, size, 200, 0, 0, 0);
+    glColor3fv(outline);
+    for (int dx : {-2, 2, -1, 1}) g_gl_text->drawText2d(x + dx, y, line);
+    glColor3fv(text);
+    g_gl_text->drawText2d(x, y, line);
+}
+
+void draw_subtitle(std::string_view utf8, int view_width) {
+    static constexpr float kOutline[3] = {0.38f, 0.38f, 0.5f};
+    static constexpr float kText[3] = {1.0f, 1.0f, 1.0f};
+    if (utf8.empty()) return;
+    // The lines are cut in GBK bytes, as they have always been measured.
+    const std::string gbk = utf8_to_gbk(utf8);
+    const std::vector<std::string> lines = split_subtitle_lines(gbk, view_width);
+    const int last = static_cast<int>(gbk.size()) / subtitle_line_bytes(view_width);
+    for (int j = 0; j < static_cast<int>(lines.size()); ++j)
+        draw_subtitle_line(kLabelFace, 38, 80, subtitle_line_y(j, last), kOutline, kText, gbk_to_utf8(lines[j]).c_str());
+}
+
+// --- Subtitles and frame rate -----------------------------------------------------------------
+
+int subtitle_line_bytes(int view_width) {
+    const int cells = (2 * view_width - 320) / 38;
+    return std::max(2 * (cells / 2), 8);
+}
+
+std::vector<std::string> split_subtitle_lines(std::string_view text, int view_width) {
+    const size_t n = static_cast<size_t>(subtitle_line_bytes(view_width));
+    const size_t last = text.size() / n;
+    std::vector<std::string> lines;
+    lines.reserve(last + 1);
+    size_t pos = 0;
+    auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    for (size_t j = 0; j < last; ++j) {
+        size_t take = n;
+        if (pos < text.size()) {
+            int k = 0;
+            for (size_t i = pos; i < pos + n && i < text.size(); ++i) k += byte(i) < 128 ? 1 : 0;
+            const bool next_wide = byte(pos + n) >= 128;
+            const bool odd = k % 2 == 1;
+            if (byte(pos) >= 128 ? (!odd && !next_wide) || (odd && next_wide) : odd && next_wide) ++take;
+        }
+        lines.emplace_back(pos < text.size() ? text.substr(pos, take) : std::string_view());
+        pos += take;
+    }
+    lines.emplace_back(pos < text.size() ? text.substr(pos) : std::string_view());
+    return lines;
+}
+
+int subtitle_line_y(int j, int last) { return static_cast<int>((last - j) * 49.4 + 36); }
+
+int FrameRateCounter::tick(uint32_t now) {
+    ++frame_count;
+    const uint32_t elapsed = now - sample_time;
+    if (elapsed >= 1000) {
+        frames_per_second = static_cast<int>(1000.0 / elapsed * frame_count);
+        sample_time = now;
+        frame_count = 0;
+    }
+    return frames_per_second;
+}
