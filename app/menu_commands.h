@@ -98,6 +98,8 @@ enum CommandId : int {
     kCmdDeleteJumpArea = 33014,
     kCmdOptions = 33015,
     kCmdDisplayAreas = 33017,
+    kCmdOpenLightmapFile = 33018,
+    kCmdSaveLightmapFile = 33019,
     kCmdInfoBox = 33020,
     kCmdMoveToOrigin = 33021,
     kCmdSaveSelectedObjects = 33022,

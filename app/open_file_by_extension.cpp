@@ -1,12 +1,20 @@
 // Files handed over without a menu command open by their extension: pictures become hot spots or
-// textures by the folder they come from, models and scenes are read, motions, sounds and movies
-// are refused or played. The path is used as given (names are case-sensitive here); only its
+// textures by the folder they come from, models, meshes of other tools, light maps, centres and
+// scenes are read, motions are applied to the selection, sounds are played and movies refused. The path is used as given (names are case-sensitive here); only its
 // extension is compared without letter case.
 #include "app/main_frame.h"
 
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
+#include "animation/keyframes.h"
 #include "fileio/body_files.h"
+#include "fileio/import_3ds.h"
+#include "fileio/import_dxf.h"
+#include "fileio/import_m2s.h"
+#include "fileio/import_obj.h"
+#include "fileio/import_stl.h"
+#include "fileio/light_map_files.h"
+#include "fileio/motion_files.h"
 #include "fileio/object_files.h"
 #include "fileio/scene_description.h"
 #include "fileio/scene_files.h"
@@ -30,10 +38,6 @@
 #include <algorithm>
 
 namespace {
-
-// Where dropped objects and characters go. The views' picking does not give the point under the
-// mouse yet, so they go to the scene's origin.
-constexpr Point5 kDropPoint{0, 0, 0, 0, 0};
 
 // The last `count` characters of the text (UTF-8 characters, never half of one).
 std::string last_characters(const std::string& text, int count) {
@@ -87,7 +91,7 @@ bool add_basic_shape(const char* fileName) {
     const std::string path = join_path(g_app_path, std::string("物体/基本几何体/") + fileName);
     const int before = g_scene_object_count;
     if (!open_object_file(path) || g_scene_object_count <= before) return false;
-    if (g_object_selection) place_selected_objects_at(kDropPoint);
+    if (g_object_selection) place_selected_objects_at(g_drop_point);
     return true;
 }
 
@@ -175,6 +179,49 @@ void select_move_tool(CMainFrame& frame) {
 
 void refuse(const std::string& what) { message_box_ok("抱歉，还不能" + what + "."); }
 
+// The selected character (1-based number in the selection), or null.
+Character* selected_character() {
+    if (!g_character_selection || !g_characters) return nullptr;
+    const int number = g_character_selection->character;
+    return number >= 1 && number <= g_character_count ? &g_characters[number - 1] : nullptr;
+}
+
+// An object motion on every selected object, each recorded at the same time, then on the
+// selected character as a whole.
+void apply_object_motion(const std::string& path) {
+    if (!g_object_selection && !g_character_selection) return;
+    if (g_object_selection && g_object_selection->objects) {
+        const double time = g_animation_time;
+        for (int i = 0; i < g_object_selection->object_count; ++i) {
+            const int number = g_object_selection->objects[i];
+            if (number < 1 || number > g_scene_object_count) continue;
+            g_animation_time = time;
+            // A file that does not read is reported once, not once per object.
+            if (!load_object_motion_file(&g_scene_objects[number - 1], path)) return;
+        }
+    }
+    if (Character* character = selected_character()) {
+        g_current_character = character;
+        load_object_motion_to_character(character, path);
+    }
+}
+
+void apply_character_motion(const std::string& path) {
+    if (Character* character = selected_character()) {
+        g_current_character = character;
+        load_character_motion_file(character, path);
+    }
+}
+
+void import_mesh(const std::string& ext, const std::string& path) {
+    if (ext == ".3ds") import_3ds_file(path);
+    else if (ext == ".dxf") import_dxf_file(path);
+    else if (ext == ".m2s") import_m2s_file(path);
+    else if (ext == ".obj") import_obj_file(path);
+    else import_stl_file(path);
+    ui_services().rebuildTree();
+}
+
 }  // namespace
 
 void CMainFrame::OpenFileByExtension(std::string path) {
@@ -188,13 +235,13 @@ void CMainFrame::OpenFileByExtension(std::string path) {
         else if (g_current_folder.find("贴图") != std::string::npos) open_texture(*this, path);
     } else if (ext == ".ojt") {
         prepare_perspective_view();
-        if (open_object_file(path) && g_object_selection) place_selected_objects_at(kDropPoint);
+        if (open_object_file(path) && g_object_selection) place_selected_objects_at(g_drop_point);
         ui_services().rebuildTree();
         select_move_tool(*this);
         render_perspective_view();
     } else if (ext == ".bdy") {
         prepare_perspective_view();
-        if (open_body_file(path) && g_character_selection) move_selected_characters_to(kDropPoint);
+        if (open_body_file(path) && g_character_selection) move_selected_characters_to(g_drop_point);
         ui_services().rebuildTree();
         render_perspective_view();
     } else if (ext == ".dsc") {
@@ -206,18 +253,20 @@ void CMainFrame::OpenFileByExtension(std::string path) {
     } else if (ext == ".mp3" || ext == ".wav") {
         play_sound(path);
     } else if (ext == ".cnt") {
-        refuse("读入角色中心定位文件(.cnt)");
+        read_centre_file(path);
+        select_move_tool(*this);
     } else if (ext == ".lmp") {
-        refuse("读入场景光影文件(.lmp)");
+        open_lightmap_file(path);
+        ui_services().rebuildTree();
     } else if (one_of(ext, {".3ds", ".dxf", ".m2s", ".obj", ".stl"})) {
-        refuse("读入" + ext + "格式的网格文件");
+        import_mesh(ext, path);
     } else if (ext == ".avi") {
         refuse("播放影音文件(.avi)");
     } else if (ext == ".ofm") {
         // Motions apply to the selection; without one nothing happens.
-        if (g_object_selection || g_character_selection) refuse("读入物体动作文件(.ofm)");
+        apply_object_motion(path);
     } else if (ext == ".kfm") {
-        if (g_character_selection && g_character_selection->character >= 1) refuse("读入角色动作文件(.kfm)");
+        apply_character_motion(path);
     } else if (ext == ".swf") {
         message_box_ok("抱歉，本系统不能播放Shockwave Flash文件(*.swf).");
     } else if (ext == ".flv") {

@@ -4,6 +4,8 @@
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
+#include "dialogs/max_import_dialog.h"
+#include "fileio/import_m2s.h"
 #include "views/velmor_3d_view.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -47,6 +49,7 @@ CVelmorApp::~CVelmorApp() = default;
 
 bool CVelmorApp::OnInit() {
     set_ui_services(&m_services);
+    set_texture_set_question(ask_import_texture_sets);
 
     if (!acquire_single_instance(m_instance)) return false;
 

@@ -1,6 +1,6 @@
 // The File menu commands of the 3D views: whole scenes (open, save, save as, new, descriptions,
-// folders), the background music that follows a load, and the object, body, camera and cloth
-// files.
+// folders), the background music that follows a load, the object, body, camera, cloth, light-map,
+// centre and motion files, the mesh imports and the exports to other tools' formats.
 // Readers and writers report their own failures; these commands choose the file, ask the
 // questions, keep the drawing switch off while scene data changes and finish with the title,
 // the scene tree and a frame.
@@ -8,14 +8,26 @@
 
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "app/menu_commands.h"
 #include "views/view_host.h"
+#include "animation/keyframes.h"
+#include "animation/motion_path.h"
 #include "animation/sound_keyframes.h"
 #include "fileio/body_files.h"
+#include "fileio/export_models.h"
+#include "fileio/export_scene.h"
+#include "fileio/import_3ds.h"
+#include "fileio/import_dxf.h"
+#include "fileio/import_m2s.h"
+#include "fileio/import_obj.h"
+#include "fileio/import_stl.h"
+#include "fileio/light_map_files.h"
+#include "fileio/motion_files.h"
 #include "fileio/object_files.h"
 #include "fileio/scene_description.h"
 #include "fileio/scene_files.h"
@@ -29,6 +41,7 @@
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
 #include "render/view_camera.h"
+#include "scene/billboards.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
@@ -60,6 +73,13 @@ constexpr const char* kSaveBodyFilter =
 constexpr const char* kOpenCameraFilter = "Camera File (*.cam)|*.cam||";
 constexpr const char* kSaveCameraFilter = "摄像机动画文件 (*.cam)|*.cam||";
 constexpr const char* kOpenClothFilter = " 3D files (*.3d)|*.3d||";
+constexpr const char* kOpenLightmapFilter = "3D 光影文件 (*.lmp)|*.lmp|All files (*.*)|*.*||";
+constexpr const char* kSaveLightmapFilter = "3D 场景光影文件 (*.lmp)|*.lmp|All files (*.*)|*.*||";
+constexpr const char* kCharacterAnimationFilter = "动画文件 (*.kfm)|*.kfm||";
+constexpr const char* kCentreFilter = "角色中心定位文件 (*.cnt)|*.cnt|";
+constexpr const char* kExportFilter =
+    "3D cloth files (*.3d)|*.3d|DXF files (*.dxf)|*.dxf|3D Studio ascii files (*.asc)|*.asc|POV files (*.pov)|*.pov|"
+    "Obj & mtl files (*.obj)|*.obj|Rayshader files (*.ray)|*.ray|VRML 2.0 files (*.wrl)|*.wrl||";
 
 // Drawing stays off while scene data is half built, and comes back on by every way out.
 class DrawingOff {
@@ -153,9 +173,31 @@ bool enter_folder(const std::string& folder) {
     return !ec;
 }
 
-void refuse_unbuilt_format(const char* what) {
-    message_box_ok(std::string("抱歉，还不能") + what + ".");
-}
+// A text file the exports write into, closed by every way out. A file that cannot be created is
+// reported, so that a failed save never looks like a saved one.
+class TextFile {
+public:
+    explicit TextFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+        if (!file_) message_box_ok(path + "该文件不能写.");
+    }
+    ~TextFile() { close(); }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    std::FILE* get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+    // False (after the message) when the buffered end of the file could not be written.
+    bool close() {
+        if (!file_) return true;
+        const bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!ok) message_box_ok(path_ + "该文件不能写.");
+        return ok;
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_;
+};
 
 // Texture and sound reports beside a saved scene: "<name less its last 4 characters>_texture.txt"
 // and "..._sound.txt".
@@ -184,6 +226,11 @@ void CVelmor3DView::BindFileCommands() {
         {kCmdOpenCameraFile, &CVelmor3DView::OnOpenCameraFile},
         {kCmdSaveCameraFile, &CVelmor3DView::OnSaveCameraFile},
         {kCmdOpenClothFile, &CVelmor3DView::OnOpenClothFile},
+        {kCmdOpenLightmapFile, &CVelmor3DView::OnOpenLightmapFile},
+        {kCmdSaveLightmapFile, &CVelmor3DView::OnSaveLightmapFile},
+        {kCmdReadCentreFile, &CVelmor3DView::OnReadCentreFile},
+        {kCmdSaveCharacterAnimation, &CVelmor3DView::OnSaveCharacterAnimation},
+        {kCmdExport3DFile, &CVelmor3DView::OnExport3DFile},
     };
     for (const auto& [id, handler] : commands) {
         Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
@@ -240,6 +287,7 @@ void CVelmor3DView::OnOpenScene() {
     g_drawing_enabled = true;
     ui_services().rebuildTree();
     LoadBackgroundMusic();
+    update_billboards();
     RenderNow();
 }
 
@@ -287,6 +335,10 @@ void CVelmor3DView::OnNewScene() {
     }
     {
         wxBusyCursor wait;
+        // The keys of the camera, objects, walls and limbs go with the scene, and so does the
+        // motion path.
+        clear_all_keyframes();
+        g_motion_path.clear();
         if (g_view_host) g_view_host->ResetScene();
     }
     RenderNow();
@@ -384,22 +436,27 @@ void CVelmor3DView::OnOpenObjectFile() {
         if (choice) {
             wxBusyCursor wait;
             // The chosen filter, not the file's own extension, chooses the reader.
-            switch (choice->filterIndex) {
-                case 1: {
-                    const std::string path = with_extension(choice->path, "ojt");
-                    g_current_folder = folder_of(path);
-                    open_object_file(path);
-                    break;
-                }
-                case 2: refuse_unbuilt_format("读入DXF文件"); break;
-                case 3: refuse_unbuilt_format("读入3DS文件"); break;
-                case 4: refuse_unbuilt_format("读入STL文件"); break;
-                case 5: refuse_unbuilt_format("读入M2S文件"); break;
-                default: refuse_unbuilt_format("读入OBJ文件"); break;
-            }
+            struct Reader {
+                const char* extension;
+                void (*read)(const std::string&);
+            };
+            static const Reader readers[] = {
+                {"ojt", [](const std::string& path) { open_object_file(path); }},
+                {"dxf", import_dxf_file},
+                {"3ds", import_3ds_file},
+                {"stl", import_stl_file},
+                {"m2s", import_m2s_file},
+                {"obj", import_obj_file},
+            };
+            const int index = choice->filterIndex >= 1 && choice->filterIndex <= 6 ? choice->filterIndex : 1;
+            const Reader& reader = readers[index - 1];
+            const std::string path = with_extension(choice->path, reader.extension);
+            g_current_folder = folder_of(path);
+            reader.read(path);
         }
     }
     ui_services().rebuildTree();
+    update_billboards();
     RenderNow();
 }
 
@@ -412,11 +469,19 @@ void CVelmor3DView::OnSaveObjectFile() {
     const auto choice = ui_services().chooseFileToSave(request(kSaveObjectFilter, "物体", "*.ojt"));
     if (!choice) return;
     switch (choice->filterIndex) {
-        case 1: save_objects_file(with_extension(choice->path, "ojt")); break;
         case 2: save_objects_as_body(with_extension(choice->path, "bdy")); break;
-        case 3: refuse_unbuilt_format("输出DXF文件"); break;
-        case 4: refuse_unbuilt_format("输出VRML 2.0文件"); break;
-        default: refuse_unbuilt_format("输出3DS文件"); break;
+        case 3: {
+            TextFile file(with_extension(choice->path, "dxf"));
+            if (file) export_dxf_file(file.get());
+            break;
+        }
+        case 4: {
+            TextFile file(with_extension(choice->path, "wrl"));
+            if (file && write_vrml_lights(file.get())) export_vrml_file(file.get());
+            break;
+        }
+        case 5: export_3ds_file(with_extension(choice->path, "3ds")); break;
+        default: save_objects_file(with_extension(choice->path, "ojt")); break;
     }
 }
 
@@ -461,10 +526,19 @@ void CVelmor3DView::OnSaveBodyFile() {
     const auto choice = ui_services().chooseFileToSave(request(kSaveBodyFilter, "角色", "*.bdy"));
     if (!choice) return;
     switch (choice->filterIndex) {
-        case 1: save_body_file(g_current_character, with_extension(choice->path, "bdy")); break;
         case 2: save_body_as_object_file(g_current_character, with_extension(choice->path, "ojt")); break;
-        case 3: refuse_unbuilt_format("输出DXF文件"); break;
-        default: refuse_unbuilt_format("输出VRML文件"); break;
+        case 3: export_body_dxf(g_current_character, with_extension(choice->path, "dxf")); break;
+        case 4: {
+            // No file is left behind for a body that cannot be written.
+            if (!g_current_character) {
+                export_body_vrml(nullptr, nullptr);
+                break;
+            }
+            TextFile file(with_extension(choice->path, "wrl"));
+            if (file && write_vrml_lights(file.get())) export_body_vrml(g_current_character, file.get());
+            break;
+        }
+        default: save_body_file(g_current_character, with_extension(choice->path, "bdy")); break;
     }
 }
 
@@ -522,4 +596,70 @@ void CVelmor3DView::OnOpenClothFile() {
     }
     ui_services().rebuildTree();
     RenderNow();
+}
+
+void CVelmor3DView::OnOpenLightmapFile() {
+    g_status_prompt = " 打开光影文件";
+    const auto choice = ui_services().chooseFileToOpen(request(kOpenLightmapFilter, "场景", "*.lmp"));
+    if (!choice) return;
+    {
+        wxBusyCursor wait;
+        DrawingOff off;
+        const std::string path =
+            choice->filterIndex == 1 ? with_extension(choice->path, "lmp") : choice->path;
+        g_current_folder = folder_of(path);
+        // With the all-files filter nothing is read.
+        if (choice->filterIndex == 1) {
+            try {
+                open_lightmap_file(path);
+            } catch (const std::exception&) {
+                // The reader reports its own failures; a stray exception only ends the read.
+            }
+        }
+        enter_folder(g_current_folder);
+    }
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveLightmapFile() {
+    g_status_prompt = " 保存场景光影文件";
+    const auto choice = ui_services().chooseFileToSave(request(kSaveLightmapFilter, "场景", "*.lmp"));
+    if (!choice) return;
+    wxBusyCursor wait;
+    save_lightmap_file(choice->filterIndex == 1 ? with_extension(choice->path, "lmp") : choice->path);
+}
+
+void CVelmor3DView::OnReadCentreFile() {
+    {
+        DrawingOff off;
+        clear_three_selections();
+        g_status_prompt = " 打开角色中心定位文件";
+        const auto choice = ui_services().chooseFileToOpen(request(kCentreFilter, nullptr, "*.cnt"));
+        if (choice) {
+            wxBusyCursor wait;
+            g_current_folder = folder_of(choice->path);
+            read_centre_file(choice->path);
+        }
+    }
+    RenderNow();
+}
+
+void CVelmor3DView::OnSaveCharacterAnimation() {
+    if (!g_character_selection || !g_characters) return;
+    const int number = g_character_selection->character;
+    if (number < 1 || number > g_character_count) return;
+    g_status_prompt = "保存被选角色动作文件";
+    const auto choice = ui_services().chooseFileToSave(request(kCharacterAnimationFilter, "角色", "*.kfm"));
+    if (!choice) return;
+    g_current_character = &g_characters[number - 1];
+    save_character_animation_file(g_current_character, with_extension(choice->path, "kfm"));
+}
+
+void CVelmor3DView::OnExport3DFile() {
+    if (!export_3d_file_has_content()) return;  // "没有物体要保存." shown
+    g_status_prompt = " 输出三维场景文件到其它格式.";
+    const auto choice = ui_services().chooseFileToSave(request(kExportFilter, "3维", "*.3d"));
+    if (!choice) return;
+    wxBusyCursor wait;
+    export_3d_file_as(choice->path, choice->filterIndex);
 }

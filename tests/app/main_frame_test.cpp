@@ -205,15 +205,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     // The document's commands and File > Exit work; commands of windows still to come do not.
     for (int id : {kCmdExit, kCmdDeleteSelected, kCmdDeleteAll, kCmdDeselect, kCmdResetCentre, kCmdMoveToOrigin,
                    kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
-                   kCmdBackgroundColour}) {
+                   kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
     for (int id : {kCmdEditPaste, kCmdMaterials, kCmdEnvironment, kCmdKeyframeAnimation, kCmdComputeSimulation,
-                   kCmdPlayBack, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdViewMove, kCmdRotateSelected,
-                   kCmdSnapPhoto, kCmdAbout, kCmdTipsOfTheDay}) {
+                   kCmdPlayBack, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
+                   kCmdTipsOfTheDay}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;
         EXPECT_FALSE(state.barEnabled) << id;
@@ -476,16 +476,16 @@ TEST(MainFrame, FilesDroppedOnAViewOpenInDropOrder) {
     pump_events(4);
     auto centre_of = [](wxWindow* w) { return g_main_frame->ScreenToClient(w->GetScreenRect().GetPosition() + wxPoint(20, 20)); };
     const std::string folder = g_current_folder;
-    const std::vector<std::string> files = {"/nowhere/one.cnt", "/nowhere/two.avi"};
+    const std::vector<std::string> files = {"/nowhere/one.txt", "/nowhere/two.avi"};
     // Anywhere but on a 3D view the files are left alone.
     EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutLeftTabs)), files));
     EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->MainToolBar()), files));
     EXPECT_TRUE(scripted.ui.calls.empty());
-    // On the view each is opened by its extension (both kinds are refused for now), in order.
+    // On the view each is opened by its extension (neither kind is supported), in order.
     EXPECT_TRUE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView)), files));
     const std::vector<std::string> said = scripted.ui.texts("message");
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[0].find(".cnt"), std::string::npos);
+    EXPECT_NE(said[0].find(".txt"), std::string::npos);
     EXPECT_NE(said[1].find(".avi"), std::string::npos);
     g_current_folder = folder;
 }

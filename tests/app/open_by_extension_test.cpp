@@ -130,13 +130,17 @@ TEST_F(OpenByExtension, EveryOtherExtensionGivesItsOutcome) {
     write_wav(dir / "ding.wav");
     struct Case {
         std::string file;
-        const char* message;  // null: none
+        const char* message;  // null: none; "": the reader's own message
     } cases[] = {
         {"notes.txt", "抱歉，不支持.txt格式文件."},
         {"photo.jpeg", "抱歉，不支持jpeg格式文件."},  // four characters: "jpeg"
-        {"centre.cnt", "抱歉，还不能读入角色中心定位文件(.cnt)."},
-        {"light.lmp", "抱歉，还不能读入场景光影文件(.lmp)."},
-        {"mesh.dxf", "抱歉，还不能读入.dxf格式的网格文件."},
+        {"centre.cnt", ""},  // missing files: each reader reports its own failure
+        {"light.lmp", ""},
+        {"mesh.dxf", ""},
+        {"mesh.3ds", ""},
+        {"mesh.stl", ""},
+        {"mesh.obj", ""},
+        {"mesh.m2s", ""},
         {"clip.avi", "抱歉，还不能播放影音文件(.avi)."},
         {"movie.swf", "抱歉，本系统不能播放Shockwave Flash文件(*.swf)."},
         {"walk.kfm", nullptr},  // no character selected: nothing happens
@@ -146,8 +150,9 @@ TEST_F(OpenByExtension, EveryOtherExtensionGivesItsOutcome) {
     for (const Case& c : cases) {
         ui.reset();
         open(dir / c.file);
-        if (c.message) EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.file;
-        else EXPECT_TRUE(messages().empty()) << c.file;
+        if (!c.message) EXPECT_TRUE(messages().empty()) << c.file;
+        else if (*c.message) EXPECT_EQ(messages(), std::vector<std::string>{c.message}) << c.file;
+        else EXPECT_EQ(messages().size(), 1u) << c.file;
         EXPECT_EQ(g_scene_object_count, 0) << c.file;
         EXPECT_TRUE(g_drawing_enabled);
     }

@@ -53,9 +53,10 @@ TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesCapitalsToo) {
 TEST_F(SceneCommands, TheFileCommandsAreEnabledInTheViews) {
     CVelmor3DView* view = perspective_view();
     ASSERT_NE(view, nullptr);
-    for (int id : {kCmdOpenScene, kCmdSaveScene, kCmdSaveSceneAs, kCmdNewScene, kCmdSaveSceneDescription,
+    for (int id : std::initializer_list<int>{kCmdOpenScene, kCmdSaveScene, kCmdSaveSceneAs, kCmdNewScene, kCmdSaveSceneDescription,
                    kCmdOpenSceneDescription, kCmdSaveSceneToFolder, kCmdOpenObjectFile, kCmdSaveObjectFile,
-                   kCmdOpenBodyFile, kCmdSaveBodyFile, kCmdOpenCameraFile, kCmdSaveCameraFile}) {
+                   kCmdOpenBodyFile, kCmdSaveBodyFile, kCmdOpenCameraFile, kCmdSaveCameraFile, 33018, 33019,
+                   kCmdReadCentreFile, kCmdSaveCharacterAnimation, kCmdExport3DFile}) {
         wxUpdateUIEvent update(wx_id(id));
         update.SetEventObject(view);
         view->ProcessWindowEvent(update);
@@ -65,7 +66,8 @@ TEST_F(SceneCommands, TheFileCommandsAreEnabledInTheViews) {
     wxMenuBar* bar = g_main_frame->Menu3D();
     g_main_frame->SetMenu3D();
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    for (int id : {kCmdOpenScene, kCmdSaveScene, kCmdSaveSceneAs, kCmdNewScene, kCmdOpenObjectFile}) {
+    for (int id : {kCmdOpenScene, kCmdSaveScene, kCmdSaveSceneAs, kCmdNewScene, kCmdOpenObjectFile, kCmdExport3DFile,
+                   kCmdReadCentreFile, kCmdSaveCharacterAnimation}) {
         const wxMenuItem* item = bar->FindItem(wx_id(id));
         ASSERT_NE(item, nullptr) << id;
         EXPECT_TRUE(item->IsEnabled()) << id;
@@ -414,36 +416,35 @@ TEST_F(SceneCommands, ObjectBodyAndCameraFiles) {
     struct Save {
         int command, filter;
         const char* chosen;
-        const char* written;  // null: refused with a message
+        const char* written;
     } saves[] = {
         {kCmdSaveObjectFile, 1, "objects", "objects.ojt"},
         {kCmdSaveObjectFile, 2, "as body", "as body.bdy"},
-        {kCmdSaveObjectFile, 3, "drawing", nullptr},
-        {kCmdSaveObjectFile, 5, "studio", nullptr},
     };
     for (const Save& s : saves) {
         ui.reset();
         answer_file(dir / s.chosen, s.filter);
         ASSERT_TRUE(send_command(s.command));
         EXPECT_EQ(ui.fileRequests.at(0).folder, test_work_dir() + "/物体");
-        if (s.written) EXPECT_TRUE(fs::exists(dir / s.written)) << s.chosen;
-        else EXPECT_TRUE(has_message_containing(ui, "抱歉，还不能输出")) << s.chosen;
+        EXPECT_TRUE(fs::exists(dir / s.written)) << s.chosen;
     }
 
-    // Open Object File: the filter chooses the reader; cancelled or refused, it still rebuilds.
+    // Open Object File: the filter chooses the reader (a name typed as x.ojt under the DXF filter
+    // is read as x.ojt.dxf, which is missing here); cancelled or failed, it still rebuilds.
     empty_scene();
     struct Open {
         int filter;
         const char* chosen;
         int objects;
-        bool refused;
-    } opens[] = {{1, "objects", 2, false}, {2, "objects.ojt", 2, true}, {1, "objects.ojt", 4, false}};
+        const char* missing;  // the file the reader reports missing; null: read
+    } opens[] = {{1, "objects", 2, nullptr}, {2, "objects.ojt", 2, "objects.ojt.dxf"}, {1, "objects.ojt", 4, nullptr}};
     for (const Open& o : opens) {
         ui.reset();
         answer_file(dir / o.chosen, o.filter);
         ASSERT_TRUE(send_command(kCmdOpenObjectFile));
         EXPECT_EQ(g_scene_object_count, o.objects) << o.chosen;
-        EXPECT_EQ(has_message(ui, "抱歉，还不能读入DXF文件."), o.refused) << o.chosen;
+        if (o.missing) EXPECT_TRUE(has_message_containing(ui, o.missing)) << o.chosen;
+        else EXPECT_TRUE(ui.texts("message").empty()) << o.chosen;
         EXPECT_EQ(ui.treeRebuilds, 1);
         EXPECT_TRUE(g_drawing_enabled);
     }
