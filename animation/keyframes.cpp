@@ -22,8 +22,7 @@ int g_animated_texture_on = 1;
 int g_curve_path_on = 0;
 int g_setting_path = 0;
 int g_camera_animation_on = 0;
-// The views define the real flag; this one serves builds without them.
-__attribute__((weak)) int g_realtime_running = 0;
+int g_realtime_running = 0;
 int32_t g_camera_cyclic = 0;
 double g_camera_cycle_length = 0.0;
 

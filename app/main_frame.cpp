@@ -6,6 +6,7 @@
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "app/velmor_doc.h"
+#include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
 #include "garment/cloth_records.h"
 #include "platform/paths.h"
@@ -112,7 +113,8 @@ const std::set<int>& routed_ids() {
     static const std::set<int> ids = [] {
         std::set<int> out;
         for (int id : all_command_ids()) out.insert(wx_id(id));
-        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdWaistParameters, kCmdBackgroundColour})
+        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdWaistParameters, kCmdBackgroundColour,
+                       kCmdOpenLightmapFile, kCmdSaveLightmapFile})
             out.insert(wx_id(id));
         out.insert(CVelmor3DView::kStatusPromptIndicator);
         return out;
@@ -270,6 +272,7 @@ void CMainFrame::OnCreateClient() {
     m_rightTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CMainFrame::OnViewTabChanged, this);
 
     Install3DViews();
+    if (wxNotebook* tabs = GetPaneParent(kLayoutSceneTree)) InstallLayoutWindow(kLayoutSceneTree, new CVelmorTreeView(tabs));
 
     SetActiveObject(kLayoutFrontView);
     SetActiveObject(kLayoutSceneTree);
@@ -484,6 +487,8 @@ void CMainFrame::SetMainWindowTitle() {
 void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
 
 wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
+
+void CMainFrame::SceneSelectionChanged() { notify_scene_selection_changed(); }
 
 void CMainFrame::ResetScene() {
     g_drawing_enabled = false;

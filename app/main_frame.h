@@ -116,6 +116,7 @@ public:
     void SetMainWindowTitle() override;
     void CreateSharedWindows() override;
     wxDropTarget* CreateFileDropTarget() override;
+    void SceneSelectionChanged() override;
     // Docks `bar` on the side of `leftBar`, directly after it in its row.
     void DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar);
     // Files dropped at a point of the window (client coordinates): opened in drop order when the

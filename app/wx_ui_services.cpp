@@ -4,6 +4,7 @@
 #include "app/main_frame.h"
 #include "app/new_name_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/velmor_tree_view.h"
 #include "platform/paths.h"
 
 #include <wx/app.h>
@@ -189,5 +190,5 @@ void WxUiServices::requestRedraw() {
 }
 
 void WxUiServices::rebuildTree() {
-    if (m_rebuildTree) m_rebuildTree();
+    if (g_scene_tree_view) g_scene_tree_view->RebuildTree();
 }

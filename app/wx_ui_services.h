@@ -6,8 +6,6 @@
 
 #include <wx/string.h>
 
-#include <functional>
-
 class wxWindow;
 
 class WxUiServices : public UiServices {
@@ -34,13 +32,8 @@ public:
     std::optional<FileChoice> chooseFileToOpen(const FileChooserRequest& request) override;
     std::optional<FileChoice> chooseFileToSave(const FileChooserRequest& request) override;
     void requestRedraw() override;
+    // The scene tree's CVelmorTreeView::RebuildTree; nothing while there is no tree.
     void rebuildTree() override;
-
-    // The scene tree installs its rebuild here when its pane is made.
-    void SetTreeRebuilder(std::function<void()> rebuild) { m_rebuildTree = std::move(rebuild); }
-
-private:
-    std::function<void()> m_rebuildTree;
 };
 
 // The parent for the program's dialogs: the main frame while it exists.

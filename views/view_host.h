@@ -38,6 +38,8 @@ public:
     virtual void CreateSharedWindows() = 0;
     // A drop target that opens the files dropped on a view by their extension, in drop order.
     virtual wxDropTarget* CreateFileDropTarget() = 0;
+    // The scene's selection changed in a view (a pick): the scene tree follows it.
+    virtual void SceneSelectionChanged() = 0;
 };
 
 // The host of the program's views while it exists, else null.

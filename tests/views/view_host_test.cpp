@@ -28,6 +28,7 @@ public:
     void SetMainWindowTitle() override {}
     void CreateSharedWindows() override { ++sharedWindowRequests; }
     wxDropTarget* CreateFileDropTarget() override { return nullptr; }
+    void SceneSelectionChanged() override {}
 
     wxWindow* active = nullptr;
     float* backgrounds[6] = {};

@@ -1,0 +1,42 @@
+// Number fields of the keyframe dialogs, exchanged as the dialogs' data exchange does: a text that
+// is not a number or a value outside the field's limits brings the prompt and stops the reading at
+// that field (an out-of-range value is kept, so that the change handlers can bound it).
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+
+class wxSpinButton;
+class wxTextCtrl;
+
+// The window id of a control: wx takes ids below 32767, so the few higher control numbers are
+// moved down by 20000 (40060 becomes 20060); the enums keep the numbers themselves.
+constexpr int wx_control_id(int id) { return id < 32767 ? id : id - 20000; }
+
+// Limits of a double field; none: any number.
+struct FieldLimits {
+    double lower;
+    double upper;
+};
+
+// The prompts of a refused field.
+wxString field_number_prompt();                             // "Please enter a number."
+wxString field_number_range_prompt(double lower, double upper);
+wxString field_integer_prompt();                            // "Please enter an integer."
+wxString field_integer_range_prompt(int lower, int upper);
+
+// Read a field into value; false after the prompt (the focus goes to the field).
+bool read_double_field(wxTextCtrl* edit, double& value, const FieldLimits* limits = nullptr);
+bool read_int_field(wxTextCtrl* edit, int& value, int lower, int upper);
+// Show a value in a field (fifteen significant digits, independent of the locale).
+void show_double_field(wxTextCtrl* edit, double value);
+void show_int_field(wxTextCtrl* edit, int value);
+// floor(x * 100 + 0.5) / 100.
+double round_to_hundredths(double x);
+
+// Calls onSpin(+1) for the up arrow and onSpin(-1) for the down arrow; the button's own position
+// never moves, so it never stops at a limit of its own.
+void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin);
+// Calls onLeave when the field loses the focus while its dialog is shown.
+void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave);
