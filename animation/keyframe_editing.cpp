@@ -14,6 +14,7 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_walk.h"
 #include "scene/view_settings.h"
 
 double g_reverse_total_time = 0.0;
@@ -21,41 +22,6 @@ double g_reverse_total_time = 0.0;
 namespace {
 
 int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
-
-template <typename F>
-void for_each_selected_object(F&& f) {
-    const ObjectSelection* s = g_object_selection;
-    if (!s || s->active == 0 || !s->objects || !g_scene_objects) return;
-    for (int32_t i = 0; i < s->object_count; ++i) {
-        const int32_t n = s->objects[i];
-        if (n < 1 || n > g_scene_object_count || n > kMaxSceneObjects) continue;
-        g_current_object = &g_scene_objects[n - 1];
-        f(g_current_object);
-    }
-}
-
-// The selected character, or every character when the selection names 0; each made current.
-template <typename F>
-void for_each_selected_character(F&& f) {
-    const CharacterSelection* s = g_character_selection;
-    if (!s || !g_characters) return;
-    const int32_t first = s->character == 0 ? 1 : s->character;
-    const int32_t last = s->character == 0 ? used_characters() : s->character;
-    for (int32_t n = first; n <= last; ++n) {
-        Character* c = character_at(n);
-        if (!c) return;
-        g_current_character = c;
-        f(c);
-    }
-}
-
-template <typename F>
-void for_each_limb(Character* c, F&& f) {
-    for (int32_t n = 1; SceneObject* limb = character_limb(c, n); ++n) {
-        g_current_object = limb;
-        f(limb);
-    }
-}
 
 // The range delete of one list of either key kind: unlinks and frees the keys in [start, end].
 template <typename Key>

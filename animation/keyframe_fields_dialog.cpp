@@ -2,6 +2,9 @@
 
 #include "platform/ui_services.h"
 
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -97,4 +100,26 @@ void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave) {
         wxWindow* top = wxGetTopLevelParent(edit);
         if (top && top->IsShown() && !top->IsBeingDeleted()) onLeave();
     });
+}
+
+void add_spin_field_row(wxFlexGridSizer* grid, wxWindow* label, wxTextCtrl* edit, wxSpinButton* spin) {
+    grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(edit);
+    grid->Add(spin);
+}
+
+wxBoxSizer* add_keyframe_buttons(wxDialog* dialog, const KeyframeButtons& b) {
+    auto* insert = new wxButton(dialog, wxID_OK, wxString::FromUTF8("插入帧"));
+    insert->SetDefault();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(insert, 0, wxRIGHT, 4);
+    row->Add(new wxButton(dialog, b.previousId, wxString::FromUTF8("前一帧")), 0, wxRIGHT, 4);
+    row->Add(new wxButton(dialog, b.nextId, wxString::FromUTF8("下一帧")), 0, wxRIGHT, 4);
+    row->Add(new wxButton(dialog, b.deleteCurrentId, wxString::FromUTF8("删除当前帧")), 0, wxRIGHT, 4);
+    row->Add(new wxButton(dialog, wxID_CANCEL, wxString::FromUTF8("关闭")));
+    dialog->Bind(wxEVT_BUTTON, [f = b.onInsert](wxCommandEvent&) { f(); }, wxID_OK);
+    dialog->Bind(wxEVT_BUTTON, [f = b.onPrevious](wxCommandEvent&) { f(); }, b.previousId);
+    dialog->Bind(wxEVT_BUTTON, [f = b.onNext](wxCommandEvent&) { f(); }, b.nextId);
+    dialog->Bind(wxEVT_BUTTON, [f = b.onDeleteCurrent](wxCommandEvent&) { f(); }, b.deleteCurrentId);
+    return row;
 }

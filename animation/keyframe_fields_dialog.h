@@ -7,8 +7,12 @@
 
 #include <functional>
 
+class wxBoxSizer;
+class wxDialog;
+class wxFlexGridSizer;
 class wxSpinButton;
 class wxTextCtrl;
+class wxWindow;
 
 // The window id of a control: wx takes ids below 32767, so the few higher control numbers are
 // moved down by 20000 (40060 becomes 20060); the enums keep the numbers themselves.
@@ -40,3 +44,14 @@ double round_to_hundredths(double x);
 void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin);
 // Calls onLeave when the field loses the focus while its dialog is shown.
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave);
+
+// One row of a field grid: the label (centred on the row), the field and its spin button.
+void add_spin_field_row(wxFlexGridSizer* grid, wxWindow* label, wxTextCtrl* edit, wxSpinButton* spin);
+
+// The key row of a keyframe editor and what its buttons do: "插入帧" (the default button, wxID_OK),
+// "前一帧", "下一帧", "删除当前帧" under the given ids, and "关闭" (wxID_CANCEL).
+struct KeyframeButtons {
+    int previousId, nextId, deleteCurrentId;
+    std::function<void()> onInsert, onPrevious, onNext, onDeleteCurrent;
+};
+wxBoxSizer* add_keyframe_buttons(wxDialog* dialog, const KeyframeButtons& buttons);

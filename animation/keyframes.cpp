@@ -13,6 +13,7 @@
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
+#include "scene/selection_walk.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 
@@ -148,52 +149,6 @@ void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyfr
     lerp_xyz(o.specular, a.specular, b.specular, f);
     lerp_xyz(o.emission, a.emission, b.emission, f);
     lerp_xyz(o.transparency, a.transparency, b.transparency, f);
-}
-
-// Every selected object of an object list, made current in turn.
-template <typename F>
-void for_each_selected_object(F&& f) {
-    const ObjectSelection* s = g_object_selection;
-    if (!s || s->active == 0 || !s->objects || !g_scene_objects) return;
-    for (int32_t i = 0; i < s->object_count; ++i) {
-        const int32_t n = s->objects[i];
-        if (n < 1 || n > g_scene_object_count || n > kMaxSceneObjects) continue;
-        g_current_object = &g_scene_objects[n - 1];
-        f(g_current_object);
-    }
-}
-
-template <typename F>
-void for_each_selected_wall(F&& f) {
-    for (int place : g_walls.selectedWalls) {
-        if (place < 0 || static_cast<size_t>(place) >= g_walls.walls.size()) continue;
-        g_current_object = &g_walls.walls[static_cast<size_t>(place)].object;
-        f(g_current_object);
-    }
-}
-
-// The selected character, or every character when the selection names 0.
-template <typename F>
-void for_each_selected_character(F&& f) {
-    const CharacterSelection* s = g_character_selection;
-    if (!s || !g_characters) return;
-    const int32_t first = s->character == 0 ? 1 : s->character;
-    const int32_t last = s->character == 0 ? used_characters() : s->character;
-    for (int32_t n = first; n <= last; ++n) {
-        Character* c = character_at(n);
-        if (!c) return;
-        g_current_character = c;
-        f(c);
-    }
-}
-
-template <typename F>
-void for_each_limb(Character* c, F&& f) {
-    const int32_t count = used_limbs(*c);
-    for (int32_t n = 1; n <= count; ++n) {
-        g_current_object = &c->limbs[n - 1];
-        f(g_current_object);
-    }
 }
 
 // Limb trees are at most kMaxLimbs deep; a deeper walk is a loop in the child links.

@@ -36,24 +36,14 @@ CNarrationKeyframeDialog::CNarrationKeyframeDialog(wxWindow* parent)
     grid->Add(new wxStaticText(this, 1295, wxString::FromUTF8("语音包")), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_voiceList);
     grid->AddSpacer(0);
-    grid->Add(new wxStaticText(this, 1294, wxString::FromUTF8("音量")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_volumeEdit);
-    grid->Add(m_volumeSpin);
-    grid->Add(new wxStaticText(this, 1296, wxString::FromUTF8("语速")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_rateEdit);
-    grid->Add(m_rateSpin);
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间(秒)")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_startEdit);
-    grid->Add(m_startSpin);
+    add_spin_field_row(grid, new wxStaticText(this, 1294, wxString::FromUTF8("音量")), m_volumeEdit, m_volumeSpin);
+    add_spin_field_row(grid, new wxStaticText(this, 1296, wxString::FromUTF8("语速")), m_rateEdit, m_rateSpin);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间(秒)")), m_startEdit,
+                       m_startSpin);
 
-    auto* insert = new wxButton(this, wxID_OK, wxString::FromUTF8("插入帧"));
-    insert->SetDefault();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(insert, 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_PREVIOUS, wxString::FromUTF8("前一帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_NEXT, wxString::FromUTF8("下一帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_DELETE_CURRENT, wxString::FromUTF8("删除当前帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭")));
+    wxBoxSizer* buttons = add_keyframe_buttons(this, {IDC_PREVIOUS, IDC_NEXT, IDC_DELETE_CURRENT,
+                                                      [this] { OnInsert(); }, [this] { OnPrevious(); },
+                                                      [this] { OnNext(); }, [this] { OnDeleteCurrent(); }});
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(textBox, 0, wxEXPAND | wxALL, 8);
@@ -67,10 +57,6 @@ CNarrationKeyframeDialog::CNarrationKeyframeDialog(wxWindow* parent)
     for (wxTextCtrl* e : {m_startEdit, m_volumeEdit, m_rateEdit, m_textEdit})
         bind_field_leave(e, [this] { TransferDataFromWindow(); });
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnVoiceChange(); }, IDC_VOICE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInsert(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrevious(); }, IDC_PREVIOUS);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNext(); }, IDC_NEXT);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteCurrent(); }, IDC_DELETE_CURRENT);
 }
 
 int CNarrationKeyframeDialog::ShowModal() {

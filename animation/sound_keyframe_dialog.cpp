@@ -43,24 +43,13 @@ CSoundKeyframeDialog::CSoundKeyframeDialog(wxWindow* parent)
     m_volumeSpin = new wxSpinButton(this, IDC_VOLUME_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
 
     auto* grid = new wxFlexGridSizer(3, wxDLG_UNIT(this, wxSize(4, 4)));
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_startEdit);
-    grid->Add(m_startSpin);
-    grid->Add(m_lengthLabel, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_lengthEdit);
-    grid->Add(m_lengthSpin);
-    grid->Add(new wxStaticText(this, 1294, wxString::FromUTF8("音量")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_volumeEdit);
-    grid->Add(m_volumeSpin);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间")), m_startEdit, m_startSpin);
+    add_spin_field_row(grid, m_lengthLabel, m_lengthEdit, m_lengthSpin);
+    add_spin_field_row(grid, new wxStaticText(this, 1294, wxString::FromUTF8("音量")), m_volumeEdit, m_volumeSpin);
 
-    auto* insert = new wxButton(this, wxID_OK, wxString::FromUTF8("插入帧"));
-    insert->SetDefault();
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(insert, 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_PREVIOUS, wxString::FromUTF8("前一帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_NEXT, wxString::FromUTF8("下一帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, IDC_DELETE_CURRENT, wxString::FromUTF8("删除当前帧")), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭")));
+    wxBoxSizer* buttons = add_keyframe_buttons(this, {IDC_PREVIOUS, IDC_NEXT, IDC_DELETE_CURRENT,
+                                                      [this] { OnInsert(); }, [this] { OnPrevious(); },
+                                                      [this] { OnNext(); }, [this] { OnDeleteCurrent(); }});
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(fileBox, 0, wxEXPAND | wxALL, 8);
@@ -75,10 +64,6 @@ CSoundKeyframeDialog::CSoundKeyframeDialog(wxWindow* parent)
     for (wxTextCtrl* e : {m_startEdit, m_lengthEdit, m_volumeEdit, m_fileEdit})
         bind_field_leave(e, [this] { TransferDataFromWindow(); });
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnLoop(); }, IDC_LOOP);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnInsert(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnPrevious(); }, IDC_PREVIOUS);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnNext(); }, IDC_NEXT);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteCurrent(); }, IDC_DELETE_CURRENT);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, wx_control_id(IDC_BROWSE));
     TransferDataToWindow();
 }

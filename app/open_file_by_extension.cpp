@@ -149,18 +149,7 @@ void open_scene(const std::string& path) {
 }
 
 void play_sound(const std::string& path) {
-    if (!g_sound_device) {
-        auto* device = new CSoundDevice;
-        if (!device->create(g_sound_sample_rate, g_sound_bits, 0)) {
-            delete device;
-            message_box_ok("不能建立Direct Sound !");
-            return;
-        }
-        g_sound_device = device;
-    }
-    if (!g_background_player) g_background_player = new CSoundBuffer;
-    g_background_player->stop();
-    g_background_player->release();
+    if (!prepare_background_player()) return;
     if (!g_background_player->loadFile(g_sound_device, path.c_str())) {
         message_box_ok("出错: 不能载入音频文件!");
         return;

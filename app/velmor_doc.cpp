@@ -189,15 +189,7 @@ void CVelmorDoc::OnDeleteAll() {
         // Every keyframe track: the camera's here, the objects', limbs' and walls' with them.
         clear_camera_keyframes();
         for (CWall& wall : g_walls.walls) free_object_keyframes(&wall.object);
-        free_object_table();
-        free_all_cloth_sets();
-        free_all_characters();
-        clear_cloth_selection();
-        clear_object_selection();
-        clear_character_selection();
-        g_walls.clear();
-        g_roaming_areas.clear();
-        g_jump_areas.clear();
+        free_scene_contents();
         if (g_texture_manager) g_texture_manager->deleteAllTextures();
         g_sound_keyframes.clear();
         g_narration_keyframes.clear();

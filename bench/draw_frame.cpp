@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "render/object_drawing.h"
 #include "render/view_camera.h"
 #include "scene/lights_winds.h"
@@ -21,49 +22,21 @@
 
 namespace {
 
-constexpr int kWidth = 512, kHeight = 384;
-constexpr int kObjects = 1000;
-constexpr int kGrid = 25;  // 25 x 20 quads: 1,000 triangles an object
-constexpr int kTriangles = kObjects * 1000;
+using namespace bench_scene;
 
-struct Scene {
-    Scene() : buffer(static_cast<size_t>(kWidth) * kHeight * 4) {
-        ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        ok = ctx && OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+struct Scene : OffscreenContext {
+    Scene() {
         if (!ok || !allocate_object_table()) return;
-        glViewport(0, 0, kWidth, kHeight);
         upload(checker, {255, 255, 255, 90, 90, 90, 90, 90, 90, 255, 255, 255});
         upload(lightMap, {255, 230, 200, 180, 160, 140, 120, 110, 100, 220, 200, 180});
-        // A 10 x 10 x 10 block of wavy tiles around the origin, each 200 units wide.
-        for (int n = 0; n < kObjects; ++n) {
-            SceneObject* o = &g_scene_objects[g_scene_object_count++];
-            std::snprintf(o->name, sizeof o->name, "tile_%d", n);
-            const double ox = (n % 10 - 5) * 300.0, oy = (n / 10 % 10 - 5) * 300.0, oz = (n / 100 - 5) * 300.0;
-            const int columns = kGrid + 1, rows = kGrid * 4 / 5 + 1;
-            o->vertex_count = columns * rows;
-            o->vertices = new Point5[o->vertex_count];
-            o->vertex_normals = new Point5[o->vertex_count];
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) {
-                    o->vertices[r * columns + c] = {ox + c * 8.0, oy + r * 8.0, oz + ((r + c) % 2) * 3.0, 0, 0};
-                    o->vertex_normals[r * columns + c] = {0, 0, -1, 0, 0};
-                }
-            o->face_count = 2 * (columns - 1) * (rows - 1);
-            o->faces = new ObjectFace[o->face_count];
-            int f = 0;
-            for (int r = 0; r + 1 < rows; ++r)
-                for (int c = 0; c + 1 < columns; ++c) {
-                    const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
-                    o->faces[f++] = {a, b, e, {0, 0, -1, 0, 0}};
-                    o->faces[f++] = {a, e, d, {0, 0, -1, 0, 0}};
-                }
+        add_tiles("tile_%d", [this](SceneObject* o, int n) {
             // Two texture layers over the vertices, shown while textures are on.
             o->uv1_count = o->uv2_count = o->vertex_count;
             o->uv1 = new UvPair[o->vertex_count];
             o->uv2 = new UvPair[o->vertex_count];
             for (int v = 0; v < o->vertex_count; ++v) {
-                o->uv1[v] = {(v % columns) / 5.0, (v / columns) / 5.0};
-                o->uv2[v] = {(v % columns) / double(columns - 1), (v / columns) / double(rows - 1)};
+                o->uv1[v] = {(v % kColumns) / 5.0, (v / kColumns) / 5.0};
+                o->uv2[v] = {(v % kColumns) / double(kColumns - 1), (v / kColumns) / double(kRows - 1)};
             }
             o->uv1_faces = new ObjectFace[o->face_count];
             o->uv2_faces = new ObjectFace[o->face_count];
@@ -72,13 +45,10 @@ struct Scene {
             o->texture1 = &checker;
             o->texture2 = &lightMap;
             o->texture1_shown = o->texture2_shown = 1;
-            o->diffuse = {0.2 + (n % 7) * 0.1, 0.5, 0.8, 0, 0};
             o->specular = {0.3, 0.3, 0.3, 0, 0};
             o->shininess = 20;
-            o->centre = {ox + 100, oy + 80, oz, 0, 0};
             if (n % 10 == 0) o->transparency.x = 0.5;  // a share for the blended pass
-            compute_object_bounds(o);
-        }
+        });
         reset_view_camera(camera, ViewKind::Perspective, 5000);
         g_perspective_camera = &camera;
         set_default_lights();
@@ -98,13 +68,9 @@ struct Scene {
     ~Scene() {
         free_object_table();
         g_perspective_camera = nullptr;
-        if (ctx) OSMesaDestroyContext(ctx);
     }
-    OSMesaContext ctx = nullptr;
-    std::vector<uint8_t> buffer;
     Camera camera{};
     TextureImage checker, lightMap;
-    bool ok = false;
 };
 
 Scene& scene() {

@@ -32,34 +32,6 @@ double seconds_since(Clock::time_point start) { return std::chrono::duration<dou
 
 std::string bench_file() { return (std::filesystem::temp_directory_path() / "zelvik_bench_open_command.scn").string(); }
 
-// Answers every question with its first button and shows nothing: the reader alone.
-class SilentUi : public UiServices {
-public:
-    MessageAnswer messageBox(const std::string&, MessageButtons buttons, const std::string&) override {
-        return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
-                                                                                    : MessageAnswer::Yes;
-    }
-    void infoAddLine(const std::string&) override {}
-    void infoClear() override {}
-    void waitSetCaption(const std::string&) override {}
-    void waitSetText(const std::string&) override {}
-    void waitSetLowerText(const std::string&) override {}
-    void waitSetProgress(int) override {}
-    void waitShow(bool) override {}
-    void pumpMessages() override {}
-    std::optional<std::string> askNewName(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void requestRedraw() override {}
-    void rebuildTree() override {}
-};
-
 void make_grid(SceneObject& o, const std::string& name, int side, double z) {
     copy_to_field(o.name, name);
     const int row = side + 1;

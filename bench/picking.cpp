@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_scene.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
 #include "render/view_camera.h"
@@ -22,44 +23,12 @@
 
 namespace {
 
-constexpr int kWidth = 512, kHeight = 384;
-constexpr int kObjects = 1000;
-constexpr int kGrid = 25;  // 25 x 20 quads: 1,000 triangles an object
-constexpr int kTriangles = kObjects * 1000;
+using namespace bench_scene;
 
-struct Scene {
-    Scene() : buffer(static_cast<size_t>(kWidth) * kHeight * 4) {
-        ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        ok = ctx && OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+struct Scene : OffscreenContext {
+    Scene() {
         if (!ok || !allocate_object_table()) return;
-        glViewport(0, 0, kWidth, kHeight);
-        // A 10 x 10 x 10 block of wavy tiles around the origin, each 200 units wide.
-        for (int n = 0; n < kObjects; ++n) {
-            SceneObject* o = &g_scene_objects[g_scene_object_count++];
-            std::snprintf(o->name, sizeof o->name, "tile_%d", n);
-            const double ox = (n % 10 - 5) * 300.0, oy = (n / 10 % 10 - 5) * 300.0, oz = (n / 100 - 5) * 300.0;
-            const int columns = kGrid + 1, rows = kGrid * 4 / 5 + 1;
-            o->vertex_count = columns * rows;
-            o->vertices = new Point5[o->vertex_count];
-            o->vertex_normals = new Point5[o->vertex_count];
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) {
-                    o->vertices[r * columns + c] = {ox + c * 8.0, oy + r * 8.0, oz + ((r + c) % 2) * 3.0, 0, 0};
-                    o->vertex_normals[r * columns + c] = {0, 0, -1, 0, 0};
-                }
-            o->face_count = 2 * (columns - 1) * (rows - 1);
-            o->faces = new ObjectFace[o->face_count];
-            int f = 0;
-            for (int r = 0; r + 1 < rows; ++r)
-                for (int c = 0; c + 1 < columns; ++c) {
-                    const int a = r * columns + c, b = a + 1, d = a + columns, e = d + 1;
-                    o->faces[f++] = {a, b, e, {0, 0, -1, 0, 0}};
-                    o->faces[f++] = {a, e, d, {0, 0, -1, 0, 0}};
-                }
-            o->diffuse = {0.2 + (n % 7) * 0.1, 0.5, 0.8, 0, 0};
-            o->centre = {ox + 100, oy + 80, oz, 0, 0};
-            compute_object_bounds(o);
-        }
+        add_tiles("tile_%d", [](SceneObject*, int) {});
         reset_view_camera(camera, ViewKind::Perspective, 5000);
         g_perspective_camera = &camera;
         g_active_camera = &camera;
@@ -74,12 +43,8 @@ struct Scene {
         free_object_table();
         g_perspective_camera = nullptr;
         g_active_camera = nullptr;
-        if (ctx) OSMesaDestroyContext(ctx);
     }
-    OSMesaContext ctx = nullptr;
-    std::vector<uint8_t> buffer;
     Camera camera{};
-    bool ok = false;
 };
 
 Scene& scene() {

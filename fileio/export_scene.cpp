@@ -281,24 +281,24 @@ void write_pov_texture(ExportText& out) {
     out.text(" phong 0.6 phong_size 7 }\n}\n");
 }
 
+void write_pov_triangle(ExportText& out, const Point5& a, const Point5& b, const Point5& c, const std::string& id) {
+    out.text("\ttriangle {<");
+    put3(out, a.x, a.y, a.z, ",");
+    out.text(">,\n  \t          <");
+    put3(out, b.x, b.y, b.z, ",");
+    out.text(">,\n\t          <");
+    put3(out, c.x, c.y, c.z, ",");
+    out.text("> texture {M").text(id).text("}}\n");
+}
+
 void write_pov_mesh(ExportText& out) {
     if (!g_current_object) return;
     const SceneObject& o = *g_current_object;
     if (!pov_has_triangle(o)) return;
     const std::string id = export_pov_name(name_of(o));
     out.text("mesh { // name ").text(export_text_name(name_of(o))).ch('\n');
-    for (int32_t f = 0; f < o.face_count; ++f) {
-        const Point5& a = o.vertices[o.faces[f].c0];
-        const Point5& b = o.vertices[o.faces[f].c1];
-        const Point5& c = o.vertices[o.faces[f].c2];
-        out.text("\ttriangle {<");
-        put3(out, a.x, a.y, a.z, ",");
-        out.text(">,\n  \t          <");
-        put3(out, b.x, b.y, b.z, ",");
-        out.text(">,\n\t          <");
-        put3(out, c.x, c.y, c.z, ",");
-        out.text("> texture {M").text(id).text("}}\n");
-    }
+    for (int32_t f = 0; f < o.face_count; ++f)
+        write_pov_triangle(out, o.vertices[o.faces[f].c0], o.vertices[o.faces[f].c1], o.vertices[o.faces[f].c2], id);
     out.text("}\n\n");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fileio/export_text.h"
+#include "scene/geometry.h"
 
 enum ExportSceneType {
     kExportRayTracer = 0,
@@ -45,6 +46,9 @@ struct ObjCounters {
 void write_ray_objects(ExportText& out);
 void write_pov_texture(ExportText& out);
 void write_pov_mesh(ExportText& out);
+// One triangle of a POV-Ray mesh block, textured with the material "M<id>"; the garments' meshes
+// share it.
+void write_pov_triangle(ExportText& out, const Point5& a, const Point5& b, const Point5& c, const std::string& id);
 void write_asc_object(ExportText& out);
 void write_asc_objects(ExportText& out);
 void write_obj_object(ExportText& out, ObjCounters& counters);

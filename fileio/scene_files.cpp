@@ -34,34 +34,6 @@
 
 namespace {
 
-// Takes every message of the check read: the real read shows them once.
-class SilentUi final : public UiServices {
-public:
-    MessageAnswer messageBox(const std::string&, MessageButtons buttons, const std::string&) override {
-        return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
-                                                                                    : MessageAnswer::Yes;
-    }
-    void infoAddLine(const std::string&) override {}
-    void infoClear() override {}
-    void waitSetCaption(const std::string&) override {}
-    void waitSetText(const std::string&) override {}
-    void waitSetLowerText(const std::string&) override {}
-    void waitSetProgress(int) override {}
-    void waitShow(bool) override {}
-    void pumpMessages() override {}
-    std::optional<std::string> askNewName(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void requestRedraw() override {}
-    void rebuildTree() override {}
-};
-
 // The simulation settings the cloth reader sets from a garment record.
 double* const kSimulationDoubles[] = {
     &g_base_time_step,     &g_time_step,          &g_cloth_self_distance, &g_cloth_self_friction,
@@ -627,8 +599,7 @@ bool open_scene_file(const std::string& path) {
     return read;
 }
 
-bool save_scene_file(const std::string& path) {
-    Archive ar = Archive::openWrite(path);
+void write_scene(Archive& ar) {
     ar.writeHeader(kSceneFileVersion);
     write_view_state(ar);
     write_lights_section(ar);
@@ -640,6 +611,11 @@ bool save_scene_file(const std::string& path) {
     write_cloth_set(ar);
     g_sound_keyframes.Serialize(ar);
     g_narration_keyframes.Serialize(ar);
+}
+
+bool save_scene_file(const std::string& path) {
+    Archive ar = Archive::openWrite(path);
+    write_scene(ar);
     if (!ar.close()) {
         message_box_ok("文件'" + path + "'不能写.");
         return false;

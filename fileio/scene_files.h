@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fileio/archive.h"
@@ -32,6 +33,9 @@ bool open_scene_file(const std::string& path);
 // Writes header and all ten sections. False (after a box) when the file cannot be written;
 // an existing file is then left as it was.
 bool save_scene_file(const std::string& path);
+
+// The scene as a scene file holds it, header and all ten sections, written into `ar`.
+void write_scene(Archive& ar);
 // Empties the scene without asking; keeps the loaded textures.
 void clear_scene();
 // Frees the objects, cloth sets, characters, walls and areas and clears every selection;
@@ -65,6 +69,35 @@ bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archi
 // box once. Messages of the readers are shown as they come.
 bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
                      const std::function<bool(Archive&)>& read_objects);
+// Shows nothing and answers every question with its first button: what the check read uses to
+// take every message (the real read shows them once).
+class SilentUi final : public UiServices {
+public:
+    MessageAnswer messageBox(const std::string&, MessageButtons buttons, const std::string&) override {
+        return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
+                                                                                    : MessageAnswer::Yes;
+    }
+    void infoAddLine(const std::string&) override {}
+    void infoClear() override {}
+    void waitSetCaption(const std::string&) override {}
+    void waitSetText(const std::string&) override {}
+    void waitSetLowerText(const std::string&) override {}
+    void waitSetProgress(int) override {}
+    void waitShow(bool) override {}
+    void pumpMessages() override {}
+    std::optional<std::string> askNewName(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void requestRedraw() override {}
+    void rebuildTree() override {}
+};
+
 // Runs `read` against an empty scene set aside from the real one, without textures and with
 // every message swallowed, then frees what it read and puts the scene back as it was.
 // Returns what `read` returned.

@@ -88,23 +88,12 @@ inline std::vector<uint8_t> fuzz_read_file(const std::string& path) {
     return bytes;
 }
 
-// The scene as the scene file's writers put it, section by section as save_scene_file does, but
-// into memory: the check that a failed open left the scene as it was runs after most inputs, and
-// a file each time (with the file writer's buffer) costs more than many opens.
-// fuzz_check_snapshot holds it to the file writer.
+// The scene as save_scene_file writes it, but into memory: the check that a failed open left the
+// scene as it was runs after most inputs, and a file each time (with the file writer's buffer)
+// costs more than many opens. fuzz_check_snapshot holds it to the file writer.
 inline std::vector<uint8_t> fuzz_scene_snapshot() {
     Archive ar = Archive::toMemory();
-    ar.writeHeader(kSceneFileVersion);
-    write_view_state(ar);
-    write_lights_section(ar);
-    g_walls.writeSection(ar);
-    g_roaming_areas.writeSection(ar);
-    g_jump_areas.writeSection(ar);
-    write_objects_section(ar);
-    write_characters_section(ar);
-    write_cloth_set(ar);
-    g_sound_keyframes.Serialize(ar);
-    g_narration_keyframes.Serialize(ar);
+    write_scene(ar);
     return ar.bytes();
 }
 

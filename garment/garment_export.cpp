@@ -7,6 +7,7 @@
 
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/archive.h"
+#include "fileio/export_scene.h"
 #include "fileio/object_records.h"
 #include "garment/cloth_records.h"
 #include "garment/simulation_setup.h"
@@ -190,18 +191,8 @@ void write_panel_pov_mesh(ExportText& out, int g, int p) {
     if (mesh.faces.empty()) return;
     const std::string id = numbered("gt", g, "pl", p);
     out.text("mesh { // name  ").text(id).ch('\n');
-    for (const PanelMesh::Face& f : mesh.faces) {
-        const Point5& a = mesh.position(f.ra, f.ca);
-        const Point5& b = mesh.position(f.rb, f.cb);
-        const Point5& c = mesh.position(f.rc, f.cc);
-        out.text("\ttriangle {<");
-        put3(out, a.x, a.y, a.z, ",");
-        out.text(">,\n  \t          <");
-        put3(out, b.x, b.y, b.z, ",");
-        out.text(">,\n\t          <");
-        put3(out, c.x, c.y, c.z, ",");
-        out.text("> texture {M").text(id).text("}}\n");
-    }
+    for (const PanelMesh::Face& f : mesh.faces)
+        write_pov_triangle(out, mesh.position(f.ra, f.ca), mesh.position(f.rb, f.cb), mesh.position(f.rc, f.cc), id);
     out.text("}\n\n");
 }
 

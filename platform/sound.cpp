@@ -572,3 +572,19 @@ void CSoundBuffer::setVolume(long hundredthsOfDecibel) {
 void CSoundBuffer::applyVolume() {
     if (m_chunk && m_channel >= 0) Mix_Volume(m_channel, mixer_volume(m_volume));
 }
+
+bool prepare_background_player() {
+    if (!g_sound_device) {
+        auto* device = new CSoundDevice;
+        if (!device->create(g_sound_sample_rate, g_sound_bits, 0)) {
+            delete device;
+            message_box_ok("不能建立Direct Sound !");
+            return false;
+        }
+        g_sound_device = device;
+    }
+    if (!g_background_player) g_background_player = new CSoundBuffer;
+    g_background_player->stop();
+    g_background_player->release();
+    return true;
+}

@@ -184,3 +184,8 @@ extern int g_sound_bits;         // 16
 // The sound switch (settings value BACKGROUND_SOUND) and the music volume 0..10 (SOUND_VOLUME).
 extern int g_background_sound_on;
 extern int g_sound_volume;
+
+// The background music player that the Open command and the scene settings load a file into:
+// creates the sound device when there is none ("不能建立Direct Sound !" and false when it cannot
+// start), creates the player when there is none, and stops and empties it for the next file.
+bool prepare_background_player();

@@ -8,22 +8,10 @@
 #include "scene/limbs.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_walk.h"
 #include "scene/selection_transforms.h"
 
 namespace {
-
-// Each listed object becomes current in turn; nothing without an object list.
-template <typename F>
-void for_each_selected_object(F&& f) {
-    const ObjectSelection* s = g_object_selection;
-    if (!s || !s->objects || !g_scene_objects) return;
-    for (int32_t i = 0; i < s->object_count; ++i) {
-        const int32_t n = s->objects[i];
-        if (n < 1 || n > g_scene_object_count) continue;
-        g_current_object = &g_scene_objects[n - 1];
-        f(g_current_object);
-    }
-}
 
 int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
 
@@ -36,32 +24,6 @@ SceneObject* limb_of(Character* character, int32_t number) {
     if (!character || !character->limbs || number < 1 || number > character->limb_count || number > kMaxLimbs)
         return nullptr;
     return &character->limbs[number - 1];
-}
-
-// The selected character, or every character when the selection names 0, each made current.
-// Taking 0 as a table index would address the slot before the table.
-template <typename F>
-void for_each_selected_character(F&& f) {
-    const CharacterSelection* s = g_character_selection;
-    if (!s || !g_characters) return;
-    const int32_t first = s->character == 0 ? 1 : s->character;
-    const int32_t last = s->character == 0 ? used_characters() : s->character;
-    for (int32_t n = first; n <= last; ++n) {
-        Character* c = character_number(n);
-        if (!c) return;
-        g_current_character = c;
-        f(*c);
-    }
-}
-
-template <typename F>
-void for_each_limb(Character& c, F&& f) {
-    for (int32_t n = 1; n <= c.limb_count; ++n) {
-        SceneObject* limb = limb_of(&c, n);
-        if (!limb) return;
-        g_current_object = limb;
-        f(limb);
-    }
 }
 
 void refresh(SceneObject* o) {
@@ -96,7 +58,7 @@ void set_xyz(Point5& p, const Point5& from) {
 
 void recentre_selected_objects() {
     if (!g_object_selection) return;
-    for_each_selected_object([](SceneObject* o) { recentre_object(o); });
+    for_each_listed_object([](SceneObject* o) { recentre_object(o); });
     update_object_selection_centre();
 }
 
@@ -136,7 +98,7 @@ void recentre_selected_characters() {
 
 void move_selected_objects_to_origin() {
     if (!g_object_selection) return;
-    for_each_selected_object([](SceneObject* o) { move_object_to_origin(o); });
+    for_each_listed_object([](SceneObject* o) { move_object_to_origin(o); });
     update_object_selection_centre();
 }
 
@@ -144,22 +106,22 @@ void move_selected_characters_to_origin() {
     CharacterSelection* s = g_character_selection;
     if (!s || !g_characters) return;
     bool moved = false;
-    for_each_selected_character([&](Character& c) {
-        move_character(&c, Point5{-c.centre.x, -c.centre.y, -c.centre.z, 0.0, 0.0});
+    for_each_selected_character([&](Character* c) {
+        move_character(c, Point5{-c->centre.x, -c->centre.y, -c->centre.z, 0.0, 0.0});
         moved = true;
     });
     if (moved) s->pivot.x = s->pivot.y = s->pivot.z = 0.0;
 }
 
 void store_selected_objects_initial_shape() {
-    for_each_selected_object([](SceneObject* o) {
+    for_each_listed_object([](SceneObject* o) {
         store_initial_shape(o);
         refresh(o);
     });
 }
 
 void store_selected_character_initial_shape() {
-    for_each_selected_character([](Character& c) {
+    for_each_selected_character([](Character* c) {
         for_each_limb(c, [](SceneObject* limb) {
             store_initial_shape(limb);
             refresh(limb);
@@ -168,20 +130,20 @@ void store_selected_character_initial_shape() {
 }
 
 void restore_selected_objects_initial_shape() {
-    for_each_selected_object([](SceneObject* o) {
+    for_each_listed_object([](SceneObject* o) {
         restore_initial_shape(o);
         refresh(o);
     });
 }
 
 void restore_selected_character_initial_shape() {
-    for_each_selected_character([](Character& c) {
+    for_each_selected_character([](Character* c) {
         for_each_limb(c, [](SceneObject* limb) {
             restore_initial_shape(limb);
             refresh(limb);
         });
-        const int32_t root = find_root_limb(&c);
-        if (root != 0) rotate_limb_tree(&c, limb_of(&c, root));
+        const int32_t root = find_root_limb(c);
+        if (root != 0) rotate_limb_tree(c, limb_of(c, root));
     });
 }
 
@@ -213,15 +175,15 @@ void set_selection_active(int32_t flag) {
         }
     }
 
-    for_each_selected_object([flag](SceneObject* o) { o->solid = flag; });
+    for_each_listed_object([flag](SceneObject* o) { o->solid = flag; });
 
     const CharacterSelection* s = g_character_selection;
     if (!s) return;
-    for_each_selected_character([&](Character& c) {
+    for_each_selected_character([&](Character* c) {
         if (s->limb == 0) {
             for_each_limb(c, [flag](SceneObject* limb) { limb->solid = flag; });
         } else {
-            set_limb_tree_active(&c, limb_of(&c, s->limb), flag);
+            set_limb_tree_active(c, limb_of(c, s->limb), flag);
         }
     });
 }

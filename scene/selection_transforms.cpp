@@ -14,6 +14,7 @@
 #include "scene/outline_editing.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_walk.h"
 
 int32_t g_all_lights_selected = 0;
 int32_t g_selected_light = -1;
@@ -305,21 +306,6 @@ void for_each_object_point(SceneObject& o, F&& f) {
 void finish_object(SceneObject* o) {
     compute_face_normals(o);
     compute_object_bounds(o);
-}
-
-// The characters the selection names: every one for character 0, each made current in turn.
-template <typename F>
-void for_each_selected_character(F&& f) {
-    const CharacterSelection* s = g_character_selection;
-    if (!s || !g_characters) return;
-    const int32_t count = std::min(g_character_count, static_cast<int32_t>(kMaxCharacters));
-    const int32_t first = s->character == 0 ? 1 : s->character;
-    const int32_t last = s->character == 0 ? count : s->character;
-    if (first < 1 || last > count) return;
-    for (int32_t n = first; n <= last; ++n) {
-        g_current_character = &g_characters[n - 1];
-        f(*g_current_character);
-    }
 }
 
 SceneObject* limb_of(Character* character, int32_t number) {
@@ -731,16 +717,16 @@ void move_character(Character* character, Point5 translation) {
 
 void move_selected_characters(Point5 translation) {
     if (!g_character_selection || !g_characters) return;
-    for_each_selected_character([&](Character& c) { move_character(&c, translation); });
+    for_each_selected_character([&](Character* c) { move_character(c, translation); });
     add_xyz(g_character_selection->pivot, translation);
 }
 
 void move_selected_characters_to(Point5 p) {
-    for_each_selected_character([&](Character& c) {
-        compute_character_bounds(&c);
-        const Point5 d{p.x - c.centre.x, p.y + 0.5 - c.extremes[kMinY].y, p.z - c.centre.z, 0.0, 0.0};
-        move_character(&c, d);
-        compute_character_bounds(&c);
+    for_each_selected_character([&](Character* c) {
+        compute_character_bounds(c);
+        const Point5 d{p.x - c->centre.x, p.y + 0.5 - c->extremes[kMinY].y, p.z - c->centre.z, 0.0, 0.0};
+        move_character(c, d);
+        compute_character_bounds(c);
     });
 }
 

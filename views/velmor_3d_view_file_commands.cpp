@@ -408,19 +408,7 @@ void CVelmor3DView::LoadBackgroundMusic() {
         message_box_ok("出错: 音频文件: '" + path + "' 不是'.wav或.mp3'格式!");
         return;
     }
-    if (!g_sound_device) {
-        auto* device = new CSoundDevice;
-        if (!device->create(g_sound_sample_rate, g_sound_bits, 0)) {
-            device->release();
-            delete device;
-            message_box_ok("不能建立Direct Sound !");
-            return;
-        }
-        g_sound_device = device;
-    }
-    if (!g_background_player) g_background_player = new CSoundBuffer;
-    g_background_player->stop();
-    g_background_player->release();
+    if (!prepare_background_player()) return;
     if (g_background_player->loadFile(g_sound_device, path.c_str()))
         g_background_player->setVolume(300L * g_sound_volume - 3000);
     else
