@@ -21,8 +21,6 @@ double g_reverse_total_time = 0.0;
 
 namespace {
 
-int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
-
 // The range delete of one list of either key kind: unlinks and frees the keys in [start, end].
 template <typename Key>
 void delete_in_range(Key*& head, double start, double end) {
@@ -175,7 +173,7 @@ double last_character_key_time(Character* character, double running_max) {
 double get_animation_length() {
     double m = 0.0;
     if (g_scene_objects) {
-        const int32_t count = std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects));
+        const int32_t count = used_objects();
         for (int32_t i = 0; i < count; ++i) {
             g_current_object = &g_scene_objects[i];
             m = last_object_key_time(g_current_object, m);

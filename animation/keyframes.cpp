@@ -32,7 +32,6 @@ namespace {
 double g_character_cycle_lengths[kMaxCharacters];
 double g_scratch_cycle_length;
 
-int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
 int32_t used_limbs(const Character& c) { return c.limbs ? std::clamp(c.limb_count, 0, kMaxLimbs) : 0; }
 
 void set_xyz(Point5& p, double x, double y, double z) {
@@ -284,7 +283,7 @@ void apply_object_at_time(double t) {
 
 void apply_objects_at_time(double t) {
     if (!g_scene_objects) return;
-    const int32_t count = std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects));
+    const int32_t count = used_objects();
     for (int32_t i = 0; i < count; ++i) {
         g_current_object = &g_scene_objects[i];
         apply_object_at_time(t);
@@ -531,7 +530,7 @@ void clear_all_keyframes() {
     g_current_camera = g_perspective_camera;
     clear_camera_keyframes();
     if (g_scene_objects) {
-        const int32_t count = std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects));
+        const int32_t count = used_objects();
         for (int32_t i = 0; i < count; ++i) {
             g_current_object = &g_scene_objects[i];
             free_object_keyframes(g_current_object);

@@ -14,7 +14,6 @@ public:
 
     // Live resizing: the panes are resized at every mouse move of a drag, not only at its end.
     void SetDynamic(bool dynamic);
-    bool IsDynamic() const { return m_dynamic; }
 
 private:
     void OnSashChanging(wxSplitterEvent& event);

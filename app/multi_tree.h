@@ -43,7 +43,6 @@ public:
     // Sets or clears the selected state. With `focus` the item also becomes the caret. False
     // when the selection handler vetoes the change.
     bool SelectTreeItem(const wxTreeItemId& item, bool select, bool focus = false);
-    bool IsItemSelected(const wxTreeItemId& item) const { return item.IsOk() && IsSelected(item); }
 
     // The selected items in display order; items inside collapsed branches are never returned.
     wxTreeItemId GetFirstSelectedItem() const;
@@ -62,19 +61,15 @@ public:
     bool SelectChildren(const wxTreeItemId& parent, bool select, bool recurse);
     // Returns the old flag. Switching off keeps only the caret item selected (when it was).
     bool SetMultiSelect(bool on);
-    bool GetMultiSelect() const { return m_multiSelect; }
     // The caret moves to the item without changing selections; a null item removes it.
     void FocusItem(const wxTreeItemId& item);
     wxTreeItemId GetCaretItem() const { return m_caret; }
-    wxTreeItemId GetAnchor() const { return m_anchor; }
 
     // Own colour and font of an item; an item's entry goes with the item.
     void SetItemColor(const wxTreeItemId& item, const wxColour& colour);
     wxColour GetItemColor(const wxTreeItemId& item) const;
     void SetItemOwnFont(const wxTreeItemId& item, const wxFont& font);
     bool GetItemOwnFont(const wxTreeItemId& item, wxFont& font) const;
-    void SetItemBoldState(const wxTreeItemId& item, bool bold) { SetItemBold(item, bold); }
-    bool GetItemBoldState(const wxTreeItemId& item) const { return IsBold(item); }
 
     // Search by label from the item after `start` (the caret when null), wrapping round; the start
     // itself is never a result. With `wholeWord` the match may not touch a letter or '_'.
@@ -109,7 +104,6 @@ public:
     bool OnArrowKey(bool up, TreeKeys keys);
     void OnBandEscape();
     bool IsTrackingBand() const { return m_track == Track::Band; }
-    bool IsTrackingClick() const { return m_track == Track::Click; }
 
     // Draws the selected items that have an own colour or font over the native painting.
     void Paint(wxDC& dc);

@@ -34,17 +34,12 @@ private:
 };
 
 // The side bar (129), docked at the right: background colour and display switches. Its buttons
-// stand in one column; the column count is kept for the bar's users.
+// stand in one column.
 class CSideToolBar : public CCommandToolBar {
 public:
     explicit CSideToolBar(wxWindow* parent);
-    void SetColumns(int columns) { m_columns = columns; }
-    int Columns() const { return m_columns; }
 
     static constexpr int kMargin = 5;
-
-private:
-    int m_columns = 2;
 };
 
 // The view and transform mode bar (131), on the main bar's row; the same buttons in both layouts.

@@ -14,7 +14,6 @@ public:
     CTreeItemCursor() = default;
     CTreeItemCursor(CMultiTree* tree, wxTreeItemId item) : m_tree(tree), m_item(item) {}
 
-    CMultiTree* GetTree() const { return m_tree; }
     wxTreeItemId GetItem() const { return m_item; }
     bool IsOk() const { return m_tree && m_item.IsOk(); }
     explicit operator bool() const { return IsOk(); }

@@ -70,7 +70,6 @@ public:
     void OnMakeCopy();
     wxMenu* BuildContextMenu() const;
     void SetCurrentItem(const wxTreeItemId& item) { m_currentItem = CTreeItemCursor(this, item); }
-    CTreeItemCursor GetCurrentItem() const { return m_currentItem; }
     int ItemKind(const wxTreeItemId& item) const { return item.IsOk() ? GetItemImage(item) : -1; }
     bool IsDragging() const { return m_dragging; }
 

@@ -38,7 +38,6 @@ public:
 
     wxTextCtrl* TilesAcrossEdit() const { return m_across; }
     wxTextCtrl* TilesDownEdit() const { return m_down; }
-    wxTextCtrl* FileNameEdit() const { return m_file; }
     // The spins' step: tiles - delta, at least 1.
     void SpinTiles(bool across, int delta);
     void OnBrowse();

@@ -202,6 +202,18 @@ std::string material_name_3ds(int number) {
     return name;
 }
 
+namespace {
+
+// The material name of object `number` in its fixed 12 bytes, zero-filled.
+void write_material_name(ChunkWriter& w, int number) {
+    char name12[12] = {};
+    const std::string material = material_name_3ds(number);
+    std::memcpy(name12, material.data(), std::min<size_t>(material.size(), 11));
+    w.bytes(name12, 12);
+}
+
+}  // namespace
+
 bool export_dxf_file(std::FILE* file) {
     const int32_t count = table_count();
     if (count == 0) return false;
@@ -280,12 +292,9 @@ bool export_3ds_file(const std::string& path) {
     w.u32(3);
     for (int32_t i = 0; i < n; ++i) {
         const SceneObject& o = g_scene_objects[i];
-        const std::string material = material_name_3ds(i + 1);
         w.chunk(0xAFFF, 128);
         w.chunk(0xA000, 18);
-        char name12[12] = {};
-        std::memcpy(name12, material.data(), std::min<size_t>(material.size(), 11));
-        w.bytes(name12, 12);
+        write_material_name(w, i + 1);
         write_colour_chunk(w, 0xA010, o.ambient);
         write_colour_chunk(w, 0xA020, o.diffuse);
         write_colour_chunk(w, 0xA030, o.specular);
@@ -319,10 +328,7 @@ bool export_3ds_file(const std::string& path) {
             w.u16(3);
         }
         w.chunk(0x4130, 20 + 2 * f);
-        char name12[12] = {};
-        const std::string material = material_name_3ds(i + 1);
-        std::memcpy(name12, material.data(), std::min<size_t>(material.size(), 11));
-        w.bytes(name12, 12);
+        write_material_name(w, i + 1);
         w.u16(f);
         // Face numbers count from 0, as 3DS readers index the face list.
         for (uint32_t k = 0; k < f; ++k) w.u16(k);

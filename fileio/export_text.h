@@ -74,7 +74,6 @@ public:
 
     // Hands the buffer to the file; false once any write to it failed.
     bool flush();
-    bool ok() const { return ok_; }
 
 private:
     static constexpr size_t kBufferSize = 1 << 20;

@@ -401,12 +401,7 @@ void C3dsImporter::import(const std::string& path) {
             continue;
         }
         TextureImage* t = g_texture_manager ? g_texture_manager->getTexture(o.texture1_file) : nullptr;
-        o.texture1 = o.texture1_frames = t;
-        if (t) {
-            o.texture1_frame_count = 1;
-            t->nextFrame = nullptr;
-            t->tilesAcross = t->tilesDown = 1;
-        }
+        take_imported_texture(o, t, 1);
     }
     add_import_group(path, first, first + createdCount - 1);
 }

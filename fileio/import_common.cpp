@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
+#include "render/texture_manager.h"
 #include "scene/object_group.h"
 
 std::string format_message(std::string_view format, std::string_view value) {
@@ -159,6 +160,20 @@ void set_imported_material(SceneObject& o, double red, double green, double blue
     o.texture1_frame_count = o.texture2_frame_count = 0;
     o.link_path[0] = '\0';
     o.keyframes = nullptr;
+}
+
+void take_imported_texture(SceneObject& o, TextureImage* t, int layer) {
+    if (layer == 1) {
+        o.texture1 = o.texture1_frames = t;
+        if (t) o.texture1_frame_count = 1;
+    } else {
+        o.texture2 = t;
+        if (t) o.texture2_frame_count = 1;
+    }
+    if (t) {
+        t->nextFrame = nullptr;
+        t->tilesAcross = t->tilesDown = 1;
+    }
 }
 
 void finish_imported_record(SceneObject& o, bool centre) {

@@ -12,6 +12,8 @@
 
 #include "scene/scene_object.h"
 
+struct TextureImage;
+
 inline constexpr const char* kReplaceObjectsQuestion = " 替换所有已经存在的物体 ?";
 inline constexpr const char* kTooManyObjectsMessage = "物体的数目太多，最多只能装载%d个!";
 inline constexpr const char* kCannotOpenMessage = "文件 %s 不能打开.";
@@ -76,6 +78,10 @@ bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill = false);
 // The material every importer starts a record with: the given diffuse colour, every other colour
 // and value 0 but the material weight 1; no textures, no keyframes, no link.
 void set_imported_material(SceneObject& o, double red, double green, double blue);
+
+// A loaded texture as the record's only frame of layer 1 or 2 (null: the layer's pointers cleared,
+// its frame count kept).
+void take_imported_texture(SceneObject& o, TextureImage* t, int layer);
 
 // Initial shape, face normals, extremes; with centre the middle of the extremes; no limb links.
 void finish_imported_record(SceneObject& o, bool centre = true);

@@ -25,33 +25,24 @@ struct DxfMesh {
 // The group pairs of a DXF file: a code line, then a value line.
 class GroupReader {
 public:
-    explicit GroupReader(std::string_view text) : text_(text) {
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-    }
+    explicit GroupReader(std::string_view text) : lines_(text), size_(text.size()) {}
     // False at the end of the file. A code line that is no number is passed over by itself, so
     // the reader falls back into step with the pairs.
     bool next(int& code, std::string_view& value) {
-        while (pos_ < text_.size()) {
-            const std::string_view code_line = trim_text(line());
+        while (lines_.position() < size_) {
+            const std::string_view code_line = trim_text(lines_.restOfLine());
             int64_t c = 0;
             if (!parse_int(code_line, c) || c < -1 || c > 1100) continue;
             code = static_cast<int>(c);
-            value = trim_text(line());
+            value = trim_text(lines_.restOfLine());
             return true;
         }
         return false;
     }
 
 private:
-    std::string_view line() {
-        const size_t start = pos_;
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string_view::npos) end = text_.size();
-        pos_ = end < text_.size() ? end + 1 : end;
-        return text_.substr(start, end - start);
-    }
-    std::string_view text_;
-    size_t pos_ = 0;
+    TextScanner lines_;
+    size_t size_;
 };
 
 std::string_view first_word_of(std::string_view value) {

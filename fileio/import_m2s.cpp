@@ -220,20 +220,6 @@ private:
     size_t text_size_;
 };
 
-void take_texture(SceneObject& o, TextureImage* t, int layer) {
-    if (layer == 1) {
-        o.texture1 = o.texture1_frames = t;
-        if (t) o.texture1_frame_count = 1;
-    } else {
-        o.texture2 = t;
-        if (t) o.texture2_frame_count = 1;
-    }
-    if (t) {
-        t->nextFrame = nullptr;
-        t->tilesAcross = t->tilesDown = 1;
-    }
-}
-
 void load_textures(SceneObject& o, const M2sTextures& t) {
     UiServices& ui = ui_services();
     CTextureManager* manager = g_texture_manager;
@@ -249,12 +235,12 @@ void load_textures(SceneObject& o, const M2sTextures& t) {
         } else if (manager) {
             image = manager->getTexture(o.texture1_file);
         }
-        take_texture(o, image, 1);
+        take_imported_texture(o, image, 1);
     }
     if (!t.file2.empty()) {
         ui.waitSetLowerText(format_message("载入贴图'%s'...", file_name_of(t.file2)));
         copy_to_field(o.texture2_file, t.file2);
-        take_texture(o, manager ? manager->getTexture(o.texture2_file) : nullptr, 2);
+        take_imported_texture(o, manager ? manager->getTexture(o.texture2_file) : nullptr, 2);
     }
     if (!t.second_set) return;
     switch (g_import_texture_sets) {

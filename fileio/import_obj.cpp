@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -368,10 +369,13 @@ bool parse_obj(std::string_view text, ObjFile& file) {
     return merge_obj_parts(parts, file);
 }
 
-void fill_entries(const ObjFile& file) {
+// False when memory runs out (a file of millions of "o" lines): no entries then.
+bool fill_entries(const ObjFile& file) {
     delete[] g_obj_entries;
+    g_obj_entry_count = 0;
+    g_obj_entries = new (std::nothrow) ObjEntry[file.objects.size()]();
+    if (!g_obj_entries) return false;
     g_obj_entry_count = static_cast<int32_t>(file.objects.size());
-    g_obj_entries = new ObjEntry[file.objects.size()]();
     for (size_t i = 0; i < file.objects.size(); ++i) {
         const ObjObject& o = file.objects[i];
         ObjEntry& e = g_obj_entries[i];
@@ -382,13 +386,18 @@ void fill_entries(const ObjFile& file) {
         copy_to_field(e.name, o.name);
         copy_to_field(e.material, o.material);
     }
+    return true;
 }
 
 bool load_obj(const std::string& path, ObjFile& file, bool& opened) {
     FileBytes text;
     opened = text.read(path);
     if (!opened) return false;
-    return parse_obj(text.view(), file);
+    try {
+        return parse_obj(text.view(), file);
+    } catch (const std::bad_alloc&) {
+        return false;  // the joined arrays of a hostile file do not fit in memory
+    }
 }
 
 void set_library_path(const std::string& obj_path, const ObjFile& file) {
@@ -470,7 +479,7 @@ void scan_obj_file(const std::string& path) {
         if (!opened) message_box_ok(kObjOpenError);
         return;
     }
-    fill_entries(file);
+    if (!fill_entries(file)) return;
     set_library_path(path, file);
 }
 
@@ -544,7 +553,10 @@ void import_obj_file(const std::string& path) {
         show_damaged_file_message(path);
         return;
     }
-    fill_entries(file);
+    if (!fill_entries(file)) {
+        show_damaged_file_message(path);
+        return;
+    }
     set_library_path(path, file);
     if (file.mtllib_named) {
         read_mtl_file(g_obj_mtl_path);
@@ -645,12 +657,7 @@ void import_obj_file(const std::string& path) {
             copy_to_field(r.texture1_file, to_stored_path(local));
             if (!found) ui.infoAddLine("出错: 文件'" + local + "'不存在!");
             TextureImage* t = found && g_texture_manager ? g_texture_manager->getTexture(r.texture1_file) : nullptr;
-            r.texture1 = r.texture1_frames = t;
-            if (t) {
-                r.texture1_frame_count = 1;
-                t->nextFrame = nullptr;
-                t->tilesAcross = t->tilesDown = 1;
-            }
+            take_imported_texture(r, t, 1);
         }
     }
     compute_scene_bounds();

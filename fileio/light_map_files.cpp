@@ -60,14 +60,7 @@ ReadResult read_entry(Archive& ar, LightMapEntry& entry, std::string& name) {
     if (!ar.readDoubles(&entry.uv[0].u, 2 * static_cast<size_t>(n))) return ReadResult::Damaged;
     if (face_count < 0 || static_cast<size_t>(face_count) > ar.remaining() / 12) return ReadResult::Damaged;
     entry.corners.reset(new ObjectFace[face_count > 0 ? face_count : 1]());
-    for (int32_t f = 0; f < face_count; ++f) {
-        ObjectFace& c = entry.corners[f];
-        c.c0 = ar.readInt32();
-        c.c1 = ar.readInt32();
-        c.c2 = ar.readInt32();
-        for (int32_t k : {c.c0, c.c1, c.c2})
-            if (k < 0 || k >= n) return ReadResult::Damaged;
-    }
+    if (!read_index_triples(ar, entry.corners.get(), face_count, n)) return ReadResult::Damaged;
     return ar.ok() ? ReadResult::Entry : ReadResult::Damaged;
 }
 

@@ -382,42 +382,6 @@ private:
     std::vector<int> roaming_selected_, jump_selected_;
 };
 
-// The check read of scene_reads_whole: an empty scene, no textures, no camera, no messages.
-class SceneSetAside {
-public:
-    SceneSetAside() : tables_(false) {
-        ui_ = &ui_services();
-        set_ui_services(&silent_);
-        textures_ = std::exchange(g_texture_manager, nullptr);
-        camera_ = std::exchange(g_perspective_camera, nullptr);
-        background_ = std::exchange(g_perspective_background, nullptr);
-        tables_.exchange();
-    }
-
-    ~SceneSetAside() {
-        clear_scene_keyframes();
-        free_scene_contents();
-        tables_.exchange();
-        g_perspective_background = background_;
-        g_perspective_camera = camera_;
-        g_texture_manager = textures_;
-        settings_.restore();
-        set_ui_services(ui_);
-    }
-
-    SceneSetAside(const SceneSetAside&) = delete;
-    SceneSetAside& operator=(const SceneSetAside&) = delete;
-
-private:
-    SceneSettings settings_;
-    SceneTables tables_;
-    UiServices* ui_ = nullptr;
-    SilentUi silent_;
-    CTextureManager* textures_ = nullptr;
-    Camera* camera_ = nullptr;
-    float* background_ = nullptr;
-};
-
 // Every keyframe list of the scene: camera, objects, wall meshes, limbs.
 void clear_scene_keyframes() {
     clear_camera_keyframes();
@@ -561,16 +525,6 @@ bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
         if (!ar.ok() || read_ui.damaged()) show_damaged_file_message(ar.path());
     }
     return read;
-}
-
-bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archive&)>& read_objects) {
-    ClothSetRead cloth;
-    return read_sections_to_cloth(ar, gated, read_objects, cloth) && cloth.commit() && ar.ok();
-}
-
-bool scene_reads_whole(const std::function<bool()>& read) {
-    SceneSetAside aside;
-    return read();
 }
 
 bool open_scene_file(const std::string& path) {

@@ -59,9 +59,6 @@ bool scene_has_content();
 // Open step 4 of a replace: keyframes, objects, cloth, characters, selections, walls, areas and
 // every loaded texture. Lights, winds, view state and the sound and narration tracks stay.
 void clear_scene_for_replace();
-// Sections 1 to 8 (view state to garments). `gated` applies the scene file's version gates;
-// a description holds every section. `read_objects` reads section 6.
-bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archive&)>& read_objects);
 // The file read once into the scene, all or nothing: sections 1 to 8, then (with `tracks`) the
 // sound and narration tracks, and the file must end there. A replace reads into empty tables
 // with the scene set aside, a merge into the scene; the scene changes only when everything read
@@ -69,8 +66,7 @@ bool read_scene_sections(Archive& ar, bool gated, const std::function<bool(Archi
 // box once. Messages of the readers are shown as they come.
 bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
                      const std::function<bool(Archive&)>& read_objects);
-// Shows nothing and answers every question with its first button: what the check read uses to
-// take every message (the real read shows them once).
+// Shows nothing and answers every question with its first button.
 class SilentUi final : public UiServices {
 public:
     MessageAnswer messageBox(const std::string&, MessageButtons buttons, const std::string&) override {
@@ -97,8 +93,3 @@ public:
     void requestRedraw() override {}
     void rebuildTree() override {}
 };
-
-// Runs `read` against an empty scene set aside from the real one, without textures and with
-// every message swallowed, then frees what it read and puts the scene back as it was.
-// Returns what `read` returned.
-bool scene_reads_whole(const std::function<bool()>& read);

@@ -43,10 +43,6 @@ bool read_bytes(const std::string& path, std::vector<uint8_t>& out) {
     return ok ? true : fail("cannot read " + path);
 }
 
-std::string missing_rows_text(int missing, int rows) {
-    return "缺少 " + std::to_string(missing) + " 行像素 (共 " + std::to_string(rows) + " 行)";
-}
-
 // libjpeg reports fatal errors through a callback; we return to the caller with longjmp. The
 // first warning of a decode (damaged or cut data, which libjpeg decodes past) is kept.
 struct JpegError {
@@ -438,12 +434,8 @@ PictureClaimVerdict judge_picture_size(int width, int height, bool holds) {
 
 const std::string& image_last_error() { return g_last_error; }
 
-bool jpeg_read_size(const std::string& path, int& width, int& height) {
-    PictureClaim claim;
-    if (!jpeg_read_claim(path, claim)) return false;
-    width = claim.width;
-    height = claim.height;
-    return true;
+std::string missing_rows_text(int missing, int rows) {
+    return "缺少 " + std::to_string(missing) + " 行像素 (共 " + std::to_string(rows) + " 行)";
 }
 
 bool jpeg_read_claim(const std::string& path, PictureClaim& claim) {

@@ -11,6 +11,8 @@
 
 // Text of the last failure of any function below.
 const std::string& image_last_error();
+// What a damaged picture lacks, as its loader tells it: `missing` of its `rows` rows of pixels.
+std::string missing_rows_text(int missing, int rows);
 
 // Every reading path refuses a picture whose header claims an edge above this (no texture the
 // program makes is larger). A variable so that the fuzz targets can keep their pictures small.
@@ -32,11 +34,10 @@ struct PictureClaim {
 // The verdict on a size whose data the file can (holds) or cannot hold.
 PictureClaimVerdict judge_picture_size(int width, int height, bool holds);
 
-// JPEG: the size without decoding; the claim (size and verdict); the decode into width x height
+// JPEG: the claim (size and verdict, without decoding); the decode into width x height
 // x 3 RGB bytes (fails when the file's size differs from the one given or its claim does not
 // fit). A damaged file that still decodes gives its rows and sets `damage` to what is missing.
 // The encode at quality 1..100; at 100 the colour is kept at full resolution (4:4:4).
-bool jpeg_read_size(const std::string& path, int& width, int& height);
 bool jpeg_read_claim(const std::string& path, PictureClaim& claim);
 bool jpeg_read(const std::string& path, int width, int height, uint8_t* rgb, std::string* damage = nullptr);
 bool jpeg_encode(const uint8_t* rgb, int width, int height, int quality, std::vector<uint8_t>& out);

@@ -52,6 +52,15 @@ int file_bits_per_sample(const SF_INFO& info) {
     }
 }
 
+// The bytes a header's frame count claims (0 when it tells none), held just above the largest
+// buffer when the product would pass it.
+uint64_t claimed_bytes(int64_t frames, uint64_t bytes_per_frame) {
+    if (frames <= 0 || bytes_per_frame == 0) return 0;
+    return static_cast<uint64_t>(frames) > kSoundMaxBytes / bytes_per_frame
+               ? kSoundMaxBytes + 1
+               : static_cast<uint64_t>(frames) * bytes_per_frame;
+}
+
 // Reads until the decoder stops giving frames: the frame count in the header is only a hint,
 // good enough to refuse a file that says it is too big before anything is decoded.
 std::optional<SoundPcm> decode_wav(SNDFILE* file, const SF_INFO& info, std::string* problem) {
@@ -61,11 +70,7 @@ std::optional<SoundPcm> decode_wav(SNDFILE* file, const SF_INFO& info, std::stri
     if (is_wav(info)) {
         const int bits = file_bits_per_sample(info);
         const uint64_t bytes_per_frame = static_cast<uint64_t>(std::max(info.channels, 0)) * (bits / 8);
-        uint64_t claimed = 0;
-        if (info.frames > 0 && info.frames != SF_COUNT_MAX && bytes_per_frame)
-            claimed = static_cast<uint64_t>(info.frames) > kSoundMaxBytes / bytes_per_frame
-                          ? kSoundMaxBytes + 1
-                          : static_cast<uint64_t>(info.frames) * bytes_per_frame;
+        const uint64_t claimed = info.frames != SF_COUNT_MAX ? claimed_bytes(info.frames, bytes_per_frame) : 0;
         refusal = sound_format_problem(info.samplerate, info.channels, claimed);
         if (refusal.empty()) {
             SoundPcm pcm;
@@ -183,10 +188,7 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
         const uint64_t bytes_per_frame = static_cast<uint64_t>(channels) * 2;
         const off_t frames = mpg123_length(handle);
         if (frames > 0)
-            refusal = sound_format_problem(static_cast<int>(rate), channels,
-                                           static_cast<uint64_t>(frames) > kSoundMaxBytes / bytes_per_frame
-                                               ? kSoundMaxBytes + 1
-                                               : static_cast<uint64_t>(frames) * bytes_per_frame);
+            refusal = sound_format_problem(static_cast<int>(rate), channels, claimed_bytes(frames, bytes_per_frame));
     }
     if (!refusal.empty()) {
         if (problem) *problem = refusal;

@@ -101,22 +101,6 @@ void material(GLenum pname, double r, double g, double b, double a) {
     glMaterialfv(GL_FRONT_AND_BACK, pname, v);
 }
 
-// The eye of the active 3D view in scene coordinates, normalised: the back-face direction.
-Point5 eye_direction() {
-    const Camera* camera = g_active_camera ? g_active_camera : g_perspective_camera;
-    Point5 d{};
-    if (camera) d = Point5{camera->eye[0], camera->eye[1], -static_cast<double>(camera->eye[2]), 0, 0};
-    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (len > 0.0) {
-        d.x /= len;
-        d.y /= len;
-        d.z /= len;
-    }
-    return d;
-}
-
-double dot3(const Point5& a, const Point5& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 bool in_cloth_pass(double t, bool rgba) {
     switch (g_draw_pass) {
         case 0: return t <= 0.2 && !rgba;
@@ -212,7 +196,7 @@ void draw_cloth_panel_wireframe(int g, int p) {
     if (panel.simulate == 0) glColor3d(0.3, 0.3, 0.3);
     else if (g_show_textures == 1) glColor3d(1.0 - panel.diffuse.x, 1.0 - panel.diffuse.y, 1.0 - panel.diffuse.z);
     else glColor3d(panel.diffuse.x, panel.diffuse.y, panel.diffuse.z);
-    const Point5 dir = g_draw_back_faces == 1 ? Point5{} : eye_direction();
+    const Point5 dir = g_draw_back_faces == 1 ? Point5{} : back_face_direction();
     VertexBatch& lines = scratch_batch();
     for (int t = 0; t < panel.triangle_count; ++t) {
         const GridTriangle& tri = panel.triangles[t];
@@ -220,7 +204,7 @@ void draw_cloth_panel_wireframe(int g, int p) {
         const int rc[3][2] = {{tri.row0, tri.column0}, {tri.row1, tri.column1}, {tri.row2, tri.column2}};
         if (g_draw_back_faces != 1) {
             bool facing = false;
-            for (const auto& [r, c] : rc) facing = facing || dot3(normal_at(panel, r, c), dir) > 0;
+            for (const auto& [r, c] : rc) facing = facing || point_dot(normal_at(panel, r, c), dir) > 0;
             if (!facing) continue;
         }
         // The loop as its three sides.

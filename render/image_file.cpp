@@ -378,7 +378,7 @@ bool CImageFile::loadImg(const std::string& fileName) {
     flip_rows(displayCopy, rowSize, h);
     swap_red_blue(pixels, w, h);
     if (wholeRows < h)
-        report_damage(fileName, "缺少 " + std::to_string(h - wholeRows) + " 行像素 (共 " + std::to_string(h) + " 行)");
+        report_damage(fileName, missing_rows_text(h - wholeRows, h));
     return true;
 }
 

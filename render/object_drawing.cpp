@@ -333,6 +333,16 @@ void add_texture_streams(const SceneObject* o, const TextureLayers& layers, doub
     }
 }
 
+double dot3(const Point5& a, const Point5& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void for_visible_limbs(Character* c, void (*draw)(SceneObject*)) {
+    if (!c || !c->limbs) return;
+    for (int i = 0; i < c->limb_count; ++i)
+        if (c->limbs[i].visible == 1) draw(&c->limbs[i]);
+}
+
+}  // namespace
+
 // The eye of the active 3D view in scene coordinates, normalised: the back-face direction.
 Point5 back_face_direction() {
     const Camera* camera = g_active_camera ? g_active_camera : g_perspective_camera;
@@ -346,16 +356,6 @@ Point5 back_face_direction() {
     }
     return d;
 }
-
-double dot3(const Point5& a, const Point5& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-void for_visible_limbs(Character* c, void (*draw)(SceneObject*)) {
-    if (!c || !c->limbs) return;
-    for (int i = 0; i < c->limb_count; ++i)
-        if (c->limbs[i].visible == 1) draw(&c->limbs[i]);
-}
-
-}  // namespace
 
 MultitextureCheck init_multitexture(GlProcAddressFn getProc) {
     g_multitexture_supported = 0;

@@ -126,3 +126,5 @@ void point_add(Point5 a, Point5 b, Point5& out);
 void point_subtract(Point5 a, Point5 b, Point5& out);
 double point_dot(Point5 a, Point5 b);
 void point_normalize(Point5 v, Point5& out);
+// The eye of the active 3D view in scene coordinates, normalised: the back-face direction.
+Point5 back_face_direction();

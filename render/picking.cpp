@@ -61,17 +61,6 @@ Point5 eye_point() {
     return p;
 }
 
-Point5 eye_direction() {
-    Point5 d = eye_point();
-    const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (len > 0) {
-        d.x /= len;
-        d.y /= len;
-        d.z /= len;
-    }
-    return d;
-}
-
 void vertex_gl(const Point5& p) { glVertex3d(p.x, p.y, -p.z); }
 
 SceneObject* object_by_number(uint32_t n) {
@@ -227,7 +216,7 @@ void name_cloth_panel_items(int32_t garment, int32_t panel) {
     const int rows = pn.rows, cols = pn.columns;
     auto state = [&](int r, int c) { return pn.node_states[((r % rows) + rows) % rows][((c % cols) + cols) % cols]; };
     if (g_mouse_mode == 11) {
-        const Point5 dir = eye_direction();
+        const Point5 dir = back_face_direction();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 if (pn.node_states[r][c] < 0) continue;

@@ -8,14 +8,13 @@
 #include "scene/geometry.h"
 #include "scene/scene_object.h"
 #include "scene/selection_transforms.h"
+#include "scene/selection_walk.h"
 #include "scene/view_settings.h"
 
 namespace {
 
 // Radians to degrees with the single-precision pi of every angle conversion (180 / kPi).
 constexpr double kRadiansToDegrees = 57.29577791868204;
-
-int32_t used_objects() { return std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects)); }
 
 bool is_billboard(const SceneObject& o) {
     if (o.visible != 1 || !o.texture1) return false;

@@ -13,19 +13,6 @@
 
 namespace {
 
-int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
-
-Character* character_number(int32_t n) {
-    if (!g_characters || n < 1 || n > used_characters()) return nullptr;
-    return &g_characters[n - 1];
-}
-
-SceneObject* limb_of(Character* character, int32_t number) {
-    if (!character || !character->limbs || number < 1 || number > character->limb_count || number > kMaxLimbs)
-        return nullptr;
-    return &character->limbs[number - 1];
-}
-
 void refresh(SceneObject* o) {
     compute_face_normals(o);
     compute_object_bounds(o);
@@ -35,13 +22,13 @@ void set_tree_solid(Character* c, SceneObject* limb, int32_t flag, int depth) {
     if (!limb || depth > kMaxLimbs) return;
     limb->solid = flag;
     for (int s = 0; s < kMaxChildLimbs; ++s) {
-        if (limb->children[s] != 0) set_tree_solid(c, limb_of(c, limb->children[s]), flag, depth + 1);
+        if (limb->children[s] != 0) set_tree_solid(c, character_limb(c, limb->children[s]), flag, depth + 1);
     }
 }
 
 // The character's centre onto its root limb's re-centred centre; false without a root limb.
 bool recentre_on_root(Character& c) {
-    SceneObject* root = limb_of(&c, find_root_limb(&c));
+    SceneObject* root = character_limb(&c, find_root_limb(&c));
     if (!root) return false;
     recentre_object(root);
     c.centre = root->centre;
@@ -81,14 +68,14 @@ void recentre_selected_characters() {
         s->pivot.z = sum.z / count;
         return;
     }
-    Character* c = character_number(s->character);
+    Character* c = character_at(s->character);
     if (!c) return;
     g_current_character = c;
     if (s->limb == 0) {
         if (recentre_on_root(*c)) set_xyz(s->pivot, c->centre);
         return;
     }
-    SceneObject* limb = limb_of(c, s->limb);
+    SceneObject* limb = character_limb(c, s->limb);
     if (!limb) return;
     g_current_object = limb;
     recentre_object(limb);
@@ -143,7 +130,7 @@ void restore_selected_character_initial_shape() {
             refresh(limb);
         });
         const int32_t root = find_root_limb(c);
-        if (root != 0) rotate_limb_tree(c, limb_of(c, root));
+        if (root != 0) rotate_limb_tree(c, character_limb(c, root));
     });
 }
 
@@ -183,7 +170,7 @@ void set_selection_active(int32_t flag) {
         if (s->limb == 0) {
             for_each_limb(c, [flag](SceneObject* limb) { limb->solid = flag; });
         } else {
-            set_limb_tree_active(c, limb_of(c, s->limb), flag);
+            set_limb_tree_active(c, character_limb(c, s->limb), flag);
         }
     });
 }

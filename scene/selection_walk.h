@@ -24,9 +24,13 @@ void walk_object_list(const ObjectSelection* s, F& f) {
     }
 }
 
+}  // namespace selection_walk_detail
+
+// Characters in use, never past the block whatever a reader left in the count.
 inline int32_t used_characters() { return std::clamp(g_character_count, 0, static_cast<int32_t>(kMaxCharacters)); }
 
-}  // namespace selection_walk_detail
+// Scene objects in use, on the same terms.
+inline int32_t used_objects() { return std::clamp(g_scene_object_count, 0, static_cast<int32_t>(kMaxSceneObjects)); }
 
 // Every listed object of an object selection (one marked active), made current in turn.
 template <typename F>
@@ -59,7 +63,7 @@ template <typename F>
 void for_each_selected_character(F&& f) {
     const CharacterSelection* s = g_character_selection;
     if (!s || !g_characters) return;
-    const int32_t count = selection_walk_detail::used_characters();
+    const int32_t count = used_characters();
     const int32_t first = s->character == 0 ? 1 : s->character;
     const int32_t last = s->character == 0 ? count : s->character;
     for (int32_t n = first; n <= last; ++n) {

@@ -144,16 +144,9 @@ void CVelmor3DView::ResetWorkState() {
     m_leftDrag = m_rightDrag = m_pickPending = false;
     m_mousePoint = m_previousMousePoint = m_pressPoint = m_releasePoint = wxPoint(0, 0);
     m_dragDx = m_dragDy = 0;
-    for (double& v : m_workVector) v = 0;
-    for (float& a : m_rotationAngles) a = 0;
-    for (float& s : m_scaleFactors) s = 1.0f;
 }
 
-void CVelmor3DView::SetModesRotateOnly() {
-    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
-    m_lookAtMode = m_moveViewMode = m_slideViewMode = m_zoomViewMode = 0;
-    m_rotateViewMode = 1;
-}
+void CVelmor3DView::SetModesRotateOnly() { SwitchModeFlags(m_rotateViewMode); }
 
 void CVelmor3DView::ResetDisplayOptions() {
     m_wireframe = 0;

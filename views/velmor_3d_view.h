@@ -109,8 +109,6 @@ public:
     void OnKeyUp(wxKeyEvent& event);
     void OnSetCursor(wxSetCursorEvent& event);
     void ApplyMouseMotion();
-    // The drag delta of the last move (already times g_transform_speed, y upwards).
-    void SetDragDelta(float dx, float dy) { m_dragDx = dx, m_dragDy = dy; }
     bool LeftDrag() const { return m_leftDrag; }
     // The cursor of a cursor id (unknown ids give the default one).
     static wxCursor CursorOfId(int id);
@@ -175,7 +173,6 @@ public:
     Camera& GetCamera() { return m_camera; }
     const Camera& GetCamera() const { return m_camera; }
     float* Background() { return m_background; }
-    ViewKind MoveAxisKind() const { return m_moveAxisKind; }
     // The index the view host gives this kind of view (2 perspective ... 5 top).
     int ViewIndex() const;
 
@@ -222,9 +219,6 @@ protected:
     bool m_pickPending = false;
     wxPoint m_mousePoint, m_previousMousePoint, m_pressPoint, m_releasePoint;
     float m_dragDx = 0, m_dragDy = 0;
-    double m_workVector[3] = {};
-    float m_rotationAngles[3] = {};
-    float m_scaleFactors[3] = {1, 1, 1};
 
 private:
     void Construct();
@@ -242,8 +236,10 @@ private:
     long m_frameCount = 0;
     // Shared part of the selection-mode commands.
     void EnterSelectionMode(int mouseMode, int cursorId, const char* prompt, bool keepPoints);
-    // Switches `flag` on and every other mode flag off.
+    // Stops the real-time loop and the pick and mouse modes, then SwitchModeFlags(flag).
     void SetOnlyMode(int& flag);
+    // Switches `flag` on and every other mode flag off.
+    void SwitchModeFlags(int& flag);
     // The shading switches' rule: at least one of the four stays on.
     void ToggleShading(int& option, bool copyNow);
     // Normals and bounds after a drag that moved, turned or scaled the selection.

@@ -57,6 +57,17 @@ bool any_pick_selection() {
 
 Point5 point_of(const double v[3]) { return Point5{v[0], v[1], v[2], 0, 0}; }
 
+// Turns every kind of selection by the x, y and z turns composed in that order.
+void rotate_selection(const Quaternion q[3]) {
+    Quaternion yx, r;
+    quat_multiply(q[1], q[0], yx);
+    quat_multiply(q[2], yx, r);
+    if (g_cloth_selection) rotate_cloth_selection(r);
+    if (g_character_selection) rotate_selected_limb(r);
+    if (g_object_selection) rotate_selected_objects(r);
+    rotate_selected_walls(r);
+}
+
 }  // namespace
 
 // ---- Mode commands --------------------------------------------------------------------------
@@ -65,6 +76,10 @@ void CVelmor3DView::SetOnlyMode(int& flag) {
     g_realtime_running = 0;
     g_pick_state = 0;
     g_mouse_mode = 0;
+    SwitchModeFlags(flag);
+}
+
+void CVelmor3DView::SwitchModeFlags(int& flag) {
     m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
     m_lookAtMode = m_moveViewMode = m_slideViewMode = m_rotateViewMode = m_zoomViewMode = 0;
     flag = 1;
@@ -90,9 +105,7 @@ void CVelmor3DView::SetViewZoomMode() {
 
 void CVelmor3DView::OnLookAtSelected() {
     g_realtime_running = 0;
-    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
-    m_moveViewMode = m_slideViewMode = m_rotateViewMode = m_zoomViewMode = 0;
-    m_lookAtMode = 1;
+    SwitchModeFlags(m_lookAtMode);
     if (!g_object_selection && !g_cloth_selection && !g_character_selection) {
         SetFreeRotateMode();
         return;
@@ -230,9 +243,6 @@ void CVelmor3DView::DropOntoScene() {
 void CVelmor3DView::OnMouseMove(wxMouseEvent& event) {
     const wxPoint p = event.GetPosition();
     m_mousePoint = p;
-    for (double& v : m_workVector) v = 0;
-    for (float& a : m_rotationAngles) a = 0;
-    for (float& s : m_scaleFactors) s = 1.0f;
     m_dragDx = m_dragDy = 0;
     if (m_leftDrag) {
         m_dragDx = static_cast<float>(p.x - m_previousMousePoint.x);
@@ -261,7 +271,6 @@ void CVelmor3DView::ApplyMouseMotion() {
             if (!g_move_y_on) w[1] = 0;
             if (!g_move_z_on) w[2] = 0;
         }
-        for (int k = 0; k < 3; ++k) m_workVector[k] = w[k];
         return point_of(w);
     };
     // The move switches on a camera-space drag vector.
@@ -380,10 +389,11 @@ void CVelmor3DView::ApplyMouseMotion() {
     if (m_scaleSelectedMode) {
         const float s = d * 0.01f;
         const int32_t on[3] = {g_scale_x_on, g_scale_y_on, g_scale_z_on};
+        float factors[3];
         for (int k = 0; k < 3; ++k) {
             float f = 1 + s;
             if (std::fabs(f) <= 0.000001f) f = 0.000001f;
-            m_scaleFactors[k] = on[k] ? f : 1.0f;
+            factors[k] = on[k] ? f : 1.0f;
         }
         const Point5 zero{};
         if (g_object_selection || walls_selected()) {
@@ -391,15 +401,15 @@ void CVelmor3DView::ApplyMouseMotion() {
             for (int k = 0; k < 3; ++k) {
                 if (!on[k]) continue;
                 if (g_object_selection)
-                    transform_selected_objects(kTransformScaleX + k, zero, centre, zero, 0.0, m_scaleFactors[k]);
-                transform_selected_walls(kTransformScaleX + k, zero, zero, 0.0, m_scaleFactors[k]);
+                    transform_selected_objects(kTransformScaleX + k, zero, centre, zero, 0.0, factors[k]);
+                transform_selected_walls(kTransformScaleX + k, zero, zero, 0.0, factors[k]);
             }
         }
         if (g_cloth_selection)
             transform_cloth_selection(kTransformScale, zero, g_cloth_selection->reference_point, zero, 0.0,
-                                      m_scaleFactors[2]);
-        if (!g_roaming_areas.selectedAreas.empty()) g_roaming_areas.scaleSelectedAreas(m_scaleFactors[0]);
-        if (!g_jump_areas.selectedAreas.empty()) g_jump_areas.scaleSelectedAreas(m_scaleFactors[0]);
+                                      factors[2]);
+        if (!g_roaming_areas.selectedAreas.empty()) g_roaming_areas.scaleSelectedAreas(factors[0]);
+        if (!g_jump_areas.selectedAreas.empty()) g_jump_areas.scaleSelectedAreas(factors[0]);
         RenderNow();
         return;
     }
@@ -413,16 +423,9 @@ void CVelmor3DView::ApplyMouseMotion() {
                 CameraToWorld(axis, w);
                 axis[0] = w[0], axis[1] = w[1], axis[2] = -w[2];
             }
-            m_rotationAngles[k] = static_cast<float>(angles[k]);
             quat_from_axis_angle(point_of(axis), angles[k], q[k]);
         }
-        Quaternion yx, r;
-        quat_multiply(q[1], q[0], yx);
-        quat_multiply(q[2], yx, r);
-        if (g_cloth_selection) rotate_cloth_selection(r);
-        if (g_character_selection) rotate_selected_limb(r);
-        if (g_object_selection) rotate_selected_objects(r);
-        rotate_selected_walls(r);
+        rotate_selection(q);
         RenderNow();
         return;
     }
@@ -516,9 +519,6 @@ void CVelmor3DView::OnKeyDown(wxKeyEvent& event) {
         g_ctrl_down = 1;
         if (g_mouse_mode == 23) g_last_key = -1;
     }
-    for (double& v : m_workVector) v = 0;
-    for (float& a : m_rotationAngles) a = 0;
-    for (float& s : m_scaleFactors) s = 1.0f;
     event.Skip();
     if (g_realtime_running) return;
     const float speed = static_cast<float>(g_transform_speed);
@@ -572,12 +572,6 @@ void CVelmor3DView::MoveSelectionBy(double tx, double ty, double tz, double rx, 
         a[2] = -a[2];
         quat_from_axis_angle(point_of(a), angles[k], q[k]);
     }
-    Quaternion yx, r;
-    quat_multiply(q[1], q[0], yx);
-    quat_multiply(q[2], yx, r);
-    if (g_cloth_selection) rotate_cloth_selection(r);
-    if (g_character_selection) rotate_selected_limb(r);
-    if (g_object_selection) rotate_selected_objects(r);
-    rotate_selected_walls(r);
+    rotate_selection(q);
     RenderNow();
 }
