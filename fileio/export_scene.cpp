@@ -1,7 +1,13 @@
 #include "fileio/export_scene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <filesystem>
 #include <string_view>
 
@@ -331,10 +337,19 @@ void write_asc_objects(ExportText& out) {
     }
 }
 
-void write_obj_object(ExportText& out, ObjCounters& k) {
-    if (!g_current_object) return;
-    const SceneObject& o = *g_current_object;
+namespace {
+
+// The counters after writing `o`.
+void advance_obj_counters(ObjCounters& k, const SceneObject& o) {
     ++k.objects;
+    k.vertex_offset += o.vertex_count;
+    k.normal_offset += o.vertex_count;
+    k.texture_offset += o.uv1 ? std::max(o.uv1_count, 0) : 0;
+    k.faces += o.face_count;
+}
+
+// One object's lines, numbered from the counters `k` (left unchanged).
+void write_obj_record(ExportText& out, const ObjCounters& k, const SceneObject& o) {
     const std::string name = export_token_name(name_of(o));
     out.text("# ").text(name).text("\no o_").text(name).ch('\n');
     // Lines are written straight into the buffer: room for three numbers of any size.
@@ -398,19 +413,64 @@ void write_obj_object(ExportText& out, ObjCounters& k) {
         out.commit(p);
     }
     out.text("# ").integer(o.face_count).text(" faces\n");
-    k.vertex_offset += o.vertex_count;
-    k.normal_offset += o.vertex_count;
-    k.texture_offset += uv_count;
-    k.faces += o.face_count;
     out.text("s off\ng\n");
 }
 
+}  // namespace
+
+void write_obj_object(ExportText& out, ObjCounters& k) {
+    if (!g_current_object) return;
+    write_obj_record(out, k, *g_current_object);
+    advance_obj_counters(k, *g_current_object);
+}
+
+namespace {
+
+// One object's text, formatted apart from the file: the numbering depends only on the counts of
+// the objects before it, so objects can be formatted side by side and written in table order.
+using ObjText = std::string;
+
+ObjText format_obj_record(const ObjCounters& k, const SceneObject& o) {
+    ObjText text;
+    // About 40 characters per number line and 60 per face line.
+    text.reserve(size_t(std::max(o.vertex_count, 0)) * 80 + size_t(std::max(o.face_count, 0)) * 64 + 256);
+    ExportText out(&text);
+    write_obj_record(out, k, o);
+    out.flush();
+    return text;
+}
+
+}  // namespace
+
 void write_obj_objects(ExportText& out, ObjCounters& counters) {
     const int32_t n = object_count();
-    for (int32_t i = 0; i < n; ++i) {
-        g_current_object = &g_scene_objects[i];
-        write_obj_object(out, counters);
+    if (n <= 0) return;
+    // Formatting costs about twice the file system's write: a few objects are formatted ahead on
+    // their own threads while the earlier ones are handed to the file in order.
+    const unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    std::deque<std::future<ObjText>> ahead;
+    int32_t next = 0;
+    ObjCounters k = counters;
+    const auto start_next = [&] {
+        const SceneObject& o = g_scene_objects[next++];
+        try {
+            ahead.push_back(std::async(std::launch::async, format_obj_record, k, std::cref(o)));
+        } catch (const std::system_error&) {
+            std::promise<ObjText> here;  // no thread to be had: format it on this one
+            here.set_value(format_obj_record(k, o));
+            ahead.push_back(here.get_future());
+        }
+        advance_obj_counters(k, o);
+    };
+    while (next < n && ahead.size() < 2 * workers) start_next();
+    while (!ahead.empty()) {
+        const ObjText text = ahead.front().get();
+        ahead.pop_front();
+        out.text(text);
+        if (next < n) start_next();
     }
+    counters = k;
+    g_current_object = &g_scene_objects[n - 1];
 }
 
 void write_mtl_file(ExportText& out) {

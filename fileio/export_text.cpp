@@ -243,6 +243,8 @@ ExportText::ExportText(std::FILE* file) : file_(file), buffer_(new char[kBufferS
     if (!file_) ok_ = false;
 }
 
+ExportText::ExportText(std::string* sink) : file_(nullptr), sink_(sink), buffer_(new char[kBufferSize]) {}
+
 ExportText::~ExportText() {
     flush();
     if (writer_.joinable()) {
@@ -291,6 +293,10 @@ void ExportText::waitForWriter() {
 void ExportText::writeOut(const char* data, size_t n) {
     waitForWriter();
     if (!n) return;
+    if (sink_) {
+        sink_->append(data, n);
+        return;
+    }
     if (!file_ || std::fwrite(data, 1, n, file_) != n) ok_ = false;
 }
 
@@ -298,6 +304,11 @@ void ExportText::flushFor(size_t) {
     // A full buffer goes to the file on the writer thread while the next one fills: formatting
     // and the file system's work overlap. One write is in flight at a time, so the order holds.
     waitForWriter();
+    if (sink_) {
+        sink_->append(buffer_, used_);
+        used_ = 0;
+        return;
+    }
     if (!file_) {
         used_ = 0;
         return;

@@ -25,6 +25,8 @@ char* format_integer(char* out, int64_t value);
 class ExportText {
 public:
     explicit ExportText(std::FILE* file);
+    // Collects into `sink` instead of a file (appended at each flush).
+    explicit ExportText(std::string* sink);
     ~ExportText();
     ExportText(const ExportText&) = delete;
     ExportText& operator=(const ExportText&) = delete;
@@ -84,6 +86,7 @@ private:
     void waitForWriter();
 
     std::FILE* file_;
+    std::string* sink_ = nullptr;
     char* buffer_;
     char* spare_ = nullptr;  // the buffer the writer thread is writing
     // The writer thread, started with the first full buffer: it writes spare_[0..spare_used_).

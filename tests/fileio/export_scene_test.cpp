@@ -232,6 +232,25 @@ TEST_F(ExportSceneTest, VrmlHeaderNamesEveryLightThatIsOn) {
               "\t\t\ton TRUE\n\t}\n");
 }
 
+// Objects are formatted side by side: the file must still hold them in table order, each numbered
+// after all the objects before it, however many are formatted ahead.
+TEST_F(ExportSceneTest, ObjOfManyObjectsKeepsTableOrderAndNumbering) {
+    constexpr int kObjects = 70;
+    for (int i = 0; i < kObjects; ++i) add_triangle(("t" + std::to_string(i)).c_str());
+    const std::string obj = text(kExportObjBody, "many.obj");
+    size_t at = 0;
+    for (int i = 0; i < kObjects; ++i) {
+        const std::string name = "t" + std::to_string(i);
+        const size_t header = obj.find("\no o_" + name + "\n", at);
+        ASSERT_NE(header, std::string::npos) << name;
+        const std::string face = "usemtl Mtl_" + name + "\ns 1\nf " + std::to_string(3 * i + 1) + "//" +
+                                 std::to_string(3 * i + 1) + " ";
+        at = obj.find(face, header);
+        ASSERT_NE(at, std::string::npos) << name;
+    }
+    EXPECT_EQ(g_current_object, &g_scene_objects[kObjects - 1]);
+}
+
 TEST_F(ExportSceneTest, ObjNumbersContinueAcrossObjectsAndTexturedFacesNameTheirCoordinates) {
     add_triangle("plain");
     SceneObject* textured = add_triangle("wood");
