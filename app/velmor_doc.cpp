@@ -8,6 +8,9 @@
 #include "app/menu_commands.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
+#include "garment/compute_simulation_window.h"
+#include "garment/initial_shape_dialog.h"
+#include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -87,6 +90,11 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdInfoBox, &CVelmorDoc::OnInfoBox);
     BindCommand(kCmdRoamCollision, &CVelmorDoc::OnRoamCollision);
     BindCommand(kCmdBackgroundColour, &CVelmorDoc::OnBackgroundColour);
+    BindCommand(kCmdComputeSimulation, &CVelmorDoc::OnComputeSimulation);
+    BindCommand(kCmdInitialPanelShape, &CVelmorDoc::OnInitialPanelShape);
+    wxEvtHandler::Bind(
+        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(g_cloth_selection != nullptr); },
+        wx_id(kCmdInitialPanelShape));
     wxEvtHandler::Bind(wxEVT_UPDATE_UI, &CVelmorDoc::OnUpdateRoamCollision, this, wx_id(kCmdRoamCollision));
     // The 2D view, which has a colour of its own, comes later: until then only a 3D view's.
     wxEvtHandler::Bind(
@@ -327,4 +335,31 @@ void CVelmorDoc::OnMoveCentre() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetMoveCentreMode();
     g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
+}
+
+void CVelmorDoc::OnComputeSimulation() {
+    g_status_prompt = " 计算布料的变形";
+    destroy_window(m_replayWindow);
+    destroy_window(m_videoWindow);
+    bind_tarnet_data();
+    if (!m_simulationWindow) {
+        wxWindow* parent = g_main_frame ? g_main_frame->GetActiveView() : nullptr;
+        if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
+        m_simulationWindow = new CComputeSimulationDialog(parent);
+    }
+    m_simulationWindow->Show();
+    m_simulationWindow->Raise();
+}
+
+// The 3D views' Edit > Initial Shape of Selected Panel: one question per picked panel.
+void CVelmorDoc::OnInitialPanelShape() {
+    g_status_prompt = " 编辑被选物体的形状";
+    wxWindow* parent = g_main_frame ? g_main_frame->GetActiveView() : nullptr;
+    edit_initial_panel_shape([parent](InitialShape& answer) {
+        CInitialShapeDialog dialog(parent);
+        if (dialog.ShowModal() != wxID_OK) return false;
+        answer = dialog.Result();
+        return true;
+    });
+    redraw_active_view();
 }

@@ -38,6 +38,8 @@ public:
     void OnRoamCollision();         // 33029
     void OnUpdateRoamCollision(wxUpdateUIEvent& event);
     void OnBackgroundColour();      // 32872
+    void OnComputeSimulation();     // 40006
+    void OnInitialPanelShape();     // 32883
     // View and transform modes, carried out by the views (the numeric tool windows come later).
     void OnViewMove();              // 32785
     void OnViewSlide();             // 32786

@@ -1,0 +1,103 @@
+// The Compute Simulation window's loop, off-screen (OSMesa, 512 x 384): a garment of one
+// 2,000-particle panel falling onto a box with object collision on, one cloth step per pass and
+// the perspective view's scene drawn at every snap interval (0.04 s of simulated time), as the
+// window repaints it. Prints steps, drawn frames and simulated seconds per wall second.
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "bench/bench_scene.h"
+#include "cloth/tarnet/tarnet.h"
+#include "fileio/scene_files.h"
+#include "garment/cloth_records.h"
+#include "garment/panel_grids.h"
+#include "garment/simulation_driver.h"
+#include "garment/simulation_setup.h"
+#include "render/object_drawing.h"
+#include "render/view_camera.h"
+#include "scene/lights_winds.h"
+#include "scene/scene_object.h"
+#include "scene/view_settings.h"
+#include "support/scene_builders.h"
+
+namespace {
+
+// A 176 x 176 panel at the default grid size: 45 x 45 = 2,025 particles.
+constexpr double kPanelSide = 176.0;
+
+struct GarmentScene : bench_scene::OffscreenContext {
+    GarmentScene() {
+        if (!ok) return;
+        set_default_environment_data(&g_air_viscosity, &g_air_viscosity_scaled, &g_gravity, &g_cloth_self_distance,
+                                     &g_cloth_self_friction, &g_object_collision_distance,
+                                     &g_object_collision_friction, &g_object_collision_on, &g_cloth_collision_on);
+        g_object_collision_distance = 0.5;
+        create_cloth_set();
+        g_current_cloth_set->garment_count = 1;
+        Garment& garment = g_current_cloth_set->garments[0];
+        garment.panel_count = 1;
+        ClothPanel& p = garment.panels[0];
+        const Point2 corners[] = {{0, 0}, {kPanelSide, 0}, {kPanelSide, kPanelSide}, {0, kPanelSide}};
+        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
+        p.outline_count = 4;
+        p.shape = 'p';
+        p.rebuild = 1;
+        setup_garment_simulation(1);
+        particles = p.particle_count;
+        // Narrower than the panel along x: the middle rests on it and both sides hang over.
+        add_box_object("box", {88, -40.5, 88, 0, 0}, {40, 40, 120, 0, 0}, {0.5, 0.5, 0.5, 0, 0});
+        compute_scene_bounds();
+        reset_view_camera(camera, ViewKind::Perspective, 600);
+        look_at_point(camera, {88, -20, 88, 0, 0});
+        g_perspective_camera = &camera;
+        set_default_lights();
+        g_smooth_shading = 1;
+        g_flat_shading = 1;
+    }
+    ~GarmentScene() {
+        free_scene_contents();
+        g_perspective_camera = nullptr;
+    }
+    Camera camera{};
+    int particles = 0;
+};
+
+void BM_SimulationWindowLoop(benchmark::State& state) {
+    GarmentScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no off-screen context");
+        return;
+    }
+    CSimulationRun run;
+    run.timeLength = 1e6f;
+    run.objectCollision = 1;
+    run.applyCollisionSwitches();
+    run.start();
+    const float grey[3] = {0.6f, 0.6f, 0.6f};
+    long frames = 0;
+    const float startTime = run.finishedTime;
+    for (auto _ : state) {
+        if (run.tick() == SimulationTick::Snapped) {
+            apply_scene_lights();
+            draw_view_scene(scene.camera, grey, false);
+            glFinish();
+            ++frames;
+        }
+        if (!run.running || !run.stable) {
+            state.SkipWithError("the simulation stopped");
+            break;
+        }
+    }
+    const double simulated = run.finishedTime - startTime;
+    state.counters["particles"] = scene.particles;
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    std::printf("%d particles: %ld steps, %ld frames drawn, %.3f simulated s\n", scene.particles,
+                static_cast<long>(state.iterations()), frames, simulated);
+}
+BENCHMARK(BM_SimulationWindowLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
