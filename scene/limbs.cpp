@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text_codec.h"
@@ -163,10 +164,67 @@ void normalize_body_hierarchy(Character* character) {
     }
 }
 
+namespace {
+
+// How many limbs of all characters carry each name.
+using LimbNameCounts = std::unordered_map<std::string, int>;
+
+LimbNameCounts count_limb_names() {
+    LimbNameCounts counts;
+    for (int j = 1; j <= g_character_count; ++j) {
+        const Character& other = g_characters[j - 1];
+        for (int q = 0; q < used_limbs(other); ++q) ++counts[other.limbs[q].name];
+    }
+    return counts;
+}
+
+void make_names_unique(int number, LimbNameCounts& counts) {
+    Character& a = g_characters[number - 1];
+
+    int counter = 2;
+    for (bool renamed = true; renamed;) {
+        renamed = false;
+        for (int i = 1; i <= g_character_count; ++i) {
+            if (i == number) continue;
+            const Character& other = g_characters[i - 1];
+            if (a.limb_count > 0 && other.limb_count > 0 && std::strcmp(other.name, a.name) == 0) {
+                rename_character_with_counter(a.name, counter);
+                ++counter;
+                renamed = true;
+                break;
+            }
+        }
+    }
+
+    // The first limb whose name another limb of any character shares takes the character's name
+    // in front, and the walk starts again; a name already at the field's length cannot grow and
+    // is left as it is.
+    const int count = used_limbs(a);
+    for (bool renamed = true; renamed;) {
+        renamed = false;
+        for (int p = 0; p < count && !renamed; ++p) {
+            SceneObject& limb = a.limbs[p];
+            const auto same = counts.find(limb.name);
+            if (same == counts.end() || same->second < 2) continue;
+            const std::string next = std::string(a.name) + "_" + limb.name;
+            char field[kObjectNameSize];
+            copy_to_field(field, next);
+            if (std::strcmp(field, limb.name) == 0) continue;
+            --same->second;
+            std::memcpy(limb.name, field, sizeof field);
+            ++counts[limb.name];
+            renamed = true;
+        }
+    }
+}
+
+}  // namespace
+
 void check_limb_child_links() {
     if (!g_characters) return;
+    LimbNameCounts counts = count_limb_names();
     for (int a = 1; a <= g_character_count; ++a) {
-        make_character_names_unique(a);
+        make_names_unique(a, counts);
         Character& character = g_characters[a - 1];
         const int count = used_limbs(character);
         SceneObject* limbs = character.limbs;
@@ -274,46 +332,9 @@ bool link_object_as_child(const char* child, const char* parent) {
     return former >= 1 && former <= count && clear_child_slot(g_scene_objects[former - 1], child_number);
 }
 
+
 void make_character_names_unique(int number) {
     if (!g_characters || number < 1 || number > g_character_count) return;
-    Character& a = g_characters[number - 1];
-
-    int counter = 2;
-    for (bool renamed = true; renamed;) {
-        renamed = false;
-        for (int i = 1; i <= g_character_count; ++i) {
-            if (i == number) continue;
-            const Character& other = g_characters[i - 1];
-            if (a.limb_count > 0 && other.limb_count > 0 && std::strcmp(other.name, a.name) == 0) {
-                rename_character_with_counter(a.name, counter);
-                ++counter;
-                renamed = true;
-                break;
-            }
-        }
-    }
-
-    const int count = used_limbs(a);
-    for (bool renamed = true; renamed;) {
-        renamed = false;
-        for (int p = 0; p < count && !renamed; ++p) {
-            SceneObject& limb = a.limbs[p];
-            for (int j = 1; j <= g_character_count && !renamed; ++j) {
-                const Character& other = g_characters[j - 1];
-                for (int q = 0; q < used_limbs(other); ++q) {
-                    const SceneObject& peer = other.limbs[q];
-                    if (&peer == &limb || std::strcmp(peer.name, limb.name) != 0) continue;
-                    const std::string next = std::string(a.name) + "_" + limb.name;
-                    char field[kObjectNameSize];
-                    copy_to_field(field, next);
-                    // A name already at the field's length cannot grow; leave it rather than
-                    // walk forever.
-                    if (std::strcmp(field, limb.name) == 0) continue;
-                    std::memcpy(limb.name, field, sizeof field);
-                    renamed = true;
-                    break;
-                }
-            }
-        }
-    }
+    LimbNameCounts counts = count_limb_names();
+    make_names_unique(number, counts);
 }
