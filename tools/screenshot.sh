@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the main window with a small scene drawn in the perspective view,
-# made by the window test under a virtual display, copied to docs/screenshot.png.
+# Takes the README's screenshots under a virtual display: the main window with a small scene drawn
+# in the perspective view (docs/screenshot.png) and a panel draped over a box by the simulation
+# window (docs/draped_garment.png), each made by its window test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -10,7 +11,9 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target test_app
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/test_app" --gtest_filter='MainFrame.ScreenshotOfADrawnScene'
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/test_app" \
+    --gtest_filter='MainFrame.ScreenshotOfADrawnScene:SimulationWindowTest.ScreenshotOfADrapedGarment'
 mkdir -p docs
 cp "$build/test-output/main_window.png" docs/screenshot.png
-echo "docs/screenshot.png"
+cp "$build/test-output/draped_garment.png" docs/draped_garment.png
+echo "docs/screenshot.png docs/draped_garment.png"

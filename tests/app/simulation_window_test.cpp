@@ -10,11 +10,14 @@
 #include "garment/draped_panel_scene.h"
 #include "garment/initial_shape_dialog.h"
 #include "garment/simulation_setup.h"
+#include "render/view_camera.h"
 #include "scene/selection.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -89,7 +92,7 @@ protected:
     void SetUp() override {
         FileCommandTest::SetUp();
         saved_ = {static_cast<double>(g_collision_interval), g_cloth_self_distance, g_cloth_self_friction, g_object_collision_distance,
-                  g_object_collision_friction};
+                  g_object_collision_friction, g_gravity};
     }
     void TearDown() override {
         // Each test meets a window made for its own scene.
@@ -103,6 +106,7 @@ protected:
         g_cloth_self_friction = saved_[2];
         g_object_collision_distance = saved_[3];
         g_object_collision_friction = saved_[4];
+        g_gravity = saved_[5];
         g_cloth_collision_on = g_object_collision_on = 0;
         g_sim_current_time = 0.0;
         FileCommandTest::TearDown();
@@ -458,4 +462,61 @@ TEST_F(SimulationWindowTest, InitialPanelShapeCommandRebuildsThePickedPanelAsAns
     EXPECT_GT(radius, 1.0);
     draped_panel::each_particle([&](const Point5& x) { EXPECT_NEAR(std::hypot(x.x, x.z), radius, 0.5); });
     clear_cloth_selection();
+}
+
+// The README's picture of a draped garment: the panel run from the window until its sides hang
+// over the box, seen from above one corner; written to the test output for tools/screenshot.sh.
+TEST_F(SimulationWindowTest, ScreenshotOfADrapedGarment) {
+    draped_panel::build(true);
+    CComputeSimulationDialog* window = open_window();
+    ASSERT_NE(window, nullptr);
+    CSimulationRun& run = window->Run();
+    click(window->Control(CComputeSimulationDialog::IDC_OBJECT_COLLISION));
+    // Three seconds under the earth's pull in the scene's centimetres.
+    type_text(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH), "3");
+    g_gravity = 980.0;
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    pump_until([&] { return !run.running; }, 1000000);
+    click(window->Control(CComputeSimulationDialog::IDC_STOP));
+    window->Hide();
+    // A wooden box, so the light cloth stands out.
+    g_scene_objects[0].diffuse = Point5{0.55, 0.33, 0.15, 0, 0};
+    g_scene_objects[0].ambient = Point5{0.3, 0.18, 0.08, 0, 0};
+
+    CVelmor3DView* view = perspective_view();
+    ASSERT_NE(view, nullptr);
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_main_frame->Raise();
+    Camera& camera = view->GetCamera();
+    reset_view_camera(camera, ViewKind::Perspective, 110.0f);
+    look_at_point(camera, Point5{20.0, -12.0, -20.0, 0, 0});
+    // Turned about the vertical once, so both hanging sides show.
+    const double turn[3] = {0.0, 50.0, 0.0};
+    std::copy(turn, turn + 3, camera.angles);
+    update_camera(camera);
+    std::fill(camera.angles, camera.angles + 3, 0.0);
+    const wxRect rect = g_main_frame->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    int lit = 0;
+    for (int attempt = 0; attempt < 20 && lit < 200; ++attempt) {
+        view->RenderNow();
+        view->Refresh();
+        pump_events(40);
+        {
+            wxMemoryDC memory(shot);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        }
+        const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
+        const wxImage image = shot.ConvertToImage();
+        lit = 0;
+        for (int y = area.y; y < area.GetBottom(); y += 2)
+            for (int x = area.x; x < area.GetRight(); x += 2) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                lit += std::abs(r - 153) + std::abs(g - 153) + std::abs(b - 153) > 60;
+            }
+    }
+    fs::create_directories(ZELVIK_TEST_OUTPUT);
+    ASSERT_TRUE(shot.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/draped_garment.png", wxBITMAP_TYPE_PNG));
+    EXPECT_GE(lit, 200) << "the view shows more than its background";
 }
