@@ -1,5 +1,6 @@
 #include "app/velmor_doc.h"
 
+#include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
@@ -10,6 +11,8 @@
 #include "fileio/view_state.h"
 #include "garment/compute_simulation_window.h"
 #include "garment/initial_shape_dialog.h"
+#include "garment/replay_simulation_dialog.h"
+#include "garment/seaming_attachment_dialog.h"
 #include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
 #include "platform/ui_services.h"
@@ -92,6 +95,8 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdBackgroundColour, &CVelmorDoc::OnBackgroundColour);
     BindCommand(kCmdComputeSimulation, &CVelmorDoc::OnComputeSimulation);
     BindCommand(kCmdInitialPanelShape, &CVelmorDoc::OnInitialPanelShape);
+    BindCommand(kCmdPlayBack, &CVelmorDoc::OnPlayBack);
+    BindCommand(kCmdSeamingInfo, &CVelmorDoc::OnSeamingInfo);
     wxEvtHandler::Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(g_cloth_selection != nullptr); },
         wx_id(kCmdInitialPanelShape));
@@ -110,6 +115,7 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdScaleSelected, &CVelmorDoc::OnScaleSelected);
     BindCommand(kCmdMoveSelected, &CVelmorDoc::OnMoveSelected);
     BindCommand(kCmdMoveCentre, &CVelmorDoc::OnMoveCentre);
+    BindCommand(kCmdKeyframeAnimation, &CVelmorDoc::OnKeyframeAnimation);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
     auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
@@ -221,6 +227,8 @@ void CVelmorDoc::OnDeselect() {
         g_walls.selectedPoints.clear();
         g_roaming_areas.clearSelection();
         g_jump_areas.clearSelection();
+        if (auto* keyframes = dynamic_cast<CKeyframeAnimationDialog*>(m_keyframeWindow))
+            keyframes->RefreshSelectedKeyMarks();
         redraw_active_view();
         g_status_prompt = " 释放所有被选物体.";
     }
@@ -362,4 +370,48 @@ void CVelmorDoc::OnInitialPanelShape() {
         return true;
     });
     redraw_active_view();
+}
+
+void CVelmorDoc::OnKeyframeAnimation() {
+    // The simulation, video and replay windows play the scene their own way: they end first.
+    destroy_window(m_simulationWindow);
+    destroy_window(m_videoWindow);
+    destroy_window(m_replayWindow);
+    // One window for the document's life: a second command shows the same one, its times and
+    // key marks as they were.
+    if (!m_keyframeWindow) m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+    m_keyframeWindow->Show();
+    m_keyframeWindow->Raise();
+    redraw_active_view();
+    g_status_prompt = " 关键帧动画";
+}
+
+void CVelmorDoc::OnPlayBack() {
+    if (g_cloth_sets && g_cloth_set_count > 0 &&
+        message_box_yes_no("该操作将删除窗口中的所有面片，你确定这样做吗? ") != MessageAnswer::Yes)
+        return;
+    {
+        DrawingOff drawingOff;
+        free_all_cloth_sets();
+    }
+    destroy_window(m_simulationWindow);
+    destroy_window(m_replayWindow);
+    wxWindow* parent = active_3d_view();
+    if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
+    m_replayWindow = new CReplaySimulationDialog(parent ? parent : g_main_frame);
+    m_replayWindow->Show();
+    redraw_active_view();
+    g_status_prompt = " 回放仿真动画.";
+}
+
+void CVelmorDoc::OnSeamingInfo() {
+    // One window for the document's life; a later command shows it with the working garment.
+    if (auto* window = dynamic_cast<CSeamingAttachmentDialog*>(m_seamingInfoWindow)) {
+        window->Reopen();
+    } else {
+        wxWindow* parent = active_3d_view();
+        m_seamingInfoWindow = new CSeamingAttachmentDialog(parent ? parent : g_main_frame);
+    }
+    m_seamingInfoWindow->Show();
+    m_seamingInfoWindow->Raise();
 }

@@ -40,6 +40,8 @@ public:
     void OnBackgroundColour();      // 32872
     void OnComputeSimulation();     // 40006
     void OnInitialPanelShape();     // 32883
+    void OnPlayBack();              // 32968
+    void OnSeamingInfo();           // 32868
     // View and transform modes, carried out by the views (the numeric tool windows come later).
     void OnViewMove();              // 32785
     void OnViewSlide();             // 32786
@@ -50,6 +52,8 @@ public:
     void OnScaleSelected();         // 32772
     void OnMoveSelected();          // 32779
     void OnMoveCentre();            // 32878
+    // Opens the keyframe animation window, or shows and raises the one there is.
+    void OnKeyframeAnimation();     // 32990
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame

@@ -17,6 +17,7 @@
 
 int32_t g_seaming_garment_number = 0;
 int32_t g_seaming_seam_number = 0;
+int32_t g_seaming_attachment_number = 0;
 
 namespace {
 

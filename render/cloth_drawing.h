@@ -15,9 +15,10 @@ struct ClothPanel;
 struct LineParticles;
 
 // The garment and seam (1-based) shown in the Seaming and Attachment dialog: that seam is drawn
-// wider. 0 when none is shown.
+// wider. 0 when none is shown. The dialog's shown attachment (1-based) is kept beside them.
 extern int32_t g_seaming_garment_number;
 extern int32_t g_seaming_seam_number;
+extern int32_t g_seaming_attachment_number;
 
 // Every panel of every garment in the current pass (g_draw_pass): pass 0 takes panels of
 // transparency up to 0.2 without an RGBA texture, pass 1 the RGBA-textured ones, passes 3 and 2

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/ui_services.h"
 #include "render/gl_text.h"
+#include "render/frame_capture.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
 #include "render/render_globals.h"
@@ -251,6 +252,18 @@ void CVelmor3DView::RenderNow() {
     apply_scene_lights();
     DrawScene();
     SwapBuffers();
+}
+
+bool CVelmor3DView::SaveViewAsBmp(const std::string& path) {
+    if (!g_drawing_enabled || !MakeCurrent()) return false;
+    InitContext();
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    glViewport(0, 0, size.x, size.y);
+    apply_scene_lights();
+    DrawScene();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    return save_read_buffer_as_bmp(path, size.x, size.y);
 }
 
 void CVelmor3DView::DrawScene() {

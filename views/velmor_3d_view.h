@@ -27,6 +27,10 @@ public:
     void Redraw() { RenderNow(); }
     // The frame's drawing; nothing while g_drawing_enabled is off.
     void DrawScene();
+    // The scene as this view shows it now, written as a 24-bit BMP file at path: the frame is drawn
+    // again into the back buffer and read from there (a window may still show an older frame).
+    // False when the view cannot draw or the file cannot be written.
+    bool SaveViewAsBmp(const std::string& path);
 
     void UpdateCamera();
     void UpdateCameraNoBillboards();
@@ -150,6 +154,8 @@ public:
     void OnReadCentreFile();
     void OnSaveCharacterAnimation();
     void OnExport3DFile();
+    // File > Save Selected Panels (33040): the picked panels as the records of an object file.
+    void OnSaveSelectedPanels();
     // End of scene file commands
 
     // Overlays (velmor_3d_view_overlays.cpp)
@@ -157,6 +163,8 @@ public:
     // grid, light and wind glyphs, selection marks (not in a probe frame), labels, the motion
     // path, the waist rings, the measurement marker and the areas.
     void DrawSceneOverlays();
+    // Display > Collided Parts: the triangles of the last collision detection's contacts.
+    void DrawCollisionContacts();
     // In window coordinates: the rubber band, the narration subtitles, and while the real-time
     // loop runs with the frame rate shown, "FPS = %d" and the culling text.
     void DrawOverlay();

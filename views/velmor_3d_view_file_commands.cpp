@@ -34,6 +34,7 @@
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
+#include "garment/garment_export.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
@@ -66,6 +67,7 @@ constexpr const char* kSaveObjectFilter =
     "3D Object file (*.ojt)|*.ojt|3D Body file (*.bdy)|*.bdy|3D DXF files (*.dxf)|*.dxf|"
     "3D VRML 2.0 files (*.wrl)|*.wrl|3DS files(*.3ds)|*.3ds||";
 constexpr const char* kSaveSelectedObjectsFilter = "3D Object file (*.ojt)|*.ojt||";
+constexpr const char* kSaveSelectedPanelsFilter = "物体文件 (*.ojt)|*.ojt|All files (*.*)|*.*||";
 constexpr const char* kObjectMotionFilter = "物体动作文件 (*.fm)|*.ofm||";
 constexpr const char* kOpenBodyFilter = "3D Body file (*.bdy)|*.bdy||";
 constexpr const char* kSaveBodyFilter =
@@ -231,6 +233,7 @@ void CVelmor3DView::BindFileCommands() {
         {kCmdReadCentreFile, &CVelmor3DView::OnReadCentreFile},
         {kCmdSaveCharacterAnimation, &CVelmor3DView::OnSaveCharacterAnimation},
         {kCmdExport3DFile, &CVelmor3DView::OnExport3DFile},
+        {kCmdSaveSelectedPanels, &CVelmor3DView::OnSaveSelectedPanels},
     };
     for (const auto& [id, handler] : commands) {
         Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
@@ -481,6 +484,13 @@ void CVelmor3DView::OnSaveSelectedObjects() {
     g_status_prompt = " 保存被选物体.";
     const auto choice = ui_services().chooseFileToSave(request(kSaveSelectedObjectsFilter, "物体", "*.ojt"));
     if (choice) save_selected_objects_file(with_lower_extension(choice->path, "ojt"));
+}
+
+void CVelmor3DView::OnSaveSelectedPanels() {
+    const auto choice = ui_services().chooseFileToSave(request(kSaveSelectedPanelsFilter, "物体", "*.ojt"));
+    if (!choice) return;
+    wxBusyCursor wait;
+    save_selected_panels(with_extension(choice->path, "ojt"));
 }
 
 void CVelmor3DView::OnSaveObjectAnimation() {

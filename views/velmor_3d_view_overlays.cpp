@@ -1,6 +1,6 @@
 // The 3D views' overlays: what the frame draws over the shaded scene in the scene's projection
-// (marks, labels, glyphs, the motion path, areas), and the window-coordinate overlay after it
-// (rubber band, narration subtitles, frame rate and culling text).
+// (marks, labels, glyphs, the motion path, the cloth overlay, areas), and the window-coordinate
+// overlay after it (rubber band, narration subtitles, frame rate and culling text).
 #include "views/velmor_3d_view.h"
 
 #include <GL/gl.h>
@@ -11,8 +11,11 @@
 
 #include "animation/motion_path.h"
 #include "animation/narration_keyframes.h"
+#include "garment/cloth_records.h"
+#include "garment/simulation_setup.h"
 #include "platform/clock.h"
 #include "platform/speech.h"
+#include "render/cloth_drawing.h"
 #include "render/gl_text.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
@@ -51,6 +54,23 @@ void CVelmor3DView::DrawSceneOverlays() {
     overlays.show_areas = g_show_areas;
     overlays.extra_drawing = m_extraDrawing;
     draw_frame_overlays(overlays);
+    if (m_extraDrawing == 1) DrawCollisionContacts();
+}
+
+void CVelmor3DView::DrawCollisionContacts() {
+    // The contacts name their own cloth sets; the set on show (a replayed frame, say) stays so.
+    ClothSet* const set = g_current_cloth_set;
+    Garment* const garment = g_current_garment;
+    ClothPanel* const panel = g_current_panel;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    draw_collision_contacts(g_collision_contacts, g_contact_count);
+    glPopAttrib();
+    g_current_cloth_set = set;
+    g_current_garment = garment;
+    g_current_panel = panel;
 }
 
 void CVelmor3DView::DrawOverlay() {

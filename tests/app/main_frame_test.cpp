@@ -205,14 +205,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     // The document's commands and File > Exit work; commands of windows still to come do not.
     for (int id : {kCmdExit, kCmdDeleteSelected, kCmdDeleteAll, kCmdDeselect, kCmdResetCentre, kCmdMoveToOrigin,
                    kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
-                   kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation}) {
+                   kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
+                   kCmdKeyframeAnimation, kCmdPlayBack}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdEditPaste, kCmdMaterials, kCmdEnvironment, kCmdKeyframeAnimation,
-                   kCmdPlayBack, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
+    for (int id : {kCmdEditPaste, kCmdMaterials, kCmdEnvironment,
+                   kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
                    kCmdTipsOfTheDay}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;
