@@ -15,13 +15,6 @@ namespace {
 constexpr double kDiffuseTable[6][3] = {
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, double(0.8f), double(0.18f)}, {1, double(0.4f), 0}};
 
-struct DxfMesh {
-    std::string name;
-    std::vector<Point5> vertices;
-    std::vector<ObjectFace> faces;
-    int32_t bad_faces = 0;
-};
-
 // The group pairs of a DXF file: a code line, then a value line.
 class GroupReader {
 public:
@@ -70,11 +63,7 @@ int32_t corner_of(int64_t group) {
     return (c >= 0 && c < INT32_MAX) ? static_cast<int32_t>(c) : -1;
 }
 
-struct DxfFile {
-    std::vector<DxfMesh> meshes;  // one per POLYLINE, in file order
-    DxfMesh body;                 // the 3DFACE entities
-    int32_t face_entities = 0;
-};
+}  // namespace
 
 void parse_dxf(std::string_view text, DxfFile& file) {
     GroupReader reader(text);
@@ -176,7 +165,6 @@ void parse_dxf(std::string_view text, DxfFile& file) {
     end_entity();
 }
 
-}  // namespace
 
 void import_dxf_file(const std::string& path) {
     FileBytes text;

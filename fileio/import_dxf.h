@@ -3,6 +3,28 @@
 // passed over. The objects are appended to the scene.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene/scene_object.h"
 
 void import_dxf_file(const std::string& path);
+
+// The meshes of a DXF text as read, before any record is made: vertices (x, y, -z) and faces with
+// 0-based corners as the file gives them, unchecked.
+struct DxfMesh {
+    std::string name;
+    std::vector<Point5> vertices;
+    std::vector<ObjectFace> faces;
+    int32_t bad_faces = 0;
+};
+
+struct DxfFile {
+    std::vector<DxfMesh> meshes;  // one per POLYLINE, in file order
+    DxfMesh body;                 // the 3DFACE entities
+    int32_t face_entities = 0;
+};
+
+void parse_dxf(std::string_view text, DxfFile& file);

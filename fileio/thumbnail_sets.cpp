@@ -9,6 +9,7 @@
 #include "fileio/archive.h"
 #include "fileio/body_files.h"
 #include "fileio/import_common.h"
+#include "fileio/import_dxf.h"
 #include "fileio/object_records.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -243,123 +244,17 @@ void CThumbnailObjectSet::importDxf(const std::string& path) {
     }
     if (!askReplace()) return;
 
-    // Group pairs: a code line, then a value line; a code line that is no number is passed over
-    // by itself, so that the reader falls back into step with the pairs.
-    TextScanner lines(file.view());
-    const size_t size = file.size();
-    auto next = [&](int& code, std::string_view& value) {
-        while (lines.position() < size) {
-            int64_t c = 0;
-            if (!parse_int(trim_text(lines.restOfLine()), c) || c < -1 || c > 1100) continue;
-            code = static_cast<int>(c);
-            value = trim_text(lines.restOfLine());
-            return true;
-        }
-        return false;
-    };
-    auto number = [](std::string_view value, double& out) {
-        double d;
-        if (parse_double(value, d)) out = d;
-    };
-    auto integer = [](std::string_view value, int64_t& out) {
-        double d;
-        if (parse_double(value, d) && d > -1e15 && d < 1e15) out = static_cast<int64_t>(d);
-    };
-    auto corner = [](int64_t group) {
-        const int64_t c = (group < 0 ? -group : group) - 1;
-        return c >= 0 && c < INT32_MAX ? static_cast<int32_t>(c) : -1;
-    };
-    struct Mesh {
-        std::string name;
-        std::vector<Point5> vertices;
-        std::vector<ObjectFace> faces;
-    };
-    std::vector<Mesh> meshes;  // one per POLYLINE
-    Mesh faces3d;
-    faces3d.name = "object";
-    bool any3d = false;
-    enum class Entity { None, Polyline, Vertex, Face3d } entity = Entity::None;
-    double vx = 0, vy = 0, vz = 0, corners[4][3] = {};
-    int64_t flag = 0, g71 = 0, g72 = 0, g73 = 0, g74 = 0;
-    bool named = false, first_group = false;
-    std::string first_value;
-    auto end_entity = [&] {
-        if (entity == Entity::Polyline && !named) meshes.back().name = first_value;
-        if (entity == Entity::Vertex && !meshes.empty()) {
-            Mesh& m = meshes.back();
-            if (flag == 192) {
-                m.vertices.push_back(Point5{vx, vy, -vz, 0, 0});
-            } else if (flag == 128) {
-                m.faces.push_back(ObjectFace{corner(g71), corner(g72), corner(g73), {}});
-                if (g74 != 0) m.faces.push_back(ObjectFace{corner(g71), corner(g73), corner(g74), {}});
-            }
-        }
-        if (entity == Entity::Face3d) {
-            any3d = true;
-            const int32_t v = static_cast<int32_t>(faces3d.vertices.size());
-            for (int k = 0; k < 3; ++k)
-                faces3d.vertices.push_back(Point5{corners[k][0], corners[k][1], -corners[k][2], 0, 0});
-            faces3d.faces.push_back(ObjectFace{v, v + 1, v + 2, {}});
-            if (corners[3][0] != corners[2][0] || corners[3][1] != corners[2][1] || corners[3][2] != corners[2][2]) {
-                faces3d.vertices.push_back(Point5{corners[3][0], corners[3][1], -corners[3][2], 0, 0});
-                faces3d.faces.push_back(ObjectFace{v + 2, v + 3, v, {}});
-            }
-        }
-        entity = Entity::None;
-    };
-    int code = 0;
-    std::string_view value;
-    while (next(code, value)) {
-        if (code == 0) {
-            end_entity();
-            if (value == "EOF") break;
-            if (value == "POLYLINE") {
-                entity = Entity::Polyline;
-                meshes.emplace_back();
-                named = false;
-                first_group = true;
-                first_value.clear();
-            } else if (value == "VERTEX") {
-                entity = Entity::Vertex;
-                g74 = 0;
-            } else if (value == "3DFACE") {
-                entity = Entity::Face3d;
-            }
-            continue;
-        }
-        if (entity == Entity::Polyline) {
-            // The layer names the object; a polyline without one takes its first group's value.
-            const std::string_view word = value.substr(0, value.find_first_of(" \t"));
-            if (first_group) first_value = std::string(word);
-            first_group = false;
-            if (code == 8 && !named) {
-                meshes.back().name = std::string(word);
-                named = true;
-            }
-        } else if (entity == Entity::Vertex) {
-            switch (code) {
-            case 10: number(value, vx); break;
-            case 20: number(value, vy); break;
-            case 30: number(value, vz); break;
-            case 70: integer(value, flag); break;
-            case 71: integer(value, g71); break;
-            case 72: integer(value, g72); break;
-            case 73: integer(value, g73); break;
-            case 74: integer(value, g74); break;
-            default: break;
-            }
-        } else if (entity == Entity::Face3d) {
-            if (code >= 10 && code <= 13) number(value, corners[code - 10][0]);
-            else if (code >= 20 && code <= 23) number(value, corners[code - 20][1]);
-            else if (code >= 30 && code <= 33) number(value, corners[code - 30][2]);
-        }
-    }
-    end_entity();
+    DxfFile dxf;
+    parse_dxf(file.view(), dxf);
     file.release();
-    if (any3d) meshes.push_back(std::move(faces3d));
+    std::vector<DxfMesh>& meshes = dxf.meshes;
+    if (dxf.face_entities > 0) {
+        dxf.body.name = "object";
+        meshes.push_back(std::move(dxf.body));
+    }
 
     for (size_t j = 0; j < meshes.size(); ++j) {
-        Mesh& m = meshes[j];
+        DxfMesh& m = meshes[j];
         const int32_t nv = static_cast<int32_t>(std::min<size_t>(m.vertices.size(), kMaxImportedElements));
         int32_t nf = static_cast<int32_t>(std::min<size_t>(m.faces.size(), kMaxImportedElements));
         // A face naming a vertex the polyline does not have is left out.
@@ -377,7 +272,7 @@ void CThumbnailObjectSet::importDxf(const std::string& path) {
         std::copy(m.faces.begin(), m.faces.begin() + nf, o.faces);
         o.centre = o.vertices[0];
         objects.push_back(o);
-        m = Mesh();
+        m = DxfMesh();
     }
     for (SceneObject& o : objects) {
         current = &o;
