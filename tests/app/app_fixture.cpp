@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -87,4 +89,24 @@ void retry_from_event_loop(std::function<bool()> attempt, int tries) {
                 if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
         }
     });
+}
+
+bool shoot_main_window(wxWindow* view, const std::function<bool(const wxImage&, const wxRect&)>& enough,
+                       const std::string& png_name) {
+    if (!g_main_frame || !view) return false;
+    const wxRect rect = g_main_frame->GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        view->Refresh();
+        pump_events(40);
+        {
+            wxMemoryDC memory(shot);
+            wxScreenDC screen;
+            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+        }
+        const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
+        if (enough(shot.ConvertToImage(), area)) break;
+    }
+    std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
+    return shot.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name, wxBITMAP_TYPE_PNG);
 }

@@ -2,6 +2,7 @@
 // directory with a scratch user profile, under a display (xvfb-run).
 #pragma once
 
+#include <wx/image.h>
 #include <wx/toplevel.h>
 
 #include <functional>
@@ -14,6 +15,13 @@ void pump_events(int rounds = 20);
 // Runs `attempt` from the event loop until it returns true (a bounded number of tries), so a
 // test can answer a modal dialog from inside its loop.
 void retry_from_event_loop(std::function<bool()> attempt, int tries = 200);
+
+// The main window as the display shows it, for a picture of `view`: taken again, with the view
+// redrawn between takes, until `enough` accepts the take (given the view's rectangle in it) or 20
+// takes have passed, since a loaded display may show the first frame late. The last take is
+// written as `png_name` in the test output folder; false when it cannot be written.
+bool shoot_main_window(wxWindow* view, const std::function<bool(const wxImage&, const wxRect&)>& enough,
+                       const std::string& png_name);
 
 // The first shown top-level window of type T, or null.
 template <class T>

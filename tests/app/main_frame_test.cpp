@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -504,33 +502,22 @@ TEST(MainFrame, ScreenshotOfADrawnScene) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(g_main_frame->IsShownOnScreen());
 
-    // The view shows more than its background: the boxes' reds, greens and blues. A loaded
-    // display may show the first frame late, so the window is taken again until it has.
-    const wxRect rect = g_main_frame->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
+    // The view shows more than its background: the boxes' reds, greens and blues.
     int red = 0, green = 0, blue = 0;
-    for (int attempt = 0; attempt < 20 && (red <= 50 || green <= 50 || blue <= 50); ++attempt) {
-        view->Refresh();
-        pump_events(40);
-        {
-            wxMemoryDC memory(shot);
-            wxScreenDC screen;
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        }
-        const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
-        const wxImage image = shot.ConvertToImage();
-        red = green = blue = 0;
-        for (int y = area.y; y < area.GetBottom(); y += 2)
-            for (int x = area.x; x < area.GetRight(); x += 2) {
-                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-                red += r > g + 40 && r > b + 40;
-                green += g > r + 40 && g > b + 40;
-                blue += b > r + 40 && b > g + 40;
-            }
-    }
-    std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
-    const std::string path = std::string(ZELVIK_TEST_OUTPUT) + "/main_window.png";
-    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(shoot_main_window(
+        view,
+        [&](const wxImage& image, const wxRect& area) {
+            red = green = blue = 0;
+            for (int y = area.y; y < area.GetBottom(); y += 2)
+                for (int x = area.x; x < area.GetRight(); x += 2) {
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                    red += r > g + 40 && r > b + 40;
+                    green += g > r + 40 && g > b + 40;
+                    blue += b > r + 40 && b > g + 40;
+                }
+            return red > 50 && green > 50 && blue > 50;
+        },
+        "main_window.png"));
     EXPECT_GT(red, 50);
     EXPECT_GT(green, 50);
     EXPECT_GT(blue, 50);

@@ -16,8 +16,6 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -495,28 +493,19 @@ TEST_F(SimulationWindowTest, ScreenshotOfADrapedGarment) {
     std::copy(turn, turn + 3, camera.angles);
     update_camera(camera);
     std::fill(camera.angles, camera.angles + 3, 0.0);
-    const wxRect rect = g_main_frame->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
     int lit = 0;
-    for (int attempt = 0; attempt < 20 && lit < 200; ++attempt) {
-        view->RenderNow();
-        view->Refresh();
-        pump_events(40);
-        {
-            wxMemoryDC memory(shot);
-            wxScreenDC screen;
-            memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-        }
-        const wxRect area(view->GetScreenPosition() - rect.GetPosition(), view->GetClientSize());
-        const wxImage image = shot.ConvertToImage();
-        lit = 0;
-        for (int y = area.y; y < area.GetBottom(); y += 2)
-            for (int x = area.x; x < area.GetRight(); x += 2) {
-                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-                lit += std::abs(r - 153) + std::abs(g - 153) + std::abs(b - 153) > 60;
-            }
-    }
-    fs::create_directories(ZELVIK_TEST_OUTPUT);
-    ASSERT_TRUE(shot.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/draped_garment.png", wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(shoot_main_window(
+        view,
+        [&](const wxImage& image, const wxRect& area) {
+            view->RenderNow();
+            lit = 0;
+            for (int y = area.y; y < area.GetBottom(); y += 2)
+                for (int x = area.x; x < area.GetRight(); x += 2) {
+                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                    lit += std::abs(r - 153) + std::abs(g - 153) + std::abs(b - 153) > 60;
+                }
+            return lit >= 200;
+        },
+        "draped_garment.png"));
     EXPECT_GE(lit, 200) << "the view shows more than its background";
 }
