@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "animation/motion_path.h"
 #include "fileio/view_state.h"
@@ -150,12 +151,64 @@ void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyfr
     lerp_xyz(o.transparency, a.transparency, b.transparency, f);
 }
 
+// Posing walks thousands of records whose key nodes and vertex, normal and face arrays lie in
+// blocks of their own, each a page or more away from the last record's, and it spends most of
+// its time waiting for them. Asking for a record's first two keys two places ahead, and for its
+// arrays four places ahead, lets those waits overlap with the posing of the records before it.
+// Hints only: they change no value.
+constexpr int32_t kKeyPrefetchDistance = 2;
+constexpr int32_t kArrayPrefetchDistance = 4;
+// The part of a key that the search and the interpolation read.
+constexpr size_t kKeyPoseBytes = offsetof(ObjectKeyframe, previous) + sizeof(ObjectKeyframe*);
+
+inline void prefetch_bytes(const void* p, size_t bytes, bool write) {
+    const char* base = static_cast<const char*>(p);
+    for (size_t at = 0; at < bytes; at += 64) {
+        if (write) __builtin_prefetch(base + at, 1);
+        else __builtin_prefetch(base + at, 0);
+        // A loop of hints alone counts as one without effects and is dropped by the optimiser.
+        __asm__ volatile("");
+    }
+}
+
+inline void prefetch_array(const void* p, int32_t count, size_t size, bool write) {
+    if (p && count > 0) prefetch_bytes(p, static_cast<size_t>(count) * size, write);
+}
+
+inline void prefetch_keys(const SceneObject& o) {
+    const ObjectKeyframe* k = o.keyframes;
+    if (!k) return;
+    prefetch_bytes(k, kKeyPoseBytes, false);
+    if (k->next) prefetch_bytes(k->next, kKeyPoseBytes, false);
+}
+
+inline void prefetch_pose_arrays(const SceneObject& o) {
+    if (!o.keyframes) return;  // posing leaves such a record alone
+    prefetch_array(o.initial_vertices, o.vertex_count, sizeof(Point5), false);
+    prefetch_array(o.vertices, o.vertex_count, sizeof(Point5), true);
+    prefetch_array(o.vertex_normals, o.vertex_count, sizeof(Point5), true);
+    prefetch_array(o.faces, o.face_count, sizeof(ObjectFace), true);
+}
+
+// Before posing record i of a block of n records.
+inline void prefetch_ahead(const SceneObject* block, size_t i, size_t n) {
+    if (i + kArrayPrefetchDistance < n) prefetch_pose_arrays(block[i + kArrayPrefetchDistance]);
+    if (i + kKeyPrefetchDistance < n) prefetch_keys(block[i + kKeyPrefetchDistance]);
+}
+
+// Before posing a limb: the limb a few places after it in the character's limb block.
+inline void prefetch_ahead(const Character* c, const SceneObject* limb) {
+    if (c && c->limbs && limb >= c->limbs)
+        prefetch_ahead(c->limbs, static_cast<size_t>(limb - c->limbs), static_cast<size_t>(used_limbs(*c)));
+}
+
 // Limb trees are at most kMaxLimbs deep; a deeper walk is a loop in the child links.
 void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth);
 void pose_children_without_keys(Character* c, SceneObject* limb, int depth);
 
 void pose_child_from_keys(Character* c, SceneObject* limb, double t, Point5 joint, int depth) {
     if (!limb || depth > kMaxLimbs) return;
+    prefetch_ahead(c, limb);
     g_current_object = limb;
     apply_object_keyframes(limb, t);
     transform_object(limb, rotation_then_translation(limb->orientation, joint.x, joint.y, joint.z));
@@ -285,6 +338,7 @@ void apply_objects_at_time(double t) {
     if (!g_scene_objects) return;
     const int32_t count = used_objects();
     for (int32_t i = 0; i < count; ++i) {
+        prefetch_ahead(g_scene_objects, static_cast<size_t>(i), static_cast<size_t>(count));
         g_current_object = &g_scene_objects[i];
         apply_object_at_time(t);
     }
@@ -292,8 +346,11 @@ void apply_objects_at_time(double t) {
 }
 
 void apply_walls_at_time(double t) {
-    for (CWall& wall : g_walls.walls) {
-        g_current_object = &wall.object;
+    const size_t count = g_walls.walls.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kArrayPrefetchDistance < count) prefetch_pose_arrays(g_walls.walls[i + kArrayPrefetchDistance].object);
+        if (i + kKeyPrefetchDistance < count) prefetch_keys(g_walls.walls[i + kKeyPrefetchDistance].object);
+        g_current_object = &g_walls.walls[i].object;
         apply_object_at_time(t);
     }
 }
@@ -317,6 +374,7 @@ void apply_character_at_time(Character* character, double t) {
 void apply_limb_tree_at_time(Character* character, int32_t root, double t) {
     SceneObject* limb = character_limb(character, root);
     if (!limb || !limb->keyframes) return;
+    prefetch_ahead(character, limb);
     g_current_object = limb;
     apply_object_keyframes(limb, t);
     transform_object(limb, rotation_then_translation(limb->orientation, -limb->position.x, -limb->position.y,

@@ -3,7 +3,9 @@
 // 0, 1 and 2 s; the limbs form a tree of five chains of ten below the root. The times step
 // through the keyed span, so every call interpolates and rebuilds every mesh. Prints the
 // milliseconds per evaluation; the aim is under 2 ms. Also with curve paths on, where the
-// scratch curve is rebuilt from each object's keys on every call.
+// scratch curve is rebuilt from each object's keys on every call. Then frames per second of
+// real-time play of that scene off-screen (OSMesa, 512 x 384): one pass of the run each frame
+// (clock step, sound and narration keys, posing, a walking step) and the view's scene drawing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,15 @@
 #include <cstdio>
 
 #include "animation/keyframes.h"
+#include "animation/narration_keyframes.h"
+#include "animation/realtime_play.h"
+#include "animation/sound_keyframes.h"
+#include "bench/bench_scene.h"
+#include "fileio/view_state.h"
+#include "render/object_drawing.h"
+#include "render/view_camera.h"
+#include "scene/areas.h"
+#include "scene/lights_winds.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 
@@ -123,7 +134,40 @@ void evaluate(benchmark::State& state, int curve_paths) {
 void BM_SetAnimationTime(benchmark::State& state) { evaluate(state, 0); }
 void BM_SetAnimationTimeCurvePaths(benchmark::State& state) { evaluate(state, 1); }
 
+void BM_RealtimePlayFrame(benchmark::State& state) {
+    scene();
+    static bench_scene::OffscreenContext context;
+    if (!context.ok) {
+        state.SkipWithError("no off-screen context");
+        return;
+    }
+    Camera camera{};
+    reset_view_camera(camera, ViewKind::Perspective, 6000.0f);
+    camera.pivot = {1500, 1500, -250, 0, 0};
+    update_camera(camera);
+    set_default_lights();
+    const float grey[3] = {0.6f, 0.6f, 0.6f};
+    CAreaSet no_areas;
+    double move[3] = {0, 0, 0};
+    WalkInput walk;
+    walk.key = 'W';
+    set_run_length();
+    double start = 0.0;
+    uint32_t clock_ms = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        clock_ms += 16;  // a steady 60 Hz clock: every frame poses a new time
+        realtime_play_step(clock_ms, start, false, g_sound_keyframes, g_narration_keyframes);
+        walk_camera_step(camera, walk, move, 0.01, true, no_areas);
+        draw_view_scene(camera, grey, false);
+        glFinish();
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_SetAnimationTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetAnimationTimeCurvePaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealtimePlayFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -97,9 +97,11 @@ void CVelmor3DView::Construct() {
     BindFileCommands();
     BindViewCommands();
     BindMouseHandlers();
+    BindRealtimeCommands();
 }
 
 CVelmor3DView::~CVelmor3DView() {
+    if (m_realtimeTimer.IsRunning()) g_realtime_running = g_realtime_active = 0;
     g_status_prompt = "清除 ...";
     g_drawing_enabled = false;
     free_scene_contents();

@@ -5,6 +5,7 @@
 
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
 
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
@@ -178,6 +179,23 @@ public:
     int m_framesPerSecond = 0;
     // End of overlays
 
+    // Real-time play (velmor_3d_view_realtime.cpp)
+    // The roam commands (33008 toggles the run; 33006 first puts the viewer at eye level). A
+    // timer drives the run, one pass per tick, so menus, keys and the mouse stay alive between
+    // passes; clearing g_realtime_running ends it at the next pass.
+    void BindRealtimeCommands();
+    void OnRoam();
+    void OnFreeRoam();
+    void OnUpdateRoam(wxUpdateUIEvent& event);
+    void RunRealTimeLoop();
+    // One pass; false once the run has ended (the timer is stopped then).
+    bool RealTimePass();
+    // One camera step by the held key or the left-button drag.
+    void MoveCameraByKeys();
+    int TestRoamingMove(const double increments[3], const double moved[3]) const;
+    bool RealTimeTimerRunning() const { return m_realtimeTimer.IsRunning(); }
+    // End of real-time play
+
     Camera& GetCamera() { return m_camera; }
     const Camera& GetCamera() const { return m_camera; }
     float* Background() { return m_background; }
@@ -256,6 +274,11 @@ private:
     void DropOntoScene();
     // Bind of the mouse and key handlers (in velmor_3d_view_mouse.cpp).
     void BindMouseHandlers();
+    // Real-time play: the pass timer, the walking move vector kept between steps, the key of the
+    // last step (a new key starts from a cleared step).
+    wxTimer m_realtimeTimer;
+    double m_walkMove[3] = {0, 0, 0};
+    int m_walkKey = -1;
 
     wxDECLARE_EVENT_TABLE();
 };
