@@ -7,6 +7,9 @@
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "dialogs/move_3d_dialog.h"
+#include "dialogs/rotate_3d_dialog.h"
+#include "dialogs/scale_3d_dialog.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
 #include "garment/compute_simulation_window.h"
@@ -25,6 +28,7 @@
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
+#include "scene/triangle_selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
@@ -84,6 +88,7 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdDeleteSelected, &CVelmorDoc::OnDeleteSelected);
     BindCommand(kCmdDeleteAll, &CVelmorDoc::OnDeleteAll);
     BindCommand(kCmdDeselect, &CVelmorDoc::OnDeselect);
+    BindCommand(kCmdEditPaste, &CVelmorDoc::OnEditPaste);
     BindCommand(kCmdResetCentre, &CVelmorDoc::OnResetCentre);
     BindCommand(kCmdMoveToOrigin, &CVelmorDoc::OnMoveToOrigin);
     BindCommand(kCmdRestoreInitialShape, &CVelmorDoc::OnRestoreInitialShape);
@@ -223,8 +228,7 @@ void CVelmorDoc::OnDeselect() {
         clear_character_selection();
         g_all_lights_selected = 0;
         g_selected_light = 0;
-        g_walls.selectedWalls.clear();
-        g_walls.selectedPoints.clear();
+        g_walls.clearSelection();
         g_roaming_areas.clearSelection();
         g_jump_areas.clearSelection();
         if (auto* keyframes = dynamic_cast<CKeyframeAnimationDialog*>(m_keyframeWindow))
@@ -233,6 +237,16 @@ void CVelmorDoc::OnDeselect() {
         g_status_prompt = " 释放所有被选物体.";
     }
     if (CVelmor3DView* view = active_3d_view()) view->m_cursorId = 2301;
+}
+
+void CVelmorDoc::OnEditPaste() {
+    {
+        DrawingOff drawingOff;
+        if (g_object_triangle_selection) g_object_triangle_selection->createFromPickedTriangles();
+        if (g_character_triangle_selection) g_character_triangle_selection->createFromPickedTriangles();
+    }
+    ui_services().rebuildTree();
+    redraw_active_view();
 }
 
 void CVelmorDoc::OnResetCentre() {
@@ -316,33 +330,73 @@ void CVelmorDoc::OnViewRotate() {
     CloseTransformWindows();
     // The front, right and top views keep their own (empty) View Rotate.
     for (CVelmor3DView* view : all_3d_views()) view->SetFreeRotateMode();
+    OpenRotate3DWindow();
 }
 
 void CVelmorDoc::OnLookAtSelected() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->OnLookAtSelected();
+    OpenRotate3DWindow();
 }
 
 void CVelmorDoc::OnRotateSelected() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetRotateSelectedMode();
+    OpenRotate3DWindow();
 }
 
 void CVelmorDoc::OnScaleSelected() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetScaleSelectedMode();
+    // The tool windows float over the frame of the view they act on and end with the document.
+    if (CVelmor3DView* view = active_3d_view()) {
+        m_scale3DWindow = new CScale3DDialog(view, wxGetTopLevelParent(view));
+        m_scale3DWindow->Show();
+    }
 }
 
 void CVelmorDoc::OnMoveSelected() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetMoveSelectedMode();
+    if (CVelmor3DView* view = active_3d_view()) {
+        auto* window = new CMove3DDialog(view, wxGetTopLevelParent(view));
+        window->m_moveCentreMode = 0;
+        m_move3DWindow = window;
+        window->Show();
+    }
+}
+
+void CVelmorDoc::OpenRotate3DWindow() {
+    if (CVelmor3DView* view = active_3d_view()) {
+        m_rotate3DWindow = new CRotate3DDialog(view, wxGetTopLevelParent(view));
+        m_rotate3DWindow->Show();
+    }
 }
 
 void CVelmorDoc::OnMoveCentre() {
     if (!g_cloth_selection && !g_object_selection && !g_character_selection && g_walls.selectedWalls.empty()) return;
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetMoveCentreMode();
+    auto* window = new CMove3DDialog(active_3d_view(), nullptr);
+    window->m_moveCentreMode = 1;
+    m_move3DWindow = window;
+    window->Show();
+    window->SetTitle(wxString::FromUTF8("移动中心点"));
     g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
+}
+
+void CVelmorDoc::OnKeyframeAnimation() {
+    // The simulation, video and replay windows play the scene their own way: they end first.
+    destroy_window(m_simulationWindow);
+    destroy_window(m_videoWindow);
+    destroy_window(m_replayWindow);
+    // One window for the document's life: a second command shows the same one, its times and
+    // key marks as they were.
+    if (!m_keyframeWindow) m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+    m_keyframeWindow->Show();
+    m_keyframeWindow->Raise();
+    redraw_active_view();
+    g_status_prompt = " 关键帧动画";
 }
 
 void CVelmorDoc::OnComputeSimulation() {
@@ -370,20 +424,6 @@ void CVelmorDoc::OnInitialPanelShape() {
         return true;
     });
     redraw_active_view();
-}
-
-void CVelmorDoc::OnKeyframeAnimation() {
-    // The simulation, video and replay windows play the scene their own way: they end first.
-    destroy_window(m_simulationWindow);
-    destroy_window(m_videoWindow);
-    destroy_window(m_replayWindow);
-    // One window for the document's life: a second command shows the same one, its times and
-    // key marks as they were.
-    if (!m_keyframeWindow) m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
-    m_keyframeWindow->Show();
-    m_keyframeWindow->Raise();
-    redraw_active_view();
-    g_status_prompt = " 关键帧动画";
 }
 
 void CVelmorDoc::OnPlayBack() {

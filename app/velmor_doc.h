@@ -28,6 +28,7 @@ public:
     void OnDeleteSelected();        // 32832
     void OnDeleteAll();             // 32876
     void OnDeselect();              // 32867
+    void OnEditPaste();             // 57637
     void OnResetCentre();           // 33001
     void OnMoveToOrigin();          // 33021
     void OnRestoreInitialShape();   // 33003
@@ -42,7 +43,8 @@ public:
     void OnInitialPanelShape();     // 32883
     void OnPlayBack();              // 32968
     void OnSeamingInfo();           // 32868
-    // View and transform modes, carried out by the views (the numeric tool windows come later).
+    // View and transform modes, carried out by the views; each transform mode also opens its
+    // numeric tool window for the active 3D view.
     void OnViewMove();              // 32785
     void OnViewSlide();             // 32786
     void OnViewZoom();              // 32784
@@ -83,6 +85,8 @@ private:
     void BindCommand(int command, void (CVelmorDoc::*handler)());
     // The six transform tool windows (2D and 3D move, scale, rotate) closed.
     void CloseTransformWindows();
+    // The 3D rotation tool window for the active 3D view, shown; nothing without one.
+    void OpenRotate3DWindow();
 };
 
 // The background colour dialog's colour value of a view colour (component x 255, truncated) and

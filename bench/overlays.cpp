@@ -3,14 +3,16 @@
 // overlay on: axes and floor grid, light and wind glyphs, every object selected (its vertex
 // marks and reference point), every object's label, a motion path, waist rings of a character,
 // the measurement marker, the areas, and the 2D overlay with a two-line subtitle and the frame
-// rate. Prints both frame times and their ratio (the goal: within 1.3x); labelling all 1,000
-// objects is the largest share of the difference (two glBitmap calls a label).
+// rate. Prints both frame times and their ratio (the goal: within 1.3x). The largest shares of
+// the difference are the 1,000 labels (one glBitmap each) and the marks of the selected objects'
+// vertices (about 110,000 points in one draw).
 #include <benchmark/benchmark.h>
 
 #include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -151,54 +153,62 @@ void frame(Scene& s, bool overlays) {
     glFinish();
 }
 
-// Steady frames of each kind, as a user watches them; the frame without overlays is timed before
-// and after the one with them, and the ratio taken to the mean of the two, so that a drift in the
-// machine's load between the runs weighs on both sides.
+// Steady frames of each kind, as a user watches them: blocks of frames of one kind, the kinds
+// taking turns (without, with, without, ...), so that a drift in the machine's load weighs on
+// both alike; each frame is timed alone and the medians leave out those a burst of load hit.
+// The first frames of a block go untimed: the driver's buffers and caches change over between
+// the kinds, which a user watching one kind never sees.
 std::vector<double> g_without_ms;
-double g_with_ms = 0;
+std::vector<double> g_with_ms;
 
-void run(benchmark::State& state, bool overlays) {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void run_block(Scene& s, bool overlays, int frames) {
+    if (overlays) s.switchOverlaysOn();
+    else s.switchOverlaysOff();
+    for (int i = 0; i < 3; ++i) frame(s, overlays);
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame(s, overlays);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        (overlays ? g_with_ms : g_without_ms).push_back(ms);
+    }
+}
+
+void BM_FrameWithoutAndWithAllOverlays(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ok) {
         state.SkipWithError("no off-screen context");
         return;
     }
-    if (overlays) s.switchOverlaysOn();
-    else s.switchOverlaysOff();
-    // The driver settles over the first frames; the glyphs are rasterised on the first one.
-    for (int i = 0; i < 5; ++i) frame(s, overlays);
-    double total = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame(s, overlays);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        run_block(s, false, 8);
+        run_block(s, true, 8);
     }
-    const double ms = total / static_cast<double>(state.iterations());
-    if (overlays) g_with_ms = ms;
-    else g_without_ms.push_back(ms);
-    state.counters["frame_ms"] = ms;
-    state.counters["triangles"] = kObjects * 1000;
+    run_block(s, false, 8);
     s.switchOverlaysOff();
+    state.counters["without_ms"] = median(g_without_ms);
+    state.counters["with_ms"] = median(g_with_ms);
+    state.counters["triangles"] = kObjects * 1000;
 }
-
-void BM_FrameWithoutOverlays(benchmark::State& state) { run(state, false); }
-void BM_FrameWithAllOverlays(benchmark::State& state) { run(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_FrameWithoutOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FrameWithAllOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_FrameWithoutOverlays)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_FrameWithoutAndWithAllOverlays)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_without_ms.empty() || g_with_ms <= 0) return 0;
-    double without = 0;
-    for (double ms : g_without_ms) without += ms;
-    without /= static_cast<double>(g_without_ms.size());
-    std::printf("frame without overlays %.1f ms, with all overlays %.1f ms: %.2fx (goal: within 1.3x)\n", without,
-                g_with_ms, g_with_ms / without);
+    const double without = median(g_without_ms), with = median(g_with_ms);
+    if (without <= 0 || with <= 0) return 0;
+    std::printf("frame without overlays %.1f ms, with all overlays %.1f ms (medians of %zu each): %.2fx "
+                "(goal: within 1.3x)\n",
+                without, with, g_with_ms.size(), with / without);
     return 0;
 }

@@ -26,9 +26,6 @@ Point5 g_measure_point_b{};
 
 namespace {
 
-// Name of a wall's pick record in the 3D views (the 2D view's are 70 and 71).
-constexpr GLuint kWallPickName = 72;
-
 // Walks the hit records of a select buffer. Each record is: name count, two depths, the names.
 // A record that would reach past the buffer ends the walk, so no count can make it overrun.
 class HitWalker {
@@ -266,18 +263,6 @@ void name_cloth_panel_items(int32_t garment, int32_t panel) {
     glEnd();
 }
 
-void name_walls_3d() {
-    glInitNames();
-    for (size_t w = 0; w < g_walls.walls.size(); ++w) {
-        glPushName(kWallPickName);
-        glPushName(static_cast<GLuint>(w));
-        name_object_geometry(&g_walls.walls[w].object);
-        glPopName();
-        glPopName();
-    }
-    glFlush();
-}
-
 // ---- Hit processing -------------------------------------------------------------------------
 
 void pick_object_vertices(int hits, const uint32_t* buffer, int buffer_size) {
@@ -389,35 +374,6 @@ void pick_cloth_items(int hits, const uint32_t* buffer, int buffer_size) {
     }
 }
 
-void pick_walls_3d(int hits, const uint32_t* buffer, int buffer_size) {
-    HitWalker walk(hits, buffer, buffer_size);
-    const uint32_t* names;
-    uint32_t n;
-    while (walk.next(names, n)) {
-        if (n != 2 || names[0] != kWallPickName || names[1] >= g_walls.walls.size()) continue;
-        const int w = static_cast<int>(names[1]);
-        auto& selected = g_walls.selectedWalls;
-        bool removed = false;
-        for (auto it = selected.begin(); it != selected.end(); ++it)
-            if (*it == w) {
-                selected.erase(it);
-                removed = true;
-                break;
-            }
-        if (removed) continue;
-        selected.push_back(w);
-        // The centre as a running pairwise mean over the selection in its order.
-        g_walls.selectionCentre = g_walls.walls[selected[0]].object.centre;
-        for (size_t k = 1; k < selected.size(); ++k) {
-            const Point5& c = g_walls.walls[selected[k]].object.centre;
-            Point5& s = g_walls.selectionCentre;
-            s.x = (s.x + c.x) / 2;
-            s.y = (s.y + c.y) / 2;
-            s.z = (s.z + c.z) / 2;
-        }
-    }
-}
-
 // ---- The frame's pick pass ------------------------------------------------------------------
 
 bool pick_pass_due() { return g_last_key == -1 && g_mouse_mode >= 10 && g_mouse_mode <= 101; }
@@ -483,9 +439,9 @@ int run_pick_pass(const Camera& camera, int press_x, int press_y, int release_x,
             }
         }
     } else if (g_mouse_mode == 10) {
-        name_walls_3d();
+        g_walls.drawForPick3D();
         hits = finish();
-        if (hits > 0) pick_walls_3d(hits, hitsBuffer);
+        if (hits > 0) g_walls.processPickHits3D(hits, hitsBuffer, kSelectBufferSize);
     } else if (g_mouse_mode >= 11 && g_mouse_mode <= 13) {
         name_cloth_sets();
         hits = finish();

@@ -1,7 +1,8 @@
 // Picking in the 3D views through OpenGL's selection mode: the name passes that draw the
 // candidates of the current g_mouse_mode under hit names, the hit processing that turns the
 // select buffer into the selection records, and the frame's pick pass that runs both over the
-// rectangle between the button-press and button-release points.
+// rectangle between the button-press and button-release points. Walls (mode 10) are named and
+// their hits processed by the wall set itself.
 //
 // Names are 1-based for objects, characters, limbs, faces, cloth sets, garments and panels and
 // 0-based for vertices; hit depths are never used. The caller makes a context current.
@@ -39,8 +40,6 @@ void name_cloth_sets();
 void name_cloth_garments();
 // Particles (mode 11) or the surface (modes 12, 13) of panel `panel` of garment `garment`.
 void name_cloth_panel_items(int32_t garment, int32_t panel);
-// Mode 10: every wall's mesh under the names 72, wall (0-based place).
-void name_walls_3d();
 
 // Hit processing over `hits` records of `buffer` (glRenderMode's count; negative on overflow).
 // A walk never reads past `buffer_size` entries, whatever the records claim.
@@ -48,8 +47,6 @@ void pick_object_vertices(int hits, const uint32_t* buffer, int buffer_size = kS
 void pick_objects(int hits, const uint32_t* buffer, int buffer_size = kSelectBufferSize);
 void pick_characters(int hits, const uint32_t* buffer, int buffer_size = kSelectBufferSize);
 void pick_cloth_items(int hits, const uint32_t* buffer, int buffer_size = kSelectBufferSize);
-// Mode 10: a record of two names 72, w toggles wall w; other records are stepped over.
-void pick_walls_3d(int hits, const uint32_t* buffer, int buffer_size = kSelectBufferSize);
 
 // Whether the frame runs a pick pass now: no key held and g_mouse_mode in 10..101.
 bool pick_pass_due();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "animation/motion_path.h"
 #include "garment/cloth_records.h"
@@ -22,10 +23,6 @@
 #include "scene/triangle_selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-
-float g_grid_size = 30.0f;
-float g_grid_width = 20000.0f;
-float g_grid_height = 16000.0f;
 
 namespace {
 
@@ -107,22 +104,38 @@ ClothPanel* panel_of(Garment* g, int n) {
     return g && g->panels && n >= 1 && n <= g->panel_count && n <= kMaxPanels ? &g->panels[n - 1] : nullptr;
 }
 
-void area_loops(const CAreaSet& set, bool jump) {
-    for (size_t a = 0; a < set.areas.size(); ++a) {
-        const AreaPolygon& area = set.areas[a];
-        if (jump) glColor3d(0, 1, 0);
-        else if (a == 0) glColor3d(1, 0.7, 0);
-        else glColor3d(0, 0, 0);
-        const int count = std::clamp(area.count, 0, kMaxAreaVertices);
-        glBegin(GL_LINES);
-        for (int i = 0; i < count; ++i) {
-            const Point2& p = area.vertices[i];
-            const Point2& q = area.vertices[(i + 1) % count];
-            glVertex3f(static_cast<float>(p.x), 5.0f, static_cast<float>(p.y));
-            glVertex3f(static_cast<float>(q.x), 5.0f, static_cast<float>(q.y));
+// The vertex marks of every selected object, as draw_object_vertices marks g_current_object
+// (every second vertex, every fifth above 50, lifted 0.1 along its normal), gathered into one
+// array and drawn at once: a selection of a thousand objects is a hundred thousand points, and
+// one draw of them costs a fraction of a glVertex call each. g_current_object is left at the
+// last selected object, as the walk over them leaves it.
+void selected_object_vertex_marks(const ObjectSelection& sel) {
+    static std::vector<float> points;
+    points.clear();
+    for (int k = 0; k < sel.object_count; ++k) {
+        const int n = sel.objects[k];
+        if (n < 1 || n > g_scene_object_count) continue;
+        g_current_object = &g_scene_objects[n - 1];
+        const SceneObject& o = *g_current_object;
+        if (!o.vertices || !o.vertex_normals) continue;
+        const int step = o.vertex_count > 50 ? 5 : 2;
+        for (int i = 0; i < o.vertex_count; i += step) {
+            const Point5& p = o.vertices[i];
+            const Point5& m = o.vertex_normals[i];
+            points.push_back(static_cast<float>(p.x + 0.1 * m.x));
+            points.push_back(static_cast<float>(p.y + 0.1 * m.y));
+            points.push_back(static_cast<float>(-(p.z + 0.1 * m.z)));
         }
-        glEnd();
     }
+    if (points.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, points.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
+    glPopClientAttrib();
 }
 
 }  // namespace
@@ -218,9 +231,13 @@ void draw_label_3d(const char* face, int height, Point5 p, const double first[3]
     if (!g_gl_text) return;
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y), z = static_cast<float>(-p.z);
     g_gl_text->createFont(face, height, 1, 0, 0, 0);
-    glColor3dv(first);
-    g_gl_text->drawText3d(x, y, z, text);
-    g_gl_text->createFont(face, height, 1, 0, 0, 0);
+    // Drawn in both colours where blending could let the first show through the second; in the
+    // opaque frame overlays the second covers exactly the first's pixels, so one glBitmap, the
+    // dearest call of a label, does.
+    if (glIsEnabled(GL_BLEND)) {
+        glColor3dv(first);
+        g_gl_text->drawText3d(x, y, z, text);
+    }
     glColor3dv(second);
     g_gl_text->drawText3d(x, y, z, text);
 }
@@ -253,7 +270,7 @@ void draw_character_labels() {
 // --- Selection marks --------------------------------------------------------------------------
 
 void draw_selected_objects() {
-    if (g_object_triangle_selection) draw_object_triangle_selection(*g_object_triangle_selection);
+    if (g_object_triangle_selection) g_object_triangle_selection->draw();
     const ObjectSelection* sel = g_object_selection;
     if (!sel || !g_scene_objects || sel->active == 0) return;
     glPointSize(smallest_point_size() + 2);
@@ -271,12 +288,7 @@ void draw_selected_objects() {
         }
         glEnd();
     } else if (sel->objects) {
-        for (int k = 0; k < sel->object_count; ++k) {
-            const int n = sel->objects[k];
-            if (n < 1 || n > g_scene_object_count) continue;
-            g_current_object = &g_scene_objects[n - 1];
-            draw_object_vertices();
-        }
+        selected_object_vertex_marks(*sel);
     }
 }
 
@@ -285,7 +297,7 @@ void draw_limb_vertices_recursive(const Character* character, int limb) {
 }
 
 void draw_selected_characters() {
-    if (g_character_triangle_selection) draw_character_triangle_selection(*g_character_triangle_selection);
+    if (g_character_triangle_selection) g_character_triangle_selection->draw();
     const CharacterSelection* sel = g_character_selection;
     if (!sel || !g_characters) return;
     glPointSize(smallest_point_size() + 2);
@@ -409,91 +421,6 @@ void draw_cloth_selection_point() {
     point_mark(sel->reference_point);
 }
 
-// --- Triangle tools ---------------------------------------------------------------------------
-
-namespace {
-
-// The corners of triangle `t` (1-based) of the mesh, moved along their normals by (kx, ky, kz).
-void triangle_outline(const SceneObject& o, int t, double kx, double ky, double kz) {
-    if (!o.faces || !o.vertices || !o.vertex_normals || t < 1 || t > o.face_count) return;
-    const ObjectFace& f = o.faces[t - 1];
-    for (int c : {f.c0, f.c1, f.c2})
-        if (c < 0 || c >= o.vertex_count) return;
-    glBegin(GL_LINE_LOOP);
-    for (int c : {f.c0, f.c1, f.c2}) {
-        const Point5& p = o.vertices[c];
-        const Point5& n = o.vertex_normals[c];
-        glVertex3d(p.x + kx * n.x, p.y + ky * n.y, -(p.z + kz * n.z));
-    }
-    glEnd();
-}
-
-// The tools' marker point is never moved from the origin: it is drawn there, as it always was.
-void pick_point(const CPickSelection& tool) {
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(0, 1, 0);
-    glBegin(GL_POINTS);
-    glVertex3d(tool.marker_point[0], tool.marker_point[1], -tool.marker_point[2]);
-    glEnd();
-}
-
-}  // namespace
-
-void draw_object_triangle_selection(const CObjectTriangleSelection& tool) {
-    glPointSize(smallest_point_size() + 5);
-    highlight_colour();
-    if (tool.kind == kObjectTriangleKind && g_scene_objects) {
-        for (int i = 0; i < tool.picks.count; ++i) {
-            const ObjectTrianglePick* pick = tool.picks[i];
-            if (!pick || pick->object < 1 || pick->object > g_scene_object_count) continue;
-            g_current_object = &g_scene_objects[pick->object - 1];
-            triangle_outline(*g_current_object, pick->triangle, 0.2, 0.2, 0.2);
-        }
-    }
-    pick_point(tool);
-}
-
-void draw_character_triangle_selection(const CCharacterTriangleSelection& tool) {
-    glPointSize(smallest_point_size() + 5);
-    highlight_colour();
-    if (tool.kind == kCharacterTriangleKind && g_characters) {
-        for (int i = 0; i < tool.picks.count; ++i) {
-            const CharacterTrianglePick* pick = tool.picks[i];
-            if (!pick || pick->character < 1 || pick->character > g_character_count) continue;
-            Character* ch = &g_characters[pick->character - 1];
-            const SceneObject* limb = limb_of(ch, pick->limb);
-            if (!limb) continue;
-            g_current_character = ch;
-            g_current_object = const_cast<SceneObject*>(limb);
-            triangle_outline(*limb, pick->triangle, 0.1, 0.2, 0.2);
-        }
-    }
-    pick_point(tool);
-}
-
-// --- Walls and areas --------------------------------------------------------------------------
-
-void draw_wall_selection_3d() {
-    glPointSize(smallest_point_size() + 5);
-    highlight_colour();
-    for (int w : g_walls.selectedWalls) {
-        if (w < 0 || w >= static_cast<int>(g_walls.walls.size())) continue;
-        g_current_object = &g_walls.walls[w].object;
-        draw_object_vertices();
-    }
-}
-
-void draw_wall_selection_centre() {
-    if (g_walls.selectedWalls.empty()) return;
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(0, 1, 0);
-    point_mark(g_walls.selectionCentre);
-}
-
-void draw_roaming_areas_3d(const CAreaSet& areas) { area_loops(areas, false); }
-
-void draw_jump_areas_3d(const CAreaSet& areas) { area_loops(areas, true); }
-
 // --- Marker and waist rings -------------------------------------------------------------------
 
 void draw_marker(Point5 a, Point5 b, int kind) {
@@ -565,12 +492,12 @@ void draw_frame_overlays(const FrameOverlays& f) {
         draw_selected_objects();
         draw_selected_characters();
         draw_selected_cloth_vertices();
-        draw_wall_selection_3d();
+        g_walls.drawSelection3D();
         glDisable(GL_DEPTH_TEST);
         if (!g_object_selection) draw_cloth_selection_point();
         draw_object_selection_point();
         draw_limb_selection_point();
-        draw_wall_selection_centre();
+        g_walls.drawSelectionCentre();
         glEnable(GL_DEPTH_TEST);
     }
     glDisable(GL_DEPTH_TEST);
@@ -583,8 +510,8 @@ void draw_frame_overlays(const FrameOverlays& f) {
     draw_fixed_cloth_vertices();
     if (g_pick_state == 1) draw_marker(g_measure_point_a, g_measure_point_b, g_measure_point_count);
     if (f.show_areas) {
-        draw_roaming_areas_3d(g_roaming_areas);
-        draw_jump_areas_3d(g_jump_areas);
+        g_roaming_areas.draw3D();
+        g_jump_areas.draw3D();
     }
     glPopAttrib();
 }

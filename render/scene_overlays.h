@@ -14,17 +14,10 @@
 #include <vector>
 
 #include "scene/geometry.h"
+#include "scene/grid_snap.h"
 
 struct SceneObject;
 struct Character;
-class CAreaSet;
-class CObjectTriangleSelection;
-class CCharacterTriangleSelection;
-
-// Grid of the 2D windows, also the spacing and extent of the 3D floor grid.
-extern float g_grid_size;    // initial 30
-extern float g_grid_width;   // initial 20000
-extern float g_grid_height;  // initial 16000
 
 // Smallest supported point size (first value of GL_POINT_SIZE_RANGE).
 float smallest_point_size();
@@ -40,8 +33,9 @@ void draw_object_normals(const SceneObject* object);
 void draw_object_box(const SceneObject* object);
 void draw_character_box(const Character* character);
 
-// The text at the point (z negated) with g_gl_text: once in the first colour, then again in the
-// second, in the font `face` of `height` and weight 1.
+// The text at the point (z negated) with g_gl_text in the font `face` of `height` and weight 1:
+// once in the first colour, then again in the second. The second covers exactly the pixels of
+// the first, so without blending the first is left out.
 void draw_label_3d(const char* face, int height, Point5 position, const double first[3],
                    const double second[3], const char* text);
 // Names of labelled objects, walls and characters at their centres ("宋体", 14; (0.6, 0.3, 0.3)
@@ -65,18 +59,6 @@ void draw_garment_particles();
 void draw_object_selection_point();
 void draw_limb_selection_point();
 void draw_cloth_selection_point();
-// The triangle tools' outlines of their picks, then their marker point.
-void draw_object_triangle_selection(const CObjectTriangleSelection& tool);
-void draw_character_triangle_selection(const CCharacterTriangleSelection& tool);
-
-// The wall selection: the vertices of each selected wall's mesh (smallest + 5, highlight
-// colour), and the selection centre (green) while a wall is selected.
-void draw_wall_selection_3d();
-void draw_wall_selection_centre();
-// The areas as closed loops at height 5: the first roaming area orange, the others black; every
-// jump area green.
-void draw_roaming_areas_3d(const CAreaSet& areas);
-void draw_jump_areas_3d(const CAreaSet& areas);
 
 // Measurement marker: kind 1 point a, kind 2 points a and b with the line between; else nothing.
 void draw_marker(Point5 a, Point5 b, int kind);

@@ -1,5 +1,7 @@
 #include "scene/areas.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "fileio/object_records.h"
 #include "platform/text_codec.h"
 #include "render/render_globals.h"
+#include "scene/grid_snap.h"
 
 CAreaSet g_roaming_areas;
 CJumpAreaSet g_jump_areas;
@@ -53,6 +56,11 @@ bool insert_area_vertex(AreaPolygon& area, int n) {
     area.vertices[at] = Point2{(before.x + after.x) / 2, (before.y + after.y) / 2};
     area.count = count + 1;
     return true;
+}
+
+void snap_area_to_grid(AreaPolygon& area) {
+    const int n = used(area);
+    for (int i = 0; i < n; ++i) snap_to_2d_grid(area.vertices[i].x, area.vertices[i].y, &area.vertices[i].x, &area.vertices[i].y);
 }
 
 bool remove_area_vertex(AreaPolygon& area, int n) {
@@ -232,6 +240,15 @@ void CAreaSet::moveSelectedAreas(float dx, float dy) {
     for (int a : selectedAreas) move_area(areas[static_cast<size_t>(a)], dx, dy);
 }
 
+void CAreaSet::snapSelectionToGrid() {
+    auto snap = [](Point2& p) { snap_to_2d_grid(p.x, p.y, &p.x, &p.y); };
+    if (!selectedVertices.empty()) {
+        for (const AreaVertexRef& r : selectedVertices) snap(areas[static_cast<size_t>(r.area)].vertices[r.vertex]);
+        return;
+    }
+    for (int a : selectedAreas) snap_area_to_grid(areas[static_cast<size_t>(a)]);
+}
+
 void CAreaSet::scaleSelectedAreas(float factor) {
     if (!selectedVertices.empty()) return;
     for (int a : selectedAreas) scale_area(areas[static_cast<size_t>(a)], factor);
@@ -257,6 +274,28 @@ void CAreaSet::processHits(int hit_count, const uint32_t* records, size_t words,
         at += 3 + names;
     }
 }
+
+void CAreaSet::drawLoops(bool jump) const {
+    for (size_t a = 0; a < areas.size(); ++a) {
+        const AreaPolygon& area = areas[a];
+        if (jump) glColor3d(0, 1, 0);
+        else if (a == 0) glColor3d(1, 0.7, 0);
+        else glColor3d(0, 0, 0);
+        const int count = used(area);
+        glBegin(GL_LINES);
+        for (int i = 0; i < count; ++i) {
+            const Point2& p = area.vertices[i];
+            const Point2& q = area.vertices[(i + 1) % count];
+            glVertex3f(static_cast<float>(p.x), 5.0f, static_cast<float>(p.y));
+            glVertex3f(static_cast<float>(q.x), 5.0f, static_cast<float>(q.y));
+        }
+        glEnd();
+    }
+}
+
+void CAreaSet::draw3D() const { drawLoops(false); }
+
+void CJumpAreaSet::draw3D() const { drawLoops(true); }
 
 void CAreaSet::processPickHits2D(int hit_count, const uint32_t* records, size_t words) {
     processHits(hit_count, records, words, 78, 79);

@@ -31,6 +31,8 @@ void move_area(AreaPolygon& area, float dx, float dy);
 // Both about the middle of the bounding box of the vertices in use.
 void scale_area(AreaPolygon& area, float factor);
 void rotate_area(AreaPolygon& area, float angle);
+// Every vertex in use onto the 2D grid (snap_to_2d_grid).
+void snap_area_to_grid(AreaPolygon& area);
 
 // A vertex of an area, by 0-based places.
 struct AreaVertexRef {
@@ -72,6 +74,13 @@ public:
     void scaleSelectedAreas(float factor);
     // With the angle negated, so that areas (shown with y negated) turn on screen as walls do.
     void rotateSelectedAreas(float angle);
+    // After a drag in the 2D view: each selected vertex onto the grid, or without selected
+    // vertices every vertex of the selected areas.
+    void snapSelectionToGrid();
+
+    // The areas in a 3D view, as closed loops at height 5: the first roaming area orange
+    // (1, 0.7, 0), the others black; jump areas green.
+    void draw3D() const;
 
     // OpenGL hit records (name count, two depths, the names), `words` values in all: toggles
     // the areas named (78, a) and the vertices named (79, a, i).
@@ -89,6 +98,7 @@ protected:
     void processHits(int hit_count, const uint32_t* records, size_t words, uint32_t area_name,
                      uint32_t vertex_name);
     bool readAreas(Archive& ar, bool named);
+    void drawLoops(bool jump) const;
     void writeAreas(Archive& ar, bool named) const;
 };
 
@@ -98,6 +108,7 @@ public:
     ~CJumpAreaSet() override;
 
     void clear();
+    void draw3D() const;
     // Names (76, a) for areas and (77, a, i) for vertices.
     void processPickHits2D(int hit_count, const uint32_t* records, size_t words);
     // The section stores each area's name as well.

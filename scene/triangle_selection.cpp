@@ -1,7 +1,13 @@
 #include "scene/triangle_selection.h"
 
-#include <cmath>
+#include <GL/gl.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "fileio/object_records.h"
+#include "render/motion_path_drawing.h"
+#include "render/scene_overlays.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 
@@ -109,4 +115,264 @@ void CCharacterTriangleSelection::keepNearestTriangles() {
         g_current_object = &character.limbs[pick.limb - 1];
         return mean_corner_distance(*g_current_object, pick.triangle, measuring_point, mean);
     });
+}
+
+// --- Drawing ---
+
+namespace {
+
+// The corners of triangle `t` (1-based) of the mesh, moved along their normals by (kx, ky, kz).
+void triangle_outline(const SceneObject& o, int32_t t, double kx, double ky, double kz) {
+    if (!o.faces || !o.vertices || !o.vertex_normals || t < 1 || t > o.face_count) return;
+    const ObjectFace& f = o.faces[t - 1];
+    for (int32_t c : {f.c0, f.c1, f.c2})
+        if (c < 0 || c >= o.vertex_count) return;
+    glBegin(GL_LINE_LOOP);
+    for (int32_t c : {f.c0, f.c1, f.c2}) {
+        const Point5& p = o.vertices[c];
+        const Point5& n = o.vertex_normals[c];
+        glVertex3d(p.x + kx * n.x, p.y + ky * n.y, -(p.z + kz * n.z));
+    }
+    glEnd();
+}
+
+void outline_style() {
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
+}
+
+SceneObject* scene_object(int32_t n) {
+    return g_scene_objects && n >= 1 && n <= g_scene_object_count ? &g_scene_objects[n - 1] : nullptr;
+}
+
+Character* character_of(int32_t n) {
+    return g_characters && n >= 1 && n <= g_character_count && n <= kMaxCharacters ? &g_characters[n - 1] : nullptr;
+}
+
+SceneObject* limb_of(Character* c, int32_t n) {
+    return c && c->limbs && n >= 1 && n <= c->limb_count && n <= kMaxLimbs ? &c->limbs[n - 1] : nullptr;
+}
+
+// Whether the triangle's corners name vertices of the mesh.
+bool corners_exist(const SceneObject* mesh, int32_t c0, int32_t c1, int32_t c2) {
+    if (!mesh || !mesh->vertices) return false;
+    for (int32_t c : {c0, c1, c2})
+        if (c < 0 || c >= mesh->vertex_count) return false;
+    return true;
+}
+
+// The source vertex lifted 0.2 along its normal (no normal: as it is).
+Point5 lifted(const SceneObject& mesh, int32_t v) {
+    Point5 p = mesh.vertices[v];
+    if (mesh.vertex_normals) {
+        const Point5& n = mesh.vertex_normals[v];
+        p.x += 0.2 * n.x;
+        p.y += 0.2 * n.y;
+        p.z += 0.2 * n.z;
+    }
+    return p;
+}
+
+// The arrays of a new mesh of nv vertices and nf faces, zero-filled; orders as the identity.
+void allocate_mesh(SceneObject& o, int32_t nv, int32_t nf) {
+    const size_t v = static_cast<size_t>(nv), f = static_cast<size_t>(nf);
+    o.vertex_count = nv;
+    o.face_count = nf;
+    o.vertex_order = new int32_t[v]();
+    o.face_order = new int32_t[f]();
+    o.initial_vertices = new Point5[v]();
+    o.vertices = new Point5[v]();
+    o.vertex_normals = new Point5[v]();
+    o.vertex_work[0] = new Point5[v]();
+    o.vertex_work[1] = new Point5[v]();
+    o.faces = new ObjectFace[f]();
+    for (int32_t k = 0; k < nv; ++k) o.vertex_order[k] = k;
+    for (int32_t j = 0; j < nf; ++j) o.face_order[j] = j;
+}
+
+// The materials of the source, the diffuse colour red, no textures, no keys, no child links.
+void take_materials(SceneObject& o, const SceneObject& source) {
+    for (int32_t& child : o.children) child = 0;
+    o.ambient = source.ambient;
+    o.diffuse = Point5{1.0, 0.0, 0.0, 0, 0};
+    o.specular = source.specular;
+    o.emission = source.emission;
+    o.transparency = source.transparency;
+    o.shininess = source.shininess;
+    o.material_weight = source.material_weight;
+    o.fuzziness = source.fuzziness;
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.keyframes = nullptr;
+    o.solid = 1;
+    o.visible = 1;
+    o.texture1_shown = 1;
+    o.texture2_shown = 1;
+    o.texture_animation_on = 1;
+    o.cyclic = 0;
+    o.frame_switch_time = 0.0;
+    o.frame_interval = 0.0;
+}
+
+template <typename Record>
+void delete_scratch(GrowableArray<Record*>& array) {
+    for (int32_t i = 0; i < array.count; ++i) delete array[i];
+    array.setCount(0, true);
+}
+
+}  // namespace
+
+void CPickSelection::drawPickPoint() const {
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    glBegin(GL_POINTS);
+    glVertex3d(marker_point[0], marker_point[1], -marker_point[2]);
+    glEnd();
+}
+
+void CObjectTriangleSelection::draw() const {
+    outline_style();
+    if (kind == kObjectTriangleKind)
+        for (int32_t i = 0; i < picks.count; ++i) {
+            const ObjectTrianglePick* pick = picks[i];
+            SceneObject* o = pick ? scene_object(pick->object) : nullptr;
+            if (!o) continue;
+            g_current_object = o;
+            triangle_outline(*o, pick->triangle, 0.2, 0.2, 0.2);
+        }
+    drawPickPoint();
+}
+
+void CCharacterTriangleSelection::draw() const {
+    outline_style();
+    if (kind == kCharacterTriangleKind)
+        for (int32_t i = 0; i < picks.count; ++i) {
+            const CharacterTrianglePick* pick = picks[i];
+            Character* c = pick ? character_of(pick->character) : nullptr;
+            SceneObject* limb = pick ? limb_of(c, pick->limb) : nullptr;
+            if (!limb) continue;
+            g_current_character = c;
+            g_current_object = limb;
+            triangle_outline(*limb, pick->triangle, 0.1, 0.2, 0.2);
+        }
+    drawPickPoint();
+}
+
+// --- Paste ---
+
+int32_t CObjectTriangleSelection::addVertex(int32_t object, int32_t vertex) {
+    for (int32_t k = 0; k < vertex_list.count; ++k)
+        if (vertex_list[k]->object == object && vertex_list[k]->vertex == vertex) return k;
+    vertex_list.append(new ObjectPickVertex{object, vertex});
+    return vertex_list.count - 1;
+}
+
+int32_t CCharacterTriangleSelection::addVertex(int32_t character, int32_t limb, int32_t vertex) {
+    for (int32_t k = 0; k < vertex_list.count; ++k) {
+        const CharacterPickVertex& v = *vertex_list[k];
+        if (v.character == character && v.limb == limb && v.vertex == vertex) return k;
+    }
+    vertex_list.append(new CharacterPickVertex{character, limb, vertex});
+    return vertex_list.count - 1;
+}
+
+void CObjectTriangleSelection::createFromPickedTriangles() {
+    if (picks.count == 0 || kind != kObjectTriangleKind || !g_scene_objects) return;
+    if (g_scene_object_count >= kMaxSceneObjects) return;
+    const ObjectTrianglePick* first = picks[0];
+    const SceneObject* source = first ? scene_object(first->object) : nullptr;
+    if (!source) return;
+    const int32_t number = g_scene_object_count + 1;
+    delete_scratch(vertex_list);
+    delete_scratch(new_faces);
+    for (int32_t i = 0; i < picks.count; ++i) {
+        const ObjectTrianglePick* pick = picks[i];
+        if (!pick || !corners_exist(scene_object(pick->object), pick->c0, pick->c1, pick->c2)) continue;
+        new_faces.append(new ObjectPickFace{number, i, addVertex(pick->object, pick->c0),
+                                            addVertex(pick->object, pick->c1), addVertex(pick->object, pick->c2)});
+    }
+    if (new_faces.count == 0) return;
+
+    SceneObject& slot = g_scene_objects[number - 1];
+    SceneObject o = blank_object_record(&slot);
+    allocate_mesh(o, vertex_list.count, new_faces.count);
+    take_materials(o, *source);
+    o.back_faces_visible = 0;
+    o.name_visible = 0;
+    o.parent = first->object;
+    std::snprintf(o.name, sizeof o.name, "new object %d", number);
+    for (int32_t k = 0; k < vertex_list.count; ++k) {
+        const ObjectPickVertex& v = *vertex_list[k];
+        o.vertices[k] = lifted(*scene_object(v.object), v.vertex);
+    }
+    for (int32_t j = 0; j < new_faces.count; ++j) {
+        const ObjectPickFace& f = *new_faces[j];
+        o.faces[j].c0 = f.v0;
+        o.faces[j].c1 = f.v1;
+        o.faces[j].c2 = f.v2;
+    }
+    slot = o;
+    g_scene_object_count = number;
+    g_current_object = &slot;
+    compute_face_normals(&slot);
+    compute_object_bounds(&slot);
+    const Point5* e = slot.extremes;
+    slot.centre.x = (e[kMinX].x + e[kMaxX].x) / 2;
+    slot.centre.y = (e[kMinY].y + e[kMaxY].y) / 2;
+    slot.centre.z = (e[kMinZ].z + e[kMaxZ].z) / 2;
+    compute_scene_bounds();
+    delete_scratch(vertex_list);
+    delete_scratch(new_faces);
+}
+
+void CCharacterTriangleSelection::createFromPickedTriangles() {
+    if (picks.count == 0 || kind != kCharacterTriangleKind) return;
+    const CharacterTrianglePick* first = picks[0];
+    Character* character = first ? character_of(first->character) : nullptr;
+    if (!character || !character->limbs) return;
+    g_current_character = character;
+    if (character->limb_count >= kMaxLimbs) return;
+    SceneObject* source = limb_of(character, first->limb);
+    if (!source) return;
+    const int32_t number = character->limb_count + 1;
+    delete_scratch(vertex_list);
+    delete_scratch(new_faces);
+    for (int32_t i = 0; i < picks.count; ++i) {
+        const CharacterTrianglePick* pick = picks[i];
+        if (!pick || !corners_exist(limb_of(character_of(pick->character), pick->limb), pick->c0, pick->c1, pick->c2))
+            continue;
+        const int32_t c = pick->character, l = pick->limb;
+        new_faces.append(new CharacterPickFace{first->character, number, i, addVertex(c, l, pick->c0),
+                                               addVertex(c, l, pick->c1), addVertex(c, l, pick->c2)});
+    }
+    if (new_faces.count == 0) return;
+
+    SceneObject& slot = character->limbs[number - 1];
+    SceneObject o = blank_object_record(&slot);
+    allocate_mesh(o, vertex_list.count, new_faces.count);
+    take_materials(o, *source);
+    o.parent = first->limb;
+    o.centre = source->centre;
+    std::snprintf(o.name, sizeof o.name, "new segment %d", number);
+    for (int32_t k = 0; k < vertex_list.count; ++k) {
+        const CharacterPickVertex& v = *vertex_list[k];
+        o.vertices[k] = lifted(*limb_of(character_of(v.character), v.limb), v.vertex);
+    }
+    for (int32_t j = 0; j < new_faces.count; ++j) {
+        const CharacterPickFace& f = *new_faces[j];
+        o.faces[j].c0 = f.v0;
+        o.faces[j].c1 = f.v1;
+        o.faces[j].c2 = f.v2;
+    }
+    slot = o;
+    character->limb_count = number;
+    for (int32_t& child : source->children)
+        if (child == 0) {
+            child = number;
+            break;
+        }
+    g_current_object = &slot;
+    compute_face_normals(&slot);
+    compute_object_bounds(&slot);
+    delete_scratch(vertex_list);
+    delete_scratch(new_faces);
 }

@@ -113,9 +113,14 @@ public:
     virtual ~CPickSelection() = default;
 
     virtual void keepNearestTriangles() {}
+    // Edit > Paste: a copy of the picked triangles as a new object or limb segment.
+    virtual void createFromPickedTriangles() {}
 
     // The point the picks are measured against (the eye, in scene coordinates).
     void setPickPoint(double x, double y, double z);
+    // The marker point as one GL point (z negated), green, smallest point size + 5. Nothing
+    // moves the marker from the origin, so that is where it shows.
+    void drawPickPoint() const;
 
     double marker_point[3] = {0.0, 0.0, 0.0};
     bool has_measuring_point = false;
@@ -131,6 +136,17 @@ public:
     ~CObjectTriangleSelection() override;
 
     void keepNearestTriangles() override;
+    // Appends "new object %d" (its number) to the object table: the picked triangles, their
+    // corners 0.2 along the source vertices' normals so that the copy does not coincide with
+    // them, red, with the first pick's object as parent and source of the other materials.
+    // Nothing without picks, for another kind, or with a full table. Picks whose object or
+    // corners no longer exist are left out. The picks stay: pasting again makes another copy.
+    void createFromPickedTriangles() override;
+    // The picks' triangles as line loops lifted 0.2 along the vertex normals (g_highlight_color,
+    // smallest point size + 5), then the marker point.
+    void draw() const;
+    // Position of the source vertex in the vertex list, appended when absent.
+    int32_t addVertex(int32_t object, int32_t vertex);
 
     GrowableArray<ObjectTrianglePick*> picks;
     GrowableArray<ObjectPickVertex*> vertex_list;
@@ -143,6 +159,14 @@ public:
     ~CCharacterTriangleSelection() override;
 
     void keepNearestTriangles() override;
+    // Appends "new segment %d" (its limb number) to the first pick's character, below the limb
+    // of the first pick (first free child link; none free leaves it unlinked), made as the
+    // object tool makes its copy; the limb keeps its source's centre as its joint. Nothing
+    // without picks, for another kind, or with a full limb block.
+    void createFromPickedTriangles() override;
+    // As the object tool's, the corners lifted 0.1 along the normal's x and 0.2 along y and z.
+    void draw() const;
+    int32_t addVertex(int32_t character, int32_t limb, int32_t vertex);
 
     GrowableArray<CharacterTrianglePick*> picks;
     GrowableArray<CharacterPickVertex*> vertex_list;

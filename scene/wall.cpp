@@ -9,10 +9,18 @@
 #include <fstream>
 #include <utility>
 
+#include <GL/gl.h>
+
 #include "fileio/object_records.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "render/motion_path_drawing.h"
+#include "render/object_drawing.h"
+#include "render/render_globals.h"
+#include "render/scene_overlays.h"
 #include "render/texture_manager.h"
+#include "scene/grid_snap.h"
+#include "scene/selection_transforms.h"
 #include "scene/texture_apply.h"
 
 CWallSet g_walls;
@@ -88,6 +96,17 @@ void release(T*& array) {
     delete[] array;
     array = nullptr;
 }
+
+// Name of a wall's pick record in the 3D views (the 2D view's are 70 and 71).
+constexpr uint32_t kWallPickName3D = 72;
+
+// Removals from a selection free nothing, but a view must not draw while they run.
+struct DrawingOff {
+    DrawingOff() { g_drawing_enabled = false; }
+    ~DrawingOff() { g_drawing_enabled = true; }
+};
+
+void snap_point(Point2& p) { snap_to_2d_grid(p.x, p.y, &p.x, &p.y); }
 
 // The middle of the outline's bounding box.
 Point2 outline_centre(const std::vector<Point2>& outline) {
@@ -207,6 +226,13 @@ void CWall::scaleOutline(float factor) {
     }
     rebuild = true;
 }
+
+void CWall::snapOutlineToGrid() {
+    for (Point2& p : outline) snap_point(p);
+    rebuild = true;
+}
+
+void CWall::drawForPick() { name_object_geometry(&object); }
 
 void CWall::freeMesh() {
     release(object.vertices);
@@ -452,4 +478,167 @@ bool CWallSet::readSection(Archive& ar) {
 void CWallSet::writeSection(Archive& ar) {
     ar.writeInt32(static_cast<int32_t>(walls.size()));
     for (CWall& wall : walls) wall.write(ar);
+}
+
+// --- Selection and the 3D edits of the selected walls ---
+
+namespace {
+
+bool contains(const std::vector<int>& list, int w) { return std::find(list.begin(), list.end(), w) != list.end(); }
+
+}  // namespace
+
+void CWallSet::clearSelection() {
+    DrawingOff off;
+    selectedPoints.clear();
+    selectedWalls.clear();
+}
+
+void CWallSet::toggleWallSelection(int wall) {
+    if (wall < 0 || static_cast<size_t>(wall) >= walls.size()) return;
+    if (contains(selectedWalls, wall)) {
+        DrawingOff off;
+        std::erase(selectedWalls, wall);
+        return;
+    }
+    selectedWalls.push_back(wall);
+    bool first = true;
+    for (int w : selectedWalls) {
+        if (w < 0 || static_cast<size_t>(w) >= walls.size()) continue;
+        const Point5& c = walls[w].object.centre;
+        if (first) {
+            selectionCentre = c;
+            first = false;
+            continue;
+        }
+        selectionCentre.x = (selectionCentre.x + c.x) / 2;
+        selectionCentre.y = (selectionCentre.y + c.y) / 2;
+        selectionCentre.z = (selectionCentre.z + c.z) / 2;
+    }
+}
+
+void CWallSet::selectAll() {
+    {
+        DrawingOff off;
+        selectedWalls.clear();
+    }
+    for (size_t w = 0; w < walls.size(); ++w) toggleWallSelection(static_cast<int>(w));
+}
+
+template <typename F>
+void CWallSet::forSelectedWalls(F f) {
+    for (int w : selectedWalls)
+        if (w >= 0 && static_cast<size_t>(w) < walls.size()) f(walls[w]);
+}
+
+void CWallSet::transformSelected(int32_t code, Point5 move, Point5 axis, double angle, double factor) {
+    const Point5 centre = selectionCentre;
+    forSelectedWalls([&](CWall& w) { transform_object_by_code(&w.object, code, move, centre, axis, angle, factor); });
+}
+
+void CWallSet::rotateSelected(Quaternion q) {
+    if (selectedWalls.empty()) return;
+    const Point5 c = selectionCentre;
+    Matrix4 m, r;
+    matrix_identity(m);
+    matrix_translate(m, -c.x, -c.y, -c.z);
+    quat_to_matrix(q, r);
+    matrix_multiply(m, r);
+    matrix_translate(m, c.x, c.y, c.z);
+    forSelectedWalls([&](CWall& w) {
+        Quaternion turned;
+        quat_multiply(q, w.object.orientation, turned);
+        w.object.orientation = turned;
+        apply_matrix_to_object(&w.object, m);
+    });
+}
+
+void CWallSet::dropSelectedAt(Point5 target) {
+    bool first = true;
+    Point5 r{};
+    double floor = 0;
+    forSelectedWalls([&](CWall& w) {
+        SceneObject& o = w.object;
+        g_current_object = &o;
+        recentre_object(&o);
+        const double low = o.extremes[kMinY].y;
+        if (first) {
+            r = o.centre;
+            floor = low;
+            first = false;
+            return;
+        }
+        r.x = (r.x + o.centre.x) / 2;
+        r.y = (r.y + o.centre.y) / 2;
+        r.z = (r.z + o.centre.z) / 2;
+        floor = std::min(floor, low);
+    });
+    if (first) return;
+    const double dx = target.x - r.x, dy = target.y + 0.5 - floor, dz = target.z - r.z;
+    selectionCentre.x += dx;
+    selectionCentre.y += dy;
+    selectionCentre.z += dz;
+    Matrix4 m;
+    matrix_identity(m);
+    matrix_translate(m, dx, dy, dz);
+    forSelectedWalls([&](CWall& w) {
+        g_current_object = &w.object;
+        apply_matrix_to_object(&w.object, m);
+    });
+}
+
+void CWallSet::snapSelectionToGrid() {
+    if (!selectedPoints.empty()) {
+        for (const WallPointRef& ref : selectedPoints) {
+            if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
+            CWall& w = walls[ref.wall];
+            if (ref.point < 0 || static_cast<size_t>(ref.point) >= w.outline.size()) continue;
+            snap_point(w.outline[ref.point]);
+            w.rebuild = true;
+        }
+        return;
+    }
+    forSelectedWalls([](CWall& w) { w.snapOutlineToGrid(); });
+}
+
+void CWallSet::drawForPick3D() {
+    glInitNames();
+    for (size_t w = 0; w < walls.size(); ++w) {
+        glPushName(kWallPickName3D);
+        glPushName(static_cast<GLuint>(w));
+        walls[w].drawForPick();
+        glPopName();
+        glPopName();
+    }
+    glFlush();
+}
+
+void CWallSet::processPickHits3D(int hit_count, const uint32_t* records, size_t words) {
+    size_t at = 0;
+    for (int h = 0; h < hit_count && records && at < words; ++h) {
+        const size_t names = records[at];
+        if (names > words - at || 3 > words - at - names) break;  // record cut short
+        const uint32_t* name = records + at + 3;
+        if (names == 2 && name[0] == kWallPickName3D && name[1] < walls.size())
+            toggleWallSelection(static_cast<int>(name[1]));
+        at += 3 + names;
+    }
+}
+
+void CWallSet::drawSelection3D() {
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
+    forSelectedWalls([](CWall& w) {
+        g_current_object = &w.object;
+        draw_object_vertices();
+    });
+}
+
+void CWallSet::drawSelectionCentre() {
+    if (selectedWalls.empty()) return;
+    glPointSize(smallest_point_size() + 5);
+    glColor3d(0, 1, 0);
+    glBegin(GL_POINTS);
+    glVertex3d(selectionCentre.x, selectionCentre.y, -selectionCentre.z);
+    glEnd();
 }

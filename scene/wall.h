@@ -6,6 +6,7 @@
 // Floor-plan point (x, y) is the scene's ground point x = x, z = y; the wall rises along y.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // About the middle of the outline's bounding box.
     void rotateOutline(float angle);
     void scaleOutline(float factor);
+    // Every outline point onto the 2D grid (snap_to_2d_grid).
+    void snapOutlineToGrid();
+
+    // The mesh inside the names the caller pushed (name_object_geometry).
+    void drawForPick();
 
     // Builds the mesh from the outline and the height while the rebuild flag is set.
     void rebuildMesh();
@@ -82,6 +88,41 @@ public:
     // Every wall's mesh to the ray tracer, in set order.
     inline void addToRayTracer();
 
+    // Walls are named by their 0-based place; places that do not exist are ignored.
+    // Empties both selections; the selection centre keeps its value.
+    void clearSelection();
+    // A selected wall leaves the selection; any other joins it and the selection centre is taken
+    // again as the running pairwise mean of the selected walls' centres, in selection order
+    // (walls a, b, c give a/4 + b/4 + c/2).
+    void toggleWallSelection(int wall);
+    // Empties the wall selection, then toggles every wall in, in set order.
+    void selectAll();
+
+    // The 3D moves of the selected walls' meshes; none of them looks at the point selection.
+    // transform_object_by_code on each, about the selection centre, which stays.
+    void transformSelected(int32_t code, Point5 move, Point5 axis, double angle, double factor);
+    // Each orientation becomes q (x) it; the mesh turns about the selection centre, which stays.
+    void rotateSelected(Quaternion q);
+    // Moves the selected walls together so that their running-midpoint centre comes over
+    // `target` and their lowest point 0.5 above it; the selection centre moves with them and
+    // g_current_object is left at the last one.
+    void dropSelectedAt(Point5 target);
+
+    // After a drag in the 2D view: each selected point onto the grid, or without selected
+    // points every point of the selected walls; the walls so changed are marked for rebuilding.
+    void snapSelectionToGrid();
+
+    // 3D picking: each wall's mesh under the names 72, place (glInitNames first, glFlush last).
+    void drawForPick3D();
+    // The hit records (name count, two depths, the names) of a select buffer of `words` values:
+    // a record of the two names 72, w toggles wall w; every other record is stepped over. A
+    // record that would reach past the buffer ends the walk.
+    void processPickHits3D(int hit_count, const uint32_t* records, size_t words);
+    // The selection marks in 3D: the mesh vertices of each selected wall (smallest point size
+    // + 5, g_highlight_color), and the selection centre in green while a wall is selected.
+    void drawSelection3D();
+    void drawSelectionCentre();
+
     // Appends the section's walls; a damaged section is reported and leaves the set as it was.
     bool readSection(Archive& ar);
     void writeSection(Archive& ar);
@@ -92,6 +133,9 @@ public:
     Point5 selectionCentre{};
 
 private:
+    // f(wall) for each selected wall that exists, in selection order.
+    template <typename F>
+    void forSelectedWalls(F f);
     void appendAndRename(CWall&& wall);
     void renameAll();
 };

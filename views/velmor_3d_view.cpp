@@ -6,7 +6,10 @@
 #include <wx/dcclient.h>
 
 #include "fileio/scene_files.h"
+#include "cloth/tarnet/tarnet.h"
 #include "garment/cloth_records.h"
+#include "garment/panel_grids.h"
+#include "garment/simulation_setup.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"
@@ -185,6 +188,10 @@ void CVelmor3DView::ResetViewState() {
     set_default_lights();
     clear_wind_sources();
     ResetDisplayOptions();
+    // The cloth library keeps these addresses and starts from its defaults written through them.
+    set_default_environment_data(&g_air_viscosity, &g_air_viscosity_scaled, &g_gravity, &g_cloth_self_distance,
+                                 &g_cloth_self_friction, &g_object_collision_distance, &g_object_collision_friction,
+                                 &g_object_collision_on, &g_cloth_collision_on);
     read_view_settings(settings_file_path());
 
     g_status_prompt = "压下鼠标左键进行旋转";
@@ -307,6 +314,9 @@ void CVelmor3DView::OnSize(wxSizeEvent& event) {
 
 void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
     event.Skip();
+    // What the 2D editor changed takes shape here: the garments of the first cloth set (bound to
+    // the cloth library) and the walls are rebuilt.
+    rebuild_edited_garments();
     g_drawing_enabled = false;
     g_walls.rebuildAll();
     g_mouse_mode = 0;

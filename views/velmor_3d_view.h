@@ -181,18 +181,19 @@ public:
 
     // Real-time play (velmor_3d_view_realtime.cpp)
     // The roam commands (33008 toggles the run; 33006 first puts the viewer at eye level). A
-    // timer drives the run, one pass per tick, so menus, keys and the mouse stay alive between
-    // passes; clearing g_realtime_running ends it at the next pass.
+    // one-shot timer armed after each pass drives the run, so menus, keys and the mouse stay
+    // alive between passes; clearing g_realtime_running ends it at the next pass.
     void BindRealtimeCommands();
     void OnRoam();
     void OnFreeRoam();
     void OnUpdateRoam(wxUpdateUIEvent& event);
     void RunRealTimeLoop();
-    // One pass; false once the run has ended (the timer is stopped then).
+    // One pass; the timer is armed again for the next one, and false once the run has ended.
     bool RealTimePass();
     // One camera step by the held key or the left-button drag.
     void MoveCameraByKeys();
     int TestRoamingMove(const double increments[3], const double moved[3]) const;
+    // A next pass is due: the run goes on.
     bool RealTimeTimerRunning() const { return m_realtimeTimer.IsRunning(); }
     // End of real-time play
 

@@ -18,7 +18,6 @@
 #include "render/picking.h"
 #include "scene/areas.h"
 #include "scene/character.h"
-#include "scene/pick_selection.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
@@ -65,7 +64,7 @@ void rotate_selection(const Quaternion q[3]) {
     if (g_cloth_selection) rotate_cloth_selection(r);
     if (g_character_selection) rotate_selected_limb(r);
     if (g_object_selection) rotate_selected_objects(r);
-    rotate_selected_walls(r);
+    g_walls.rotateSelected(r);
 }
 
 }  // namespace
@@ -237,7 +236,7 @@ void CVelmor3DView::DropOntoScene() {
     if (g_drop_point.x == 0 || g_drop_point.y == 0 || g_drop_point.z == 0) return;
     if (g_object_selection) place_selected_objects_at(g_drop_point);
     if (g_character_selection) move_selected_characters_to(g_drop_point);
-    if (walls_selected()) drop_selected_walls_at(g_drop_point);
+    if (walls_selected()) g_walls.dropSelectedAt(g_drop_point);
 }
 
 void CVelmor3DView::OnMouseMove(wxMouseEvent& event) {
@@ -336,7 +335,7 @@ void CVelmor3DView::ApplyMouseMotion() {
         if (winds_selected()) move_wind_sources(w.x, w.y, w.z);
         if (g_object_selection && !g_drop_onto_scene)
             transform_selected_objects(kTransformTranslate, w, zero, zero, 0.0, 1.0);
-        if (walls_selected() && !g_drop_onto_scene) transform_selected_walls(kTransformTranslate, w, zero, 0.0, 1.0);
+        if (walls_selected() && !g_drop_onto_scene) g_walls.transformSelected(kTransformTranslate, w, zero, 0.0, 1.0);
         if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, w, zero, zero, 0.0, 1.0);
         if (g_character_selection && !g_drop_onto_scene) move_selected_characters(w);
         if (!g_roaming_areas.selectedAreas.empty())
@@ -402,7 +401,7 @@ void CVelmor3DView::ApplyMouseMotion() {
                 if (!on[k]) continue;
                 if (g_object_selection)
                     transform_selected_objects(kTransformScaleX + k, zero, centre, zero, 0.0, factors[k]);
-                transform_selected_walls(kTransformScaleX + k, zero, zero, 0.0, factors[k]);
+                g_walls.transformSelected(kTransformScaleX + k, zero, zero, 0.0, factors[k]);
             }
         }
         if (g_cloth_selection)
@@ -559,7 +558,7 @@ void CVelmor3DView::MoveSelectionBy(double tx, double ty, double tz, double rx, 
     const Point5 t = point_of(w), zero{};
     if (lights_selected()) move_lights(t.x, t.y, t.z);
     if (winds_selected()) move_wind_sources(t.x, t.y, t.z);
-    if (walls_selected()) transform_selected_walls(kTransformTranslate, t, zero, 0.0, 1.0);
+    if (walls_selected()) g_walls.transformSelected(kTransformTranslate, t, zero, 0.0, 1.0);
     if (g_object_selection) transform_selected_objects(kTransformTranslate, t, zero, zero, 0.0, 1.0);
     if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, t, zero, zero, 0.0, 1.0);
     if (g_character_selection) move_selected_characters(t);

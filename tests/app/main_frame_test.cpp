@@ -204,14 +204,13 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     for (int id : {kCmdExit, kCmdDeleteSelected, kCmdDeleteAll, kCmdDeselect, kCmdResetCentre, kCmdMoveToOrigin,
                    kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
-                   kCmdKeyframeAnimation, kCmdPlayBack}) {
+                   kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdEditPaste, kCmdMaterials, kCmdEnvironment,
-                   kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
+    for (int id : {kCmdMaterials, kCmdEnvironment, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
                    kCmdTipsOfTheDay}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;

@@ -199,19 +199,29 @@ TEST_F(OverlayTest, LabelsOfLabelledVisibleObjectsWallsAndCharactersEndInWhite) 
     g_characters[0].centre = {5, 50, 0, 0, 0};
     g_characters[1].visible = g_characters[1].name_visible = 1;  // an empty slot: no label
 
-    const Feedback fb = capture_feedback([] {
+    auto all_labels = [] {
         draw_wall_labels();
         draw_object_labels();
         draw_character_labels();
-    });
-    const auto bitmaps = fb.of(Kind::Bitmap);
-    ASSERT_EQ(bitmaps.size(), 6u);  // wall, object 甲, character; each drawn twice
+    };
+    // Wall, object 甲, character. With blending each is drawn in both colours; opaque, the white
+    // drawing alone, since it covers the first one's pixels exactly.
+    glEnable(GL_BLEND);
+    Feedback fb = capture_feedback(all_labels);
+    glDisable(GL_BLEND);
+    auto bitmaps = fb.of(Kind::Bitmap);
+    ASSERT_EQ(bitmaps.size(), 6u);
     EXPECT_FLOAT_EQ(bitmaps[0].vertices[0].x, 50);
     EXPECT_FLOAT_EQ(bitmaps[2].vertices[0].x, 15);
     EXPECT_FLOAT_EQ(bitmaps[4].vertices[0].y, 50);
     for (size_t k = 0; k < bitmaps.size(); ++k)
         EXPECT_TRUE(k % 2 ? colour_is(bitmaps[k].vertices[0], 1, 1, 1) : colour_is(bitmaps[k].vertices[0], 0.6f, 0.3f, 0.3f));
     EXPECT_EQ(g_current_object, &g_scene_objects[2]);  // the last object looked at
+    fb = capture_feedback(all_labels);
+    bitmaps = fb.of(Kind::Bitmap);
+    ASSERT_EQ(bitmaps.size(), 3u);
+    EXPECT_FLOAT_EQ(bitmaps[1].vertices[0].x, 15);
+    for (const auto& b : bitmaps) EXPECT_TRUE(colour_is(b.vertices[0], 1, 1, 1));
 
     // In pixels the second, white drawing covers the first.
     glClearColor(0, 0, 0, 1);
@@ -362,17 +372,17 @@ TEST_F(OverlayTest, WallSelectionAndAreas) {
     g_walls.addWall(wall);
     g_walls.rebuildAll();
     ASSERT_GT(g_walls.walls[0].object.vertex_count, 0);
-    EXPECT_TRUE(capture_feedback(draw_wall_selection_centre).primitives.empty());
+    EXPECT_TRUE(capture_feedback([] { g_walls.drawSelectionCentre(); }).primitives.empty());
     g_walls.selectedWalls.push_back(0);
     g_walls.selectionCentre = {30, 20, 0, 0, 0};
-    Feedback fb = capture_feedback(draw_wall_selection_3d);
+    Feedback fb = capture_feedback([] { g_walls.drawSelection3D(); });
     EXPECT_GT(fb.count(Kind::Point), 0);
     EXPECT_FLOAT_EQ(pointSize(), references_);
-    fb = capture_feedback(draw_wall_selection_centre);
+    fb = capture_feedback([] { g_walls.drawSelectionCentre(); });
     ASSERT_EQ(fb.count(Kind::Point), 1);
     EXPECT_TRUE(colour_is(fb.primitives[0].vertices[0], 0, 1, 0));
     g_walls.selectedWalls = {5};  // a stale place draws nothing
-    EXPECT_TRUE(capture_feedback(draw_wall_selection_3d).primitives.empty());
+    EXPECT_TRUE(capture_feedback([] { g_walls.drawSelection3D(); }).primitives.empty());
 
     AreaPolygon area{};
     area.vertices[0] = {10, -10};
@@ -385,8 +395,8 @@ TEST_F(OverlayTest, WallSelectionAndAreas) {
     glMatrixMode(GL_PROJECTION);
     glRotated(90, 1, 0, 0);  // look down: OpenGL z becomes window y
     fb = capture_feedback([] {
-        draw_roaming_areas_3d(g_roaming_areas);
-        draw_jump_areas_3d(g_jump_areas);
+        g_roaming_areas.draw3D();
+        g_jump_areas.draw3D();
     });
     EXPECT_EQ(count_coloured(fb, Kind::Line, 1, 0.7f, 0), 3);
     EXPECT_EQ(count_coloured(fb, Kind::Line, 0, 0, 0), 3);
@@ -495,11 +505,11 @@ TEST_F(OverlayTest, FramePassFollowsTheDisplaySwitchesAndTheProbeFrame) {
 
     g_show_selected = 1;
     EXPECT_EQ(points(), 1 + 2 + 1);  // reference point, vertices 0 and 2, the reference point again
-    EXPECT_EQ(bitmaps(), 2);
+    EXPECT_EQ(bitmaps(), 1);         // the label, in white alone: the pass draws without blending
     // Display > Selected off: no marks and no reference points, but the label.
     g_show_selected = 0;
     EXPECT_EQ(points(), 0);
-    EXPECT_EQ(bitmaps(), 2);
+    EXPECT_EQ(bitmaps(), 1);
     // A probe frame leaves the marks out too.
     g_show_selected = 1;
     g_view_changed = 1;
@@ -521,7 +531,7 @@ TEST_F(OverlayTest, FramePassFollowsTheDisplaySwitchesAndTheProbeFrame) {
     glLoadIdentity();
     glOrtho(-150, 150, -150, 150, -1000, 1000);
     g_show_axes = 1;
-    EXPECT_EQ(bitmaps(), 2 + 3);
+    EXPECT_EQ(bitmaps(), 1 + 3);
     // Drawing off: nothing at all.
     g_drawing_enabled = false;
     EXPECT_TRUE(capture_feedback([&] { draw_frame_overlays(f); }).primitives.empty());
