@@ -2,9 +2,11 @@
 
 #include "app/doc_template.h"
 #include "app/file_drop_target.h"
+#include "app/file_tree_form.h"
 #include "app/menu_commands.h"
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
+#include "dialogs/space_ball_dialog.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
@@ -36,6 +38,7 @@
 #include <system_error>
 
 CMainFrame* g_main_frame = nullptr;
+int g_spaceball_moves_view = 1;
 
 namespace {
 
@@ -187,7 +190,25 @@ CMainFrame::CMainFrame(std::unique_ptr<CVelmorDoc> document, CSingleDocTemplate*
     m_menu3D = build_menu_bar(menu_3d_entries());
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSpaceBallSelected(); }, wx_id(kCmdSpaceBallSelected));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSpaceBallView(); }, wx_id(kCmdSpaceBallView));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Check(g_spaceball_moves_view == 0); }, wx_id(kCmdSpaceBallSelected));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Check(g_spaceball_moves_view == 1); }, wx_id(kCmdSpaceBallView));
     OnCreate();
+}
+
+void CMainFrame::OnSpaceBallSelected() {
+    g_spaceball_moves_view = 0;
+    if (!m_objectSpaceBall) m_objectSpaceBall = new CObjectSpaceBallDialog(this);
+    if (m_viewSpaceBall) m_viewSpaceBall->Hide();
+    m_objectSpaceBall->Show();
+}
+
+void CMainFrame::OnSpaceBallView() {
+    g_spaceball_moves_view = 1;
+    if (!m_viewSpaceBall) m_viewSpaceBall = new CViewSpaceBallDialog(this);
+    if (m_objectSpaceBall) m_objectSpaceBall->Hide();
+    m_viewSpaceBall->Show();
 }
 
 CMainFrame::~CMainFrame() {
@@ -273,6 +294,12 @@ void CMainFrame::OnCreateClient() {
 
     Install3DViews();
     if (wxNotebook* tabs = GetPaneParent(kLayoutSceneTree)) InstallLayoutWindow(kLayoutSceneTree, new CVelmorTreeView(tabs));
+    // The resource browsers: all made first, then each rooted at its folder of the work directory.
+    for (const ResourceFormSetup& setup : kResourceForms)
+        if (wxNotebook* tabs = GetPaneParent(setup.layoutId)) InstallLayoutWindow(setup.layoutId, new CFileTreeForm(tabs));
+    for (const ResourceFormSetup& setup : kResourceForms)
+        if (auto* form = dynamic_cast<CFileTreeForm*>(GetLayoutWindow(setup.layoutId)))
+            form->SetUp(join_path(g_app_path, setup.folder), setup.filter ? setup.filter : "", setup.listsFiles);
 
     SetActiveObject(kLayoutFrontView);
     SetActiveObject(kLayoutSceneTree);

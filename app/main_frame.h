@@ -28,6 +28,11 @@ class CCommandToolBar;
 class CSingleDocTemplate;
 class CVelmorDoc;
 class CVelmor3DView;
+class CViewSpaceBallDialog;
+class CObjectSpaceBallDialog;
+
+// 0 while the 3D mouse moves the selection, 1 while it moves the view.
+extern int g_spaceball_moves_view;
 
 // The layout objects of the client area, by their ids.
 enum LayoutId : int {
@@ -137,6 +142,10 @@ public:
     // whether to save and closes its windows, the shared information and wait windows go, and
     // the frame is destroyed, which ends the program.
     void OnClose(wxCloseEvent& event);
+    // 空间球 > 操作被选 (33045) and 操作视景 (33047): which of the two the 3D mouse moves, and
+    // the window of its axes (made once, owned by the frame); checked by the current choice.
+    void OnSpaceBallSelected();
+    void OnSpaceBallView();
     // The session ends: the window state is saved while every view still exists.
     void OnEndSession();
 
@@ -173,6 +182,8 @@ private:
     std::vector<wxEvtHandler*> RouteBeforeFrame() const;
 
     std::unique_ptr<CVelmorDoc> m_document;
+    CViewSpaceBallDialog* m_viewSpaceBall = nullptr;
+    CObjectSpaceBallDialog* m_objectSpaceBall = nullptr;
     CSingleDocTemplate* m_template = nullptr;
     wxAuiManager m_dock;
     bool m_routing = false;

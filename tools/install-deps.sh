@@ -24,6 +24,8 @@ PACKAGES=(
   libbullet-dev
   # outside readers of the files we export (tests), and the import benchmark's comparison
   assimp-utils povray view3dscene libassimp-dev
+  # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
+  imagemagick
 )
 
 missing=()

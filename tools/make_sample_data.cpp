@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "animation/sound_keyframes.h"
+#include "fileio/body_files.h"
 #include "fileio/object_files.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
@@ -437,6 +438,72 @@ bool write_sample_scene(const fs::path& path) {
     return ok;
 }
 
+// --- resource browser samples: a few objects, a body and a hot-spot picture ---
+
+// The objects made by `build` written as one object file, the table emptied again.
+template <typename Build>
+bool write_objects(const fs::path& path, Build build) {
+    clear_scene();
+    bool ok = build();
+    ok = ok && save_objects_file(path.string());
+    clear_scene();
+    return ok;
+}
+
+bool write_browser_samples(const fs::path& data) {
+    bool ok = true;
+    for (const char* folder : {"物体/家具", "角色", "热点"}) fs::create_directories(data / folder);
+    ok &= write_objects(data / "物体" / "家具" / "木桌.ojt", [] {
+        SceneObject* top = add_box("桌面", {-120, 70, -60, 0, 0}, {120, 80, 60, 0, 0});
+        if (top) set_colour(top, 0.62, 0.4, 0.2);
+        bool built = top != nullptr;
+        const double legs[4][2] = {{-110, -50}, {100, -50}, {-110, 40}, {100, 40}};
+        for (int i = 0; i < 4; ++i) {
+            const std::string name = "桌腿" + std::to_string(i + 1);
+            SceneObject* leg = add_box(name.c_str(), {legs[i][0], 0, legs[i][1], 0, 0}, {legs[i][0] + 10, 70, legs[i][1] + 10, 0, 0});
+            if (leg) set_colour(leg, 0.5, 0.32, 0.16);
+            built &= leg != nullptr;
+        }
+        return built;
+    });
+    ok &= write_objects(data / "物体" / "家具" / "木箱.ojt", [] {
+        SceneObject* crate = add_box("木箱", {-50, 0, -50, 0, 0}, {50, 100, 50, 0, 0});
+        if (crate) set_colour(crate, 0.75, 0.55, 0.3);
+        return crate != nullptr;
+    });
+    ok &= write_objects(data / "物体" / "家具" / "石球.ojt", [] {
+        SceneObject* ball = add_sphere("石球", {0, 40, 0, 0, 0}, 40);
+        if (ball) set_colour(ball, 0.8, 0.8, 0.78);
+        return ball != nullptr;
+    });
+    // A plain figure of boxes and a head, as one body.
+    clear_scene();
+    struct Part {
+        const char* name;
+        Point5 lo, hi;
+    };
+    const Part parts[] = {
+        {"躯干", {-25, 90, -12, 0, 0}, {25, 160, 12, 0, 0}},  {"左臂", {-40, 95, -8, 0, 0}, {-27, 158, 8, 0, 0}},
+        {"右臂", {27, 95, -8, 0, 0}, {40, 158, 8, 0, 0}},     {"左腿", {-22, 0, -10, 0, 0}, {-3, 88, 10, 0, 0}},
+        {"右腿", {3, 0, -10, 0, 0}, {22, 88, 10, 0, 0}},
+    };
+    for (const Part& part : parts) {
+        SceneObject* limb = add_box(part.name, part.lo, part.hi);
+        if (limb) set_colour(limb, 0.25, 0.42, 0.7);
+        ok &= limb != nullptr;
+    }
+    SceneObject* head = add_sphere("头", {0, 178, 0, 0, 0}, 16);
+    if (head) set_colour(head, 0.85, 0.65, 0.45);
+    ok &= head != nullptr && save_objects_as_body((data / "角色" / "示例人物.bdy").string());
+    clear_scene();
+    // A hot-spot marker: a red ring on white.
+    ok &= write_picture((data / "热点" / "标记.jpg").string(), 64, 64, [](int x, int y) {
+        const double r = std::hypot(x - 31.5, y - 31.5);
+        return r > 18 && r < 26 ? Rgb{210, 40, 40} : Rgb{255, 255, 255};
+    });
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -470,6 +537,7 @@ int main(int argc, char** argv) {
     ok &= write_hot_spot(data / "物体" / "基本几何体" / "热点.ojt");
     ok &= write_plane(data / "物体" / "基本几何体" / "平面.ojt");
     ok &= write_sample_scene(data / "场景" / "示例场景.scn");
+    ok &= write_browser_samples(data);
 
     g_perspective_camera = nullptr;
     g_perspective_background = nullptr;

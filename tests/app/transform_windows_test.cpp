@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -502,4 +503,29 @@ TEST(SpaceBallWindows, EachBoxWritesItsFlagOfItsOwnSet) {
     }
     std::copy(savedView.begin(), savedView.end(), g_spaceball_view_axes);
     std::copy(savedObject.begin(), savedObject.end(), g_spaceball_object_axes);
+}
+
+// The frame's two space-ball commands choose what the 3D mouse moves and show that choice's
+// window, hiding the other one; the menu checks the choice.
+TEST(SpaceBallWindows, TheFramesCommandsSwitchTheChoiceAndShowItsWindow) {
+    const auto shown = [](auto* window) { return window && window->IsShown(); };
+    const auto checked = [](int id) {
+        wxMenuBar* bar = g_main_frame->GetMenuBar();
+        for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
+        const wxMenuItem* item = bar->FindItem(wx_id(id));
+        return item && item->IsChecked();
+    };
+    send_command(kCmdSpaceBallSelected);
+    EXPECT_EQ(g_spaceball_moves_view, 0);
+    EXPECT_TRUE(shown(find_top_level<CObjectSpaceBallDialog>()));
+    EXPECT_FALSE(shown(find_top_level<CViewSpaceBallDialog>()));
+    EXPECT_TRUE(checked(kCmdSpaceBallSelected));
+    EXPECT_FALSE(checked(kCmdSpaceBallView));
+
+    send_command(kCmdSpaceBallView);
+    EXPECT_EQ(g_spaceball_moves_view, 1);
+    EXPECT_TRUE(shown(find_top_level<CViewSpaceBallDialog>()));
+    EXPECT_EQ(find_top_level<CObjectSpaceBallDialog>(), nullptr) << "hidden";
+    EXPECT_TRUE(checked(kCmdSpaceBallView));
+    if (auto* window = find_top_level<CViewSpaceBallDialog>()) window->Hide();
 }
