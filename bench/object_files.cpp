@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "animation/keyframes.h"
 #include "bench/raw_file_io.h"
 #include "fileio/object_files.h"
 #include "platform/text_codec.h"
-#include "scene/object_group.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 
@@ -25,13 +23,9 @@ std::string bench_file() {
     return (std::filesystem::temp_directory_path() / "zelvik_bench_objects.ojt").string();
 }
 
+// The table emptied as Delete All and New Scene leave it before a file opens.
 void empty_table() {
-    for (int32_t i = 0; g_scene_objects && i < g_scene_object_count; ++i) {
-        free_object_keyframes(&g_scene_objects[i]);
-        free_object_arrays(&g_scene_objects[i]);
-    }
-    g_scene_object_count = 0;
-    g_object_groups.clear();
+    free_object_table();
     clear_object_selection();
 }
 

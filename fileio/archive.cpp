@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +15,8 @@ int32_t g_file_version = 0;
 Archive Archive::fromBytes(std::vector<uint8_t> bytes) {
     Archive a(Mode::Load);
     a.data_ = std::move(bytes);
+    a.in_ = a.data_.data();
+    a.in_size_ = a.data_.size();
     return a;
 }
 
@@ -23,20 +25,28 @@ Archive Archive::toMemory() { return Archive(Mode::Store); }
 Archive Archive::openRead(const std::string& path) {
     Archive a(Mode::Load);
     a.path_ = path;
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         a.ok_ = false;
         return a;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
+    long size = -1;
+    if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
+    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
+        std::fclose(in);
         a.ok_ = false;
         return a;
     }
-    in.seekg(0, std::ios::beg);
-    a.data_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(a.data_.data()), size)) a.ok_ = false;
+    const size_t n = static_cast<size_t>(size);
+    a.file_.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
+    if (!a.file_ || (n > 0 && std::fread(a.file_.get(), 1, n, in) != n)) {
+        a.file_.reset();
+        a.ok_ = false;
+    } else {
+        a.in_ = a.file_.get();
+        a.in_size_ = n;
+    }
+    std::fclose(in);
     return a;
 }
 
@@ -64,6 +74,9 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     abandon();
     mode_ = other.mode_;
     data_ = std::move(other.data_);
+    file_ = std::move(other.file_);
+    in_ = std::exchange(other.in_, nullptr);
+    in_size_ = std::exchange(other.in_size_, 0);
     end_ = std::exchange(other.end_, 0);
     pos_ = std::exchange(other.pos_, 0);
     path_ = std::move(other.path_);
@@ -107,14 +120,14 @@ std::string Archive::readText(size_t max_bytes) {
         ok_ = false;
         return {};
     }
-    std::string_view raw(reinterpret_cast<const char*>(data_.data() + pos_), static_cast<size_t>(n));
+    std::string_view raw(reinterpret_cast<const char*>(in_ + pos_), static_cast<size_t>(n));
     pos_ += static_cast<size_t>(n);
     return gbk_to_utf8(raw);
 }
 
 bool Archive::readBytes(void* out, size_t n) {
     if (!need(n)) return false;
-    if (n) std::memcpy(out, data_.data() + pos_, n);
+    if (n) std::memcpy(out, in_ + pos_, n);
     pos_ += n;
     return true;
 }
@@ -184,7 +197,7 @@ bool Archive::close() {
 
 void Archive::readHeader(bool rewind_on_zero) {
     g_file_version = 0;
-    if (data_.size() - pos_ >= 7 && std::memcmp(data_.data() + pos_, "ver", 3) == 0) {
+    if (in_size_ - pos_ >= 7 && std::memcmp(in_ + pos_, "ver", 3) == 0) {
         const size_t start = pos_;
         pos_ += 3;
         g_file_version = readInt32();

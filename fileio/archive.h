@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ public:
     }
     // n doubles in a row, the bulk form of readDouble; false (and zeros) when fewer are left.
     bool readDoubles(double* out, size_t n) {
-        if (n <= (data_.size() - pos_) / 8 && need(n * 8)) {
+        if (n <= (in_size_ - pos_) / 8 && need(n * 8)) {
             take(out, n * 8);
             return true;
         }
@@ -77,7 +78,7 @@ public:
     // Reads an int32 count and checks it against 0..max and against the bytes left, each item
     // taking at least `min_item_bytes`; fails the archive and returns -1 when it does not fit.
     int32_t readCount(int32_t max, size_t min_item_bytes);
-    size_t remaining() const { return data_.size() - pos_; }
+    size_t remaining() const { return in_size_ - pos_; }
     size_t position() const { return pos_; }
     // Marks the archive failed (a reader found a value it cannot accept).
     void fail() { ok_ = false; }
@@ -98,6 +99,7 @@ public:
     // What a loading archive reads, or what a storing archive to memory holds.
     const std::vector<uint8_t>& bytes() const {
         if (mode_ == Mode::Store) data_.resize(end_);
+        if (file_ && data_.size() != in_size_) data_.assign(in_, in_ + in_size_);
         return data_;
     }
 
@@ -120,12 +122,12 @@ private:
 
     explicit Archive(Mode mode) : mode_(mode) {}
     bool need(size_t n) {
-        if (ok_ && mode_ == Mode::Load && n <= data_.size() - pos_) return true;
+        if (ok_ && mode_ == Mode::Load && n <= in_size_ - pos_) return true;
         ok_ = false;
         return false;
     }
     void take(void* out, size_t n) {
-        std::memcpy(out, data_.data() + pos_, n);
+        std::memcpy(out, in_ + pos_, n);
         pos_ += n;
     }
     // Appends n bytes at the end of the buffer, which is kept larger than what it holds (a file's
@@ -147,7 +149,12 @@ private:
     void abandon();
 
     Mode mode_;
-    mutable std::vector<uint8_t> data_;
+    mutable std::vector<uint8_t> data_;  // a storing archive's buffer; a loading one's bytes from fromBytes
+    // A file read by openRead, left uninitialised before the read fills it (clearing it first
+    // cost as much as a tenth of opening a large scene).
+    std::unique_ptr<uint8_t[]> file_;
+    const uint8_t* in_ = nullptr;  // what a loading archive reads: data_ or file_
+    size_t in_size_ = 0;
     std::vector<uint8_t> scratch_;  // appendSpace's room in an archive that does not store
     size_t end_ = 0;         // bytes held by a storing archive's buffer
     std::FILE* out_ = nullptr;  // the temporary file of a storing archive with a path

@@ -110,7 +110,9 @@ bool open_object_file(const std::string& path) {
         return false;
     }
     g_scene_object_count = old_count + read_count;
-    compute_scene_bounds();
+    // The records read have their extremes (read_object_record); the others are taken again.
+    for (int32_t i = 0; i < old_count; ++i) compute_object_bounds(&g_scene_objects[i]);
+    merge_scene_bounds();
 
     // make_object_names_unique compares an object with every other one: it is asked only for
     // the objects whose name another object with triangles holds at that moment.
@@ -129,7 +131,7 @@ bool open_object_file(const std::string& path) {
     }
     for (int32_t i = old_count; i < g_scene_object_count; ++i) {
         g_current_object = &g_scene_objects[i];
-        recentre_object(g_current_object);  // takes the bounds first
+        centre_from_extremes(g_current_object);  // as recentre_object, the bounds being current
     }
     CObjectGroup group;
     group.setName(group_name_of(path));

@@ -253,7 +253,7 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     const bool vertex_uvs = version > 20030506 && version <= 20061109;
     const bool initial = version > 20041221;
     // Every entry of the per-vertex arrays is written here, in one pass: the arrays may come
-    // unfilled from allocate_record_arrays.
+    // unfilled from allocate_record_arrays, or not at all (the orders and work arrays).
     constexpr Point5 kZero{0.0, 0.0, 0.0, 0.0, 0.0};
     int32_t* const order = o.vertex_order;
     Point5* const vertices = o.vertices;
@@ -269,17 +269,17 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
             if (!ar.readDoubles(run, 6 * static_cast<size_t>(count))) return false;
             for (int32_t k = 0; k < count; ++k, ++i) {
                 const double* both = run + 6 * k;
-                order[i] = i;
                 vertices[i] = Point5{both[0], both[1], both[2], 0.0, 0.0};
                 initial_vertices[i] = Point5{both[3], both[4], both[5], 0.0, 0.0};
                 normals[i] = kZero;
-                work0[i] = kZero;
-                work1[i] = kZero;
             }
         }
+        for (int32_t i = 0; order && i < vc; ++i) order[i] = i;
+        for (Point5* work : {work0, work1})
+            for (int32_t i = 0; work && i < vc; ++i) work[i] = kZero;
     } else {
         for (int32_t i = 0; i < vc && ar.ok(); ++i) {
-            order[i] = i;
+            if (order) order[i] = i;
             vertices[i] = kZero;
             read_xyz(ar, vertices[i]);
             if (vertex_uvs) {
@@ -289,8 +289,8 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
             initial_vertices[i] = kZero;
             if (initial) read_xyz(ar, initial_vertices[i]);
             normals[i] = kZero;
-            work0[i] = kZero;
-            work1[i] = kZero;
+            if (work0) work0[i] = kZero;
+            if (work1) work1[i] = kZero;
         }
     }
     if (!ar.ok()) return false;
@@ -301,7 +301,7 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     }
     ar.skip(3 * 8);
     if (!read_index_triples(ar, o.faces, fc, vc)) return false;
-    for (int32_t j = 0; j < fc; ++j) o.face_order[j] = j;
+    for (int32_t j = 0; o.face_order && j < fc; ++j) o.face_order[j] = j;
 
     // Both conditions use the record as read: a layer whose name survived stores UV faces.
     const bool named1 = gbk_length(o.texture1_file) > 4;
@@ -440,7 +440,8 @@ void read_xyz(Archive& ar, Point5& p) {
 namespace {
 
 // The four disguised counts and the record's arrays for them. With `zeroed` false the per-vertex
-// arrays and the faces are left unfilled for read_geometry, which writes every entry in one pass.
+// arrays and the faces are left unfilled for read_geometry, which writes every entry in one pass,
+// and the orders and work arrays are not made.
 bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed) {
     ar.readInt32();
     ar.readInt32();
@@ -469,13 +470,13 @@ bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed) {
         o.vertex_work[1] = new Point5[nv]();
         o.faces = new ObjectFace[nf]();
     } else {
-        o.vertex_order = new int32_t[nv];
-        o.face_order = new int32_t[nf];
+        // The orders and work arrays are made on first use (object_vertex_order...): nothing
+        // reads them, and left out they save 84 of the 204 bytes a vertex took in memory.
+        o.vertex_order = o.face_order = nullptr;
+        o.vertex_work[0] = o.vertex_work[1] = nullptr;
         o.initial_vertices = new Point5[nv];
         o.vertices = new Point5[nv];
         o.vertex_normals = new Point5[nv];
-        o.vertex_work[0] = new Point5[nv];
-        o.vertex_work[1] = new Point5[nv];
         o.faces = new ObjectFace[nf];
     }
     o.texture1 = o.texture2 = o.texture1_frames = nullptr;
@@ -568,6 +569,22 @@ bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) 
 
 void show_damaged_file_message(const std::string& path) { message_box_ok(path + "该文件已损坏，不能载入."); }
 
+namespace {
+
+// The record owns nothing: every array, texture and key pointer null, the counts 0.
+void own_nothing(SceneObject& o) {
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
+    o.vertex_work[0] = o.vertex_work[1] = nullptr;
+    o.uv1 = o.uv2 = nullptr;
+    o.faces = o.uv1_faces = o.uv2_faces = nullptr;
+    o.vertex_order = o.face_order = nullptr;
+    o.keyframes = nullptr;
+    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
+}
+
+}  // namespace
+
 SceneObject blank_object_record(const SceneObject* slot) {
     SceneObject o;
     if (slot) {
@@ -577,14 +594,7 @@ SceneObject blank_object_record(const SceneObject* slot) {
         o.solid = 1;
         o.visible = 1;
     }
-    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
-    o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
-    o.vertex_work[0] = o.vertex_work[1] = nullptr;
-    o.uv1 = o.uv2 = nullptr;
-    o.faces = o.uv1_faces = o.uv2_faces = nullptr;
-    o.vertex_order = o.face_order = nullptr;
-    o.keyframes = nullptr;
-    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
+    own_nothing(o);
     return o;
 }
 
@@ -601,9 +611,10 @@ SceneObject& TableSlots::take(int32_t place) {
     SceneObject& slot = g_scene_objects[place];
     if (place >= end_) {
         end_ = place + 1;
+        note_object_slots_used(end_);
         if (std::memcmp(&slot, &fresh_record(), sizeof slot) != 0) kept_.emplace_back(place, slot);
     }
-    slot = blank_object_record(&slot);
+    own_nothing(slot);  // blank_object_record(&slot), without copying the record twice
     g_current_object = &slot;
     return slot;
 }
@@ -853,6 +864,7 @@ bool read_objects_section(Archive& ar) {
         if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
         if (g_file_version < 20041224) store_initial_shape(&record);
         compute_face_normals(&record);
+        compute_object_bounds(&record);  // the scene's bounds take it below
         if (record.vertex_count == 0) {
             slots->giveBack();
             continue;
@@ -895,7 +907,8 @@ bool read_objects_section(Archive& ar) {
         ungrouped->addMember(o.name);
     }
     if (ungrouped) g_object_groups.addGroup(*ungrouped);
-    compute_scene_bounds();
+    for (int32_t i = 0; i < old_count; ++i) compute_object_bounds(&g_scene_objects[i]);
+    merge_scene_bounds();
     ui_services().waitShow(false);
     return true;
 }

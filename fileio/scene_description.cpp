@@ -248,6 +248,7 @@ bool read_description_objects(Archive& ar, bool load_object_files) {
         // Entries past the table are read into a scratch record and dropped.
         const bool kept = k < keep;
         SceneObject scratch{};
+        if (kept) note_object_slots_used(k + 1);
         SceneObject& o = kept ? g_scene_objects[k] : scratch;
         const std::string name = ar.readText();
         if (!ar.ok()) return false;

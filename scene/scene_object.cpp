@@ -2,14 +2,21 @@
 
 #include "scene/selection_transforms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
@@ -24,10 +31,26 @@ double g_scene_centre[3] = {0.0, 0.0, 0.0};
 
 namespace {
 
-// A table that free_object_table emptied, kept for the next allocate_object_table: a replacing
-// read allocates the new table while the old one still stands, and a fresh 36 MB block costs a
-// page fault on each of its pages where a kept one is already mapped.
-SceneObject* g_spare_table = nullptr;
+// Each table carries, just ahead of its records, how many of its first slots may differ from a
+// fresh record: readers and importers fill slots in order from the start, so freeing the table
+// and making it fresh again touch only those, not all 10,000 records.
+struct alignas(64) TableHead {
+    int32_t used;
+};
+static_assert(sizeof(TableHead) % alignof(SceneObject) == 0);
+
+TableHead& head_of(SceneObject* table) { return reinterpret_cast<TableHead*>(table)[-1]; }
+
+// Slots that may be in use: the mark, or the count when a writer raised it past the mark.
+int32_t slots_in_use(SceneObject* table) {
+    return std::max(head_of(table).used, std::clamp(g_scene_object_count, 0, kMaxSceneObjects));
+}
+
+// Tables that free_object_table emptied, kept for the next allocate_object_table: a fresh
+// 36 MB block costs a page fault on each of its pages where a kept one is already mapped. Two,
+// since a replacing read allocates the new table while the old one still stands: emptying the
+// scene and opening one again then finds both.
+SceneObject* g_spare_tables[2] = {nullptr, nullptr};
 
 // A record as a new table holds it.
 const SceneObject& fresh_record() {
@@ -44,14 +67,19 @@ const SceneObject& fresh_record() {
 }  // namespace
 
 bool allocate_object_table() {
-    if (g_scene_objects) return true;
-    if (g_spare_table) {
-        g_scene_objects = std::exchange(g_spare_table, nullptr);
+    if (g_scene_objects) {
+        note_object_slots_used(g_scene_object_count);
+        return true;
+    }
+    for (SceneObject*& spare : g_spare_tables) {
+        if (!spare) continue;
+        g_scene_objects = std::exchange(spare, nullptr);
         g_scene_object_count = 0;
         return true;
     }
-    auto* table = static_cast<SceneObject*>(std::calloc(kMaxSceneObjects, sizeof(SceneObject)));
-    if (!table) return false;
+    void* block = std::calloc(1, sizeof(TableHead) + sizeof(SceneObject) * kMaxSceneObjects);
+    if (!block) return false;
+    auto* table = reinterpret_cast<SceneObject*>(new (block) TableHead{0} + 1);
     for (int i = 0; i < kMaxSceneObjects; ++i) {
         table[i].solid = 1;
         table[i].visible = 1;
@@ -59,6 +87,12 @@ bool allocate_object_table() {
     g_scene_objects = table;
     g_scene_object_count = 0;
     return true;
+}
+
+void note_object_slots_used(int32_t end) {
+    if (!g_scene_objects) return;
+    int32_t& used = head_of(g_scene_objects).used;
+    used = std::max(used, std::clamp(end, 0, kMaxSceneObjects));
 }
 
 void store_initial_shape(SceneObject* object) {
@@ -145,6 +179,11 @@ void compute_object_bounds(SceneObject* object) {
 void recentre_object(SceneObject* object) {
     if (!has_vertices(object)) return;
     compute_object_bounds(object);
+    centre_from_extremes(object);
+}
+
+void centre_from_extremes(SceneObject* object) {
+    if (!has_vertices(object)) return;
     const Point5* e = object->extremes;
     object->centre.x = (e[kMaxX].x + e[kMinX].x) / 2;
     object->centre.y = (e[kMaxY].y + e[kMinY].y) / 2;
@@ -157,6 +196,11 @@ void move_object_to_origin(SceneObject* object) {
 }
 
 void compute_scene_bounds() {
+    for (int i = 0; g_scene_objects && i < g_scene_object_count; ++i) compute_object_bounds(&g_scene_objects[i]);
+    merge_scene_bounds();
+}
+
+void merge_scene_bounds() {
     double* b = g_scene_bounds;
     b[kMinX] = -10.0;
     b[kMaxX] = 10.0;
@@ -167,7 +211,6 @@ void compute_scene_bounds() {
     if (g_scene_objects) {
         for (int i = 0; i < g_scene_object_count; ++i) {
             g_current_object = &g_scene_objects[i];
-            compute_object_bounds(g_current_object);
             const Point5* e = g_current_object->extremes;
             const double v[6] = {e[kMinX].x, e[kMaxX].x, e[kMinY].y, e[kMaxY].y, e[kMinZ].z, e[kMaxZ].z};
             for (int k = 0; k < 6; ++k) {
@@ -212,28 +255,84 @@ void unit_normal(Point5 a, Point5 b, Point5& out) {
     }
 }
 
+namespace {
+
+// The normal of one face as unit_normal gives it for a = p2 - p1, b = p1 - p0; zero for a face
+// that repeats a corner.
+Point5 face_normal(const Point5* v, const ObjectFace& face) {
+    Point5 normal{0.0, 0.0, 0.0, 0.0, 0.0};
+    if (face.c0 != face.c1 && face.c1 != face.c2 && face.c0 != face.c2) {
+        const Point5& p0 = v[face.c0];
+        const Point5& p1 = v[face.c1];
+        const Point5& p2 = v[face.c2];
+        unit_cross(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, normal);
+    }
+    return normal;
+}
+
+#if defined(__SSE2__)
+// face_normal for faces f and g at once: the square root and division of each face wait on
+// long chains, and two lanes halve them. Each lane's packed operation rounds as the scalar one
+// does, so the normals are the same to the bit.
+void face_normal_pair(const Point5* v, ObjectFace& f, ObjectFace& g) {
+    const Point5 &f0 = v[f.c0], &f1 = v[f.c1], &f2 = v[f.c2];
+    const Point5 &g0 = v[g.c0], &g1 = v[g.c1], &g2 = v[g.c2];
+    const __m128d p0x = _mm_set_pd(g0.x, f0.x), p0y = _mm_set_pd(g0.y, f0.y), p0z = _mm_set_pd(g0.z, f0.z);
+    const __m128d p1x = _mm_set_pd(g1.x, f1.x), p1y = _mm_set_pd(g1.y, f1.y), p1z = _mm_set_pd(g1.z, f1.z);
+    const __m128d p2x = _mm_set_pd(g2.x, f2.x), p2y = _mm_set_pd(g2.y, f2.y), p2z = _mm_set_pd(g2.z, f2.z);
+    const __m128d ax = _mm_sub_pd(p2x, p1x), ay = _mm_sub_pd(p2y, p1y), az = _mm_sub_pd(p2z, p1z);
+    const __m128d bx = _mm_sub_pd(p1x, p0x), by = _mm_sub_pd(p1y, p0y), bz = _mm_sub_pd(p1z, p0z);
+    const __m128d nx = _mm_sub_pd(_mm_mul_pd(ay, bz), _mm_mul_pd(az, by));
+    const __m128d ny = _mm_sub_pd(_mm_mul_pd(az, bx), _mm_mul_pd(ax, bz));
+    const __m128d nz = _mm_sub_pd(_mm_mul_pd(ax, by), _mm_mul_pd(ay, bx));
+    const __m128d length_squared = _mm_add_pd(_mm_add_pd(_mm_mul_pd(nx, nx), _mm_mul_pd(ny, ny)), _mm_mul_pd(nz, nz));
+    const __m128d inverse = _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(length_squared));
+    // A vector without length stays as it is (unit_cross).
+    const __m128d scaled = _mm_cmpgt_pd(length_squared, _mm_setzero_pd());
+    auto pick = [&](__m128d n) {
+        return _mm_or_pd(_mm_and_pd(scaled, _mm_mul_pd(n, inverse)), _mm_andnot_pd(scaled, n));
+    };
+    const __m128d ux = pick(nx), uy = pick(ny), uz = pick(nz);
+    auto store = [&](ObjectFace& face, auto lane) {
+        Point5 normal{0.0, 0.0, 0.0, 0.0, 0.0};
+        if (face.c0 != face.c1 && face.c1 != face.c2 && face.c0 != face.c2) {
+            if constexpr (decltype(lane)::value == 0) {
+                _mm_storel_pd(&normal.x, ux);
+                _mm_storel_pd(&normal.y, uy);
+                _mm_storel_pd(&normal.z, uz);
+            } else {
+                _mm_storeh_pd(&normal.x, ux);
+                _mm_storeh_pd(&normal.y, uy);
+                _mm_storeh_pd(&normal.z, uz);
+            }
+        }
+        face.normal = normal;
+    };
+    store(f, std::integral_constant<int, 0>{});
+    store(g, std::integral_constant<int, 1>{});
+}
+#endif
+
+}  // namespace
+
 int compute_face_normals(SceneObject* object) {
     if (!object || !object->faces || object->face_count <= 0 || !object->vertices) return 0;
     const Point5* v = object->vertices;
-    Point5* vertex_normals = object->vertex_normals;
     ObjectFace* faces = object->faces;
     const int count = object->face_count;
-    for (int f = 0; f < count; ++f) {
-        ObjectFace& face = faces[f];
-        const int32_t c0 = face.c0, c1 = face.c1, c2 = face.c2;
-        Point5 normal{0.0, 0.0, 0.0, 0.0, 0.0};
-        if (c0 != c1 && c1 != c2 && c0 != c2) {
-            const Point5& p0 = v[c0];
-            const Point5& p1 = v[c1];
-            const Point5& p2 = v[c2];
-            unit_cross(p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, normal);
+    int f = 0;
+#if defined(__SSE2__)
+    for (; f + 1 < count; f += 2) face_normal_pair(v, faces[f], faces[f + 1]);
+#endif
+    for (; f < count; ++f) faces[f].normal = face_normal(v, faces[f]);
+    // Each vertex takes the normal of the last face using it, so in face order.
+    if (Point5* vertex_normals = object->vertex_normals) {
+        for (int j = 0; j < count; ++j) {
+            const ObjectFace& face = faces[j];
+            vertex_normals[face.c0] = face.normal;
+            vertex_normals[face.c1] = face.normal;
+            vertex_normals[face.c2] = face.normal;
         }
-        if (vertex_normals) {
-            vertex_normals[c0] = normal;
-            vertex_normals[c1] = normal;
-            vertex_normals[c2] = normal;
-        }
-        face.normal = normal;
     }
     return count;
 }
@@ -285,27 +384,60 @@ void free_object_arrays(SceneObject* object) {
     }
 }
 
+namespace {
+
+// An identity array of n entries, or null.
+int32_t* make_order(int32_t n) {
+    if (n <= 0) return nullptr;
+    auto* order = new (std::nothrow) int32_t[static_cast<size_t>(n)];
+    for (int32_t i = 0; order && i < n; ++i) order[i] = i;
+    return order;
+}
+
+}  // namespace
+
+int32_t* object_vertex_order(SceneObject& object) {
+    if (!object.vertex_order && object.vertices) object.vertex_order = make_order(object.vertex_count);
+    return object.vertex_order;
+}
+
+int32_t* object_face_order(SceneObject& object) {
+    if (!object.face_order && object.faces) object.face_order = make_order(object.face_count);
+    return object.face_order;
+}
+
+Point5* object_vertex_work(SceneObject& object, int which) {
+    if (which < 0 || which > 1) return nullptr;
+    Point5*& work = object.vertex_work[which];
+    if (!work && object.vertices && object.vertex_count > 0)
+        work = new (std::nothrow) Point5[static_cast<size_t>(object.vertex_count)]();
+    return work;
+}
+
 void free_object_table() {
     g_object_groups.clear();
-    if (g_scene_objects) {
-        for (int i = 0; i < kMaxSceneObjects; ++i) {
-            g_current_object = &g_scene_objects[i];
-            free_object_arrays(g_current_object);
-            // The records own their keys; the block must not take them with it.
-            free_object_keyframes(g_current_object);
-        }
+    SceneObject* const table = g_scene_objects;
+    const int32_t used = table ? slots_in_use(table) : 0;
+    for (int i = 0; i < used; ++i) {
+        g_current_object = &table[i];
+        free_object_arrays(g_current_object);
+        // The records own their keys; the block must not take them with it.
+        free_object_keyframes(g_current_object);
     }
     g_scene_object_count = 0;
-    if (g_scene_objects && !g_spare_table) {
-        // Kept as a new table would be.
-        const SceneObject& fresh = fresh_record();
-        for (int i = 0; i < kMaxSceneObjects; ++i) {
-            SceneObject& record = g_scene_objects[i];
-            if (std::memcmp(&record, &fresh, sizeof record) != 0) record = fresh;
+    if (table) {
+        SceneObject** free_place = nullptr;
+        for (SceneObject*& spare : g_spare_tables)
+            if (!spare && !free_place) free_place = &spare;
+        if (free_place) {
+            // Kept as a new table would be.
+            const SceneObject& fresh = fresh_record();
+            for (int i = 0; i < used; ++i) table[i] = fresh;
+            head_of(table).used = 0;
+            *free_place = table;
+        } else {
+            std::free(&head_of(table));
         }
-        g_spare_table = g_scene_objects;
-    } else {
-        std::free(g_scene_objects);
     }
     g_scene_objects = nullptr;
     g_current_object = nullptr;

@@ -110,19 +110,34 @@ extern double g_scene_centre[3];
 // For readers and importers: allocates the table when absent, zero-filled with every record solid and
 // visible, and the count 0. False when memory runs out (the caller reports it). An existing table stays.
 bool allocate_object_table();
+// A reader or importer that fills slots [0, end) of the table without raising the count to match
+// says so, so that free_object_table frees and clears them: it walks only the slots some writer
+// noted or the count covered, the rest being as a new table holds them.
+void note_object_slots_used(int32_t end);
 
 // Null records are ignored by every operation below.
 void store_initial_shape(SceneObject* object);
 void restore_initial_shape(SceneObject* object);
 void compute_object_bounds(SceneObject* object);
 void recentre_object(SceneObject* object);
+// recentre_object with the extremes as they stand.
+void centre_from_extremes(SceneObject* object);
 void move_object_to_origin(SceneObject* object);
 void compute_scene_bounds();
+// compute_scene_bounds with each object's extremes as they stand: for a reader that has just
+// computed them, while each record was in the cache.
+void merge_scene_bounds();
 void unit_normal(Point5 a, Point5 b, Point5& out);
 // Face normals, and for each vertex the normal of the last face using it. Returns the faces done.
 int compute_face_normals(SceneObject* object);
 void compute_all_face_normals();
 void free_object_arrays(SceneObject* object);
+// The vertex and face orders (entry i = i as read) and the spare work arrays (zero as read) of
+// an object with a mesh, made on first use: the readers leave them out, since nothing reads them.
+// Null without vertices (faces) or when memory runs out.
+int32_t* object_vertex_order(SceneObject& object);
+int32_t* object_face_order(SceneObject& object);
+Point5* object_vertex_work(SceneObject& object, int which);
 void free_object_table();
 SceneObject* find_object_by_name(const char* name);
 // `number` is 1-based.

@@ -197,7 +197,12 @@ TEST_F(RecordTest, ReadsEachVersionGateOfBothLayouts) {
             else expect_xyz(object.axis_points[2], 4, 5, -4, what);
             if (version < 20030422) expect_xyz(object.axis_points[0], 14, 5, 6, what);
             expect_xyz(object.vertices[1], 4, 6, 8, what);
+            ASSERT_NE(object_vertex_order(object), nullptr) << what;
             EXPECT_EQ(object.vertex_order[2], 2) << what;
+            ASSERT_NE(object_face_order(object), nullptr) << what;
+            EXPECT_EQ(object.face_order[0], 0) << what;
+            ASSERT_NE(object_vertex_work(object, 1), nullptr) << what;
+            expect_xyz(object.vertex_work[1][2], 0, 0, 0, what);
 
             ASSERT_EQ(object.uv1_count, 3) << what;
             const bool vertex_uvs = version > 20030506 && version <= 20061109;

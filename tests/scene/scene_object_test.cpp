@@ -95,6 +95,7 @@ TEST_F(SceneObjectTest, FreeTableEmptiesGroupsAndReturnsToStart) {
     a.keyframes->next->previous = a.keyframes;
     append_object("b");
     // A record beyond the count that a reader left half-filled is freed too.
+    note_object_slots_used(kMaxSceneObjects);
     make_mesh(g_scene_objects[kMaxSceneObjects - 1], "stray", kTetra, {{0, 1, 2}});
     CObjectGroup group;
     group.addMember("a");
@@ -105,10 +106,17 @@ TEST_F(SceneObjectTest, FreeTableEmptiesGroupsAndReturnsToStart) {
     EXPECT_EQ(g_current_object, nullptr);
     EXPECT_EQ(g_scene_object_count, 0);
     EXPECT_TRUE(g_object_groups.groups.empty());
-    // The next reader gets a fresh block.
+    // The next reader gets a fresh block: the counted records, and the one only a reader noted.
     ASSERT_TRUE(allocate_object_table());
-    EXPECT_EQ(g_scene_objects[0].name[0], '\0');
-    EXPECT_EQ(g_scene_objects[0].solid, 1);
+    for (int i : {0, 1, kMaxSceneObjects - 1}) {
+        const SceneObject& o = g_scene_objects[i];
+        EXPECT_EQ(o.name[0], '\0') << i;
+        EXPECT_EQ(o.solid, 1) << i;
+        EXPECT_EQ(o.visible, 1) << i;
+        EXPECT_EQ(o.vertices, nullptr) << i;
+        EXPECT_EQ(o.keyframes, nullptr) << i;
+        EXPECT_EQ(o.vertex_count, 0) << i;
+    }
 }
 
 TEST(ObjectTable, FreeTableWithoutTableIsHarmless) {
@@ -268,6 +276,43 @@ TEST_F(SceneObjectTest, FaceNormalsOfTetrahedronAndLastFaceWinsAtVertices) {
     SceneObject bare{};
     EXPECT_EQ(compute_face_normals(&bare), 0);
     EXPECT_EQ(compute_face_normals(nullptr), 0);
+}
+
+// Faces are taken two at a time: every face, paired or left over, repeated corner or not, must
+// get exactly the normal unit_normal gives it alone, and each vertex that of its last face.
+TEST_F(SceneObjectTest, FaceNormalsInPairsMatchSingleFacesToTheBit) {
+    std::vector<Point5> vertices;
+    for (int i = 0; i < 9; ++i)
+        vertices.push_back({std::sin(i * 1.7) * 3, std::cos(i * 0.9) * 2, i * 0.37 - 1, 0.5, 0.25});
+    vertices.push_back(vertices[1]);                                    // 9 coincides with 1
+    vertices.push_back({2 * vertices[2].x - vertices[3].x, 2 * vertices[2].y - vertices[3].y,
+                        2 * vertices[2].z - vertices[3].z, 0, 0});     // 10 on the line 3-2
+    const std::vector<Tri> all = {{0, 1, 2}, {2, 2, 5}, {3, 4, 5}, {1, 9, 4}, {3, 2, 10},
+                                  {6, 7, 8}, {8, 0, 8}, {5, 6, 0}, {7, 3, 1}};
+    for (size_t n : {size_t(1), size_t(2), size_t(5), all.size()}) {
+        SCOPED_TRACE(n);
+        SceneObject o{};
+        make_mesh(o, "pairs", vertices, std::vector<Tri>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)));
+        ASSERT_EQ(compute_face_normals(&o), static_cast<int>(n));
+        std::vector<Point5> last(vertices.size(), Point5{0, 0, 0, 0, 0});
+        for (size_t f = 0; f < n; ++f) {
+            const Tri& t = all[f];
+            Point5 expected{0, 0, 0, 0, 0};
+            if (t.c0 != t.c1 && t.c1 != t.c2 && t.c0 != t.c2) {
+                const Point5 &p0 = vertices[t.c0], &p1 = vertices[t.c1], &p2 = vertices[t.c2];
+                const Point5 a{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z, 0, 0};
+                const Point5 b{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0, 0};
+                unit_normal(a, b, expected);
+            }
+            const Point5& got = o.faces[f].normal;
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "face " << f << ": " << got.x << " " << got.y
+                                                                  << " " << got.z;
+            last[t.c0] = last[t.c1] = last[t.c2] = expected;
+        }
+        for (size_t i = 0; i < vertices.size(); ++i)
+            EXPECT_EQ(std::memcmp(&o.vertex_normals[i], &last[i], sizeof last[i]), 0) << "vertex " << i;
+        free_object_arrays(&o);
+    }
 }
 
 TEST_F(SceneObjectTest, AllFaceNormalsWalkTheTable) {
