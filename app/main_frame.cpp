@@ -22,6 +22,7 @@
 #include "scene/selection.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_side_views.h"
+#include "views/velmor_2d_view.h"
 
 #include <wx/app.h>
 #include <wx/dnd.h>
@@ -293,6 +294,7 @@ void CMainFrame::OnCreateClient() {
     m_rightTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CMainFrame::OnViewTabChanged, this);
 
     Install3DViews();
+    if (wxNotebook* tabs = GetPaneParent(kLayout2DView)) InstallLayoutWindow(kLayout2DView, new CVelmor2DView(tabs));
     if (wxNotebook* tabs = GetPaneParent(kLayoutSceneTree)) InstallLayoutWindow(kLayoutSceneTree, new CVelmorTreeView(tabs));
     // The resource browsers: all made first, then each rooted at its folder of the work directory.
     for (const ResourceFormSetup& setup : kResourceForms)
@@ -429,6 +431,7 @@ void CMainFrame::UpdateMenuBar(wxMenuBar* bar) {
 std::vector<wxEvtHandler*> CMainFrame::RouteBeforeFrame() const {
     std::vector<wxEvtHandler*> route;
     if (auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView())) route.push_back(view->GetEventHandler());
+    if (auto* view2d = dynamic_cast<CVelmor2DView*>(GetActiveView())) route.push_back(view2d->GetEventHandler());
     if (m_document) route.push_back(m_document.get());
     return route;
 }
@@ -536,6 +539,7 @@ void CMainFrame::ResetScene() {
 
     for (int layout : {kLayoutTopView, kLayoutFrontView, kLayoutRightView, kLayoutPerspectiveView})
         if (auto* view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(layout))) view->ResetViewState();
+    if (auto* view2d = dynamic_cast<CVelmor2DView*>(GetLayoutWindow(kLayout2DView))) view2d->ResetViewState();
     g_drawing_enabled = true;
     ui_services().rebuildTree();
 }

@@ -10,12 +10,16 @@
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
 #include "dialogs/scale_3d_dialog.h"
+#include "dialogs/move_2d_dialog.h"
+#include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/scale_2d_dialog.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
 #include "garment/compute_simulation_window.h"
 #include "garment/initial_shape_dialog.h"
 #include "garment/replay_simulation_dialog.h"
 #include "garment/seaming_attachment_dialog.h"
+#include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
 #include "platform/ui_services.h"
@@ -64,6 +68,12 @@ public:
 void destroy_window(wxWindow*& window) {
     if (window) window->Destroy();
     window = nullptr;
+}
+
+// The 2D view when its tab is the active one, or null.
+wxWindow* active_2d_view() {
+    wxWindow* view = g_main_frame ? g_main_frame->GetLayoutWindow(kLayout2DView) : nullptr;
+    return view && g_main_frame->GetActiveView() == view ? view : nullptr;
 }
 
 }  // namespace
@@ -121,6 +131,7 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdMoveSelected, &CVelmorDoc::OnMoveSelected);
     BindCommand(kCmdMoveCentre, &CVelmorDoc::OnMoveCentre);
     BindCommand(kCmdKeyframeAnimation, &CVelmorDoc::OnKeyframeAnimation);
+    BindCommand(kCmdWaistParameters, &CVelmorDoc::OnWaistParameters);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
     auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
@@ -144,6 +155,16 @@ CVelmorDoc::CVelmorDoc() {
     bind_check(kCmdScaleSelected, &CVelmor3DView::m_scaleSelectedMode, false);
     bind_check(kCmdMoveSelected, &CVelmor3DView::m_moveSelectedMode, true);
     bind_check(kCmdMoveCentre, &CVelmor3DView::m_moveCentreMode, false);
+    // With the 2D view active the three transform commands open the 2D tool windows (bound
+    // after the 3D checks, so asked first; other views pass on to them).
+    for (int command : {kCmdRotateSelected, kCmdScaleSelected, kCmdMoveSelected})
+        wxEvtHandler::Bind(
+            wxEVT_UPDATE_UI,
+            [](wxUpdateUIEvent& event) {
+                if (active_2d_view()) event.Enable(true);
+                else event.Skip();
+            },
+            wx_id(command));
 
     // The 3D font's glyph objects would load here; their loader comes with the 3D text.
     // Nothing is selected to begin with, lights included.
@@ -343,6 +364,7 @@ void CVelmorDoc::OnRotateSelected() {
     CloseTransformWindows();
     for (CVelmor3DView* view : all_3d_views()) view->SetRotateSelectedMode();
     OpenRotate3DWindow();
+    Open2DTransformWindow(kCmdRotateSelected);
 }
 
 void CVelmorDoc::OnScaleSelected() {
@@ -353,6 +375,7 @@ void CVelmorDoc::OnScaleSelected() {
         m_scale3DWindow = new CScale3DDialog(view, wxGetTopLevelParent(view));
         m_scale3DWindow->Show();
     }
+    Open2DTransformWindow(kCmdScaleSelected);
 }
 
 void CVelmorDoc::OnMoveSelected() {
@@ -364,6 +387,7 @@ void CVelmorDoc::OnMoveSelected() {
         m_move3DWindow = window;
         window->Show();
     }
+    Open2DTransformWindow(kCmdMoveSelected);
 }
 
 void CVelmorDoc::OpenRotate3DWindow() {
@@ -383,6 +407,31 @@ void CVelmorDoc::OnMoveCentre() {
     window->Show();
     window->SetTitle(wxString::FromUTF8("移动中心点"));
     g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
+}
+
+void CVelmorDoc::Open2DTransformWindow(int command) {
+    if (!active_2d_view()) return;
+    // Floating over the frame, ended with the document.
+    wxWindow*& window = command == kCmdRotateSelected ? m_rotate2DWindow
+                        : command == kCmdScaleSelected ? m_scale2DWindow
+                                                       : m_move2DWindow;
+    if (command == kCmdRotateSelected) window = new CRotate2DDialog(g_main_frame);
+    else if (command == kCmdScaleSelected) window = new CScale2DDialog(g_main_frame);
+    else window = new CMove2DDialog(g_main_frame);
+    window->Show();
+}
+
+void CVelmorDoc::OnWaistParameters() {
+    if (!g_characters || g_character_count < 1 || !g_current_character) return;
+    destroy_window(m_waistWindow);
+    // The ring is drawn in the 3D view it is edited for; the 2D view shows no ring.
+    if (CVelmor3DView* view = active_3d_view()) {
+        view->m_extraDrawing = 2;
+        m_waistWindow = new CWaistParamDialog(wxGetTopLevelParent(view));
+        m_waistWindow->Show();
+    }
+    redraw_active_view();
+    g_status_prompt = " 设置角色腰线的参数.";
 }
 
 void CVelmorDoc::OnKeyframeAnimation() {

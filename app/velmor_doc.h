@@ -56,6 +56,8 @@ public:
     void OnMoveCentre();            // 32878
     // Opens the keyframe animation window, or shows and raises the one there is.
     void OnKeyframeAnimation();     // 32990
+    // Opens the waist ring window of the current character for the active 3D view.
+    void OnWaistParameters();       // 32850
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame
@@ -87,6 +89,9 @@ private:
     void CloseTransformWindows();
     // The 3D rotation tool window for the active 3D view, shown; nothing without one.
     void OpenRotate3DWindow();
+    // While the 2D view is active: the 2D tool window of Rotate, Scale or Move Selected (the
+    // command's id), shown.
+    void Open2DTransformWindow(int command);
 };
 
 // The background colour dialog's colour value of a view colour (component x 255, truncated) and

@@ -1,0 +1,48 @@
+// "二维移动": the modeless tool window that moves the selected panels (or lines, or points) of
+// the working garment by two typed offsets. Its X and Y boxes switch the axes that mouse moves
+// in the 2D view, the UV editors and the animation edit window use (g_move_x_on, g_move_y_on).
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxCheckBox;
+class wxTextCtrl;
+
+class CMove2DDialog : public wxDialog {
+public:
+    enum {
+        IDD = 7290,
+        IDC_APPLY = 3,
+        IDC_X_AXIS = 1354,
+        IDC_Y_AXIS = 1355,
+        IDC_LEFT_RIGHT = 1186,
+        IDC_UP_DOWN = 1187,
+        IDC_LEFT_RIGHT_SPIN = 11025,
+        IDC_UP_DOWN_SPIN = 1113,
+    };
+
+    // Made hidden; the opener shows it. Null parent: a window of its own.
+    explicit CMove2DDialog(wxWindow* parent);
+
+    // Handlers, reachable by the window tests as well.
+    void OnApply();
+    void OnXBox();
+    void OnYBox();
+    // axis 0 left-right, 1 up-down; step +1 for the up arrow, -1 for the down arrow.
+    void OnSpin(int axis, int step);
+
+    wxCheckBox* XBox() const { return m_xBox; }
+    wxCheckBox* YBox() const { return m_yBox; }
+    wxTextCtrl* OffsetEdit(int axis) const { return m_edit[axis]; }
+
+    float m_leftRight = 0.0f;
+    float m_upDown = 0.0f;
+
+private:
+    bool PullFields();
+    void PushFields();
+
+    wxCheckBox* m_yBox = nullptr;
+    wxCheckBox* m_xBox = nullptr;
+    wxTextCtrl* m_edit[2] = {};
+};

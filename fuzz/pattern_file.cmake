@@ -1,0 +1,6 @@
+# The pattern readers lay panels out through the panel grid code, which links the cloth libraries;
+# the fuzz build does not make them as shared libraries: their sources join this target.
+file(GLOB cloth_library_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cloth/tarnet/*.cpp ${CMAKE_SOURCE_DIR}/cloth/sutrel/*.cpp
+  ${CMAKE_SOURCE_DIR}/cloth/collision/*.cpp)
+target_sources(fuzz_${name} PRIVATE ${cloth_library_sources})

@@ -1,0 +1,14 @@
+// Panel outlines from a DXF drawing: every POLYLINE becomes a flat panel of garment n of the first
+// cloth set (named "G<n>", panels "G<n>_P<k>", grid size 4), its VERTEX points taken with the
+// drawing's x and y exchanged. Other entities are not read. The outlines are checked (at most 200
+// panels of at most 200 points) and the garment is replaced only once the whole file has read; a
+// damaged file is reported and changes nothing. A drawing without polylines gives the garment
+// "G<n>" without panels.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// `name` names the file in messages. False (after a message) when the drawing is refused.
+bool import_dxf_garment(std::FILE* file, int n, const std::string& name = std::string());
+bool import_dxf_garment_text(const std::string& text, int n, const std::string& name = std::string());

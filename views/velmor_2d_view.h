@@ -1,0 +1,125 @@
+// The 2D design view: an orthographic OpenGL view in which the user draws and edits the flat
+// panels of a garment with their seam and waist-attachment lines, on a grid with snapping. The
+// view holds no scene data: what it shows and edits lives in the scene globals, drawn by the
+// pattern drawing and picked by the pattern picking of render/. Drawing happens on demand.
+#pragma once
+
+#include <wx/glcanvas.h>
+#include <wx/menu.h>
+
+#include "render/view_2d_bounds.h"
+
+#include <string>
+
+class CVelmor2DView : public wxGLCanvas {
+public:
+    // Commands of this view that the menu tables do not carry.
+    enum { kCmdOpen2DClothFile = 40000, kCmdSave2DClothFile = 32922 };
+
+    explicit CVelmor2DView(wxWindow* parent);
+    ~CVelmor2DView() override;
+
+    // Buttons, pick and modes (pan on), bounds and background, the pick and the 2D selections;
+    // also New Scene's.
+    void ResetViewState();
+    // One frame now: context current, DrawScene, buffer swap.
+    void RenderNow();
+    // The frame's drawing (with the pick pass a button release or a move asked for); nothing
+    // while g_drawing_enabled is off.
+    void DrawScene();
+    // The drag's motion by the view's flags: pan, zoom, or a move, turn or scale of the picks.
+    void ApplyMouseMotion();
+
+    // Mode setters; the transform ones only while something is picked (false when refused).
+    void SetViewMoveMode();
+    void SetViewZoomMode();
+    bool SetMoveMode();
+    bool SetRotateMode();
+    bool SetScaleMode();
+
+    // Commands of the 2D menu.
+    void OnSelect();
+    void OnNewPanel();
+    void OnNewSeamLines();
+    void OnNewWaistLine();
+    // Display > Grid Size: a new modeless grid window, owned by the view.
+    void OnGridSize();
+    void OnFlipLeftRight();
+    void OnFlipUpDown();
+    // File > Open 2D Cloth File: a .2d pattern (filter 1) or a DXF drawing (filter 2) into a new
+    // or the last garment; File > Save 2D Cloth File: each garment as its own .2d file.
+    void OnOpenClothFile();
+    void OnSaveClothFile();
+    void OnUndo();
+    void OnCopyPanel();
+    void OnInsertVertex();
+    void OnShowVertices();
+    void OnSnapToGrid();
+    void OnShowScene();
+
+    // Mouse and keys.
+    void OnLButtonDown(wxMouseEvent& event);
+    void OnLButtonUp(wxMouseEvent& event);
+    void OnRButtonDown(wxMouseEvent& event);
+    void OnRButtonUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+
+    // The right-button menu: 9115 with something picked, else 9116 (none in the creation modes).
+    wxMenu* BuildContextMenu() const;
+    // Whether anything of the 2D view is picked or selected.
+    static bool HasSelection2D();
+    // The creation modes (40, 45 to 47, 50, 60).
+    static bool IsCreationMode(int mode);
+
+    View2DBounds& Bounds() { return m_bounds; }
+    const View2DBounds& Bounds() const { return m_bounds; }
+    float* Background() { return m_background; }
+    int CursorId() const { return m_cursorId; }
+    long FrameCount() const { return m_frameCount; }
+
+    int m_moveFlag = 0, m_rotateFlag = 0, m_scaleFlag = 0;
+    int m_panFlag = 1, m_zoomFlag = 0;
+    int m_preview = 0;
+
+private:
+    bool MakeCurrent();
+    void InitContext();
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void OnEraseBackground(wxEraseEvent&) {}
+    void BindCommands();
+    // Selection pass over one grid cell around the pick point, then the mode's hit handling.
+    void RunPickPass(int width, int height);
+    void ClearSelections2D();
+    // Enters a creation mode: selections cleared, line counts zeroed, prompt and cursor.
+    void EnterCreationMode(int mode, const char* prompt);
+    // The end of every finished or dropped line: counts zeroed, tree rebuilt, a frame drawn.
+    void FinishLine();
+    void FinishPanel();
+    void FinishSeamLine();
+    void FinishAttachment();
+    // The waist belt dialog for an attachment line picked without one of its points.
+    void EditPickedAttachment();
+    void SetTransformFlag(int& flag, const char* prompt, int cursor);
+    void SetCursorId(int id);
+
+    wxWindow* m_gridSizeWindow = nullptr;
+    wxGLContext* m_context = nullptr;
+    bool m_contextReady = false;
+    View2DBounds m_bounds;
+    float m_background[3] = {1.0f, 1.0f, 1.0f};
+    float m_dx = 0, m_dy = 0;
+    bool m_leftDown = false, m_rightDown = false;
+    bool m_pickRequest = false;
+    wxPoint m_current, m_previous, m_press, m_release;
+    int m_cursorId = 221;
+    long m_frameCount = 0;
+};
+
+// The 2D view while it exists, else null.
+extern CVelmor2DView* g_2d_view;
