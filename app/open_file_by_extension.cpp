@@ -1,11 +1,12 @@
 // Files handed over without a menu command open by their extension: pictures become hot spots or
 // textures by the folder they come from, models, meshes of other tools, light maps, centres and
-// scenes are read, motions are applied to the selection, sounds are played and movies refused. The path is used as given (names are case-sensitive here); only its
-// extension is compared without letter case.
+// scenes are read, motions are applied to the selection, sounds and videos are played and Flash files refused. The path is used as given (names are
+// case-sensitive here); only its extension is compared without letter case.
 #include "app/main_frame.h"
 
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
+#include "app/video_window.h"
 #include "animation/keyframes.h"
 #include "fileio/body_files.h"
 #include "fileio/import_3ds.h"
@@ -250,7 +251,7 @@ void CMainFrame::OpenFileByExtension(std::string path) {
     } else if (one_of(ext, {".3ds", ".dxf", ".m2s", ".obj", ".stl"})) {
         import_mesh(ext, path);
     } else if (ext == ".avi") {
-        refuse("播放影音文件(.avi)");
+        play_video_file(path);
     } else if (ext == ".ofm") {
         // Motions apply to the selection; without one nothing happens.
         apply_object_motion(path);

@@ -7,6 +7,7 @@
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "dialogs/create_video_dialog.h"
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
 #include "dialogs/scale_3d_dialog.h"
@@ -131,6 +132,15 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdMoveSelected, &CVelmorDoc::OnMoveSelected);
     BindCommand(kCmdMoveCentre, &CVelmorDoc::OnMoveCentre);
     BindCommand(kCmdKeyframeAnimation, &CVelmorDoc::OnKeyframeAnimation);
+    BindCommand(kCmdCreateVideo, &CVelmorDoc::OnCreateVideo);
+    BindCommand(kCmdSaveViewAsJpg, &CVelmorDoc::OnSaveViewAsJpg);
+    BindCommand(kCmdFilePrint, &CVelmorDoc::OnFilePrint);
+    BindCommand(kCmdFilePrintPreview, &CVelmorDoc::OnFilePrintPreview);
+    BindCommand(kCmdPlayVideo, &CVelmorDoc::OnPlayVideo);
+    for (int command : {kCmdSaveViewAsJpg, kCmdFilePrint, kCmdFilePrintPreview, kCmdPlayVideo})
+        wxEvtHandler::Bind(
+            wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(active_3d_view() != nullptr); },
+            wx_id(command));
     BindCommand(kCmdWaistParameters, &CVelmorDoc::OnWaistParameters);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
@@ -432,6 +442,29 @@ void CVelmorDoc::OnWaistParameters() {
     }
     redraw_active_view();
     g_status_prompt = " 设置角色腰线的参数.";
+}
+
+void CVelmorDoc::OnCreateVideo() {
+    g_status_prompt = " 生成AVI影音文件. ";
+    destroy_window(m_videoWindow);
+    m_videoWindow = new CCreateVideoDialog(g_main_frame ? g_main_frame->GetActiveView() : nullptr);
+    m_videoWindow->Show();
+}
+
+void CVelmorDoc::OnSaveViewAsJpg() {
+    if (CVelmor3DView* view = active_3d_view()) view->OnSaveViewAsJpg();
+}
+
+void CVelmorDoc::OnFilePrint() {
+    if (CVelmor3DView* view = active_3d_view()) view->OnFilePrint();
+}
+
+void CVelmorDoc::OnFilePrintPreview() {
+    if (CVelmor3DView* view = active_3d_view()) view->OnFilePrintPreview();
+}
+
+void CVelmorDoc::OnPlayVideo() {
+    if (CVelmor3DView* view = active_3d_view()) view->OnPlayVideo();
 }
 
 void CVelmorDoc::OnKeyframeAnimation() {

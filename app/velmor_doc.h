@@ -56,6 +56,13 @@ public:
     void OnMoveCentre();            // 32878
     // Opens the keyframe animation window, or shows and raises the one there is.
     void OnKeyframeAnimation();     // 32990
+    // Video > 生成视频: a new Create Video window (the previous one destroyed) for the active view.
+    void OnCreateVideo();           // 32904
+    // Save View, Print, Print Preview and Play Video, carried out by the active 3D view.
+    void OnSaveViewAsJpg();         // 32877
+    void OnFilePrint();             // 57607
+    void OnFilePrintPreview();      // 57609
+    void OnPlayVideo();             // 32903
     // Opens the waist ring window of the current character for the active 3D view.
     void OnWaistParameters();       // 32850
 

@@ -20,10 +20,16 @@ PACKAGES=(
   libjpeg62-turbo-dev libstb-dev libgif-dev
   # sound and speech
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libmpg123-dev libespeak-ng-dev
+  # ray casting inside the photo tracer (raytracer/)
+  libembree-dev
   # the cloth benchmark's comparison
   libbullet-dev
   # outside readers of the files we export (tests), and the import benchmark's comparison
   assimp-utils povray view3dscene libassimp-dev
+  # the video window (wxMediaCtrl over GStreamer: AVI demuxing, MS Video 1 decoding), and ffmpeg to
+  # read the written videos back (tests) and as the AVI benchmark's comparison
+  libwxgtk-media3.2-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-x
+  ffmpeg
   # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
   imagemagick
 )

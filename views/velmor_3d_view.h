@@ -6,6 +6,7 @@
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/image.h>
 
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
@@ -196,6 +197,22 @@ public:
     // A next pass is due: the run goes on.
     bool RealTimeTimerRunning() const { return m_realtimeTimer.IsRunning(); }
     // End of real-time play
+
+    // View output (velmor_3d_view_output.cpp)
+    // File > 把视景存为JPG文件: the view as a JPEG file under a chosen name (".jpg" appended when
+    // the name has none); File > 打印 and 打印预览: the view's picture captured, then printed or
+    // previewed on one page; Video > 播放视频: an AVI file in the video window.
+    void OnSaveViewAsJpg();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnPlayVideo();
+    // The scene as this view shows it now, drawn again into the back buffer and read from there;
+    // an invalid image when the view cannot draw.
+    wxImage CaptureViewImage();
+    // The picture the last print or preview captured.
+    const wxImage& PrintPicture() const { return m_printPicture; }
+    wxImage m_printPicture;
+    // End of view output
 
     Camera& GetCamera() { return m_camera; }
     const Camera& GetCamera() const { return m_camera; }

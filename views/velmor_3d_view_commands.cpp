@@ -6,6 +6,7 @@
 #include "app/menu_commands.h"
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
+#include "dialogs/photo_progress_dialog.h"
 #include "garment/cloth_records.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
@@ -110,6 +111,8 @@ void CVelmor3DView::BindViewCommands() {
             },
             wx_id(command.id));
     }
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { snap_photo(*this); }, wx_id(kCmdSnapPhoto));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdSnapPhoto));
 }
 
 // ---- Display switches -----------------------------------------------------------------------

@@ -204,13 +204,13 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     for (int id : {kCmdExit, kCmdDeleteSelected, kCmdDeleteAll, kCmdDeselect, kCmdResetCentre, kCmdMoveToOrigin,
                    kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
-                   kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste}) {
+                   kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste, kCmdCreateVideo, kCmdSnapPhoto}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdMaterials, kCmdEnvironment, kCmdCreateVideo, kCmdOptions, kCmdUserGuide, kCmdSnapPhoto, kCmdAbout,
+    for (int id : {kCmdMaterials, kCmdEnvironment, kCmdOptions, kCmdUserGuide, kCmdAbout,
                    kCmdTipsOfTheDay}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;
@@ -479,12 +479,13 @@ TEST(MainFrame, FilesDroppedOnAViewOpenInDropOrder) {
     EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutLeftTabs)), files));
     EXPECT_FALSE(g_main_frame->OnDropFiles(centre_of(g_main_frame->MainToolBar()), files));
     EXPECT_TRUE(scripted.ui.calls.empty());
-    // On the view each is opened by its extension (neither kind is supported), in order.
+    // On the view each is opened by its extension, in order: text is no kind the program opens,
+    // and the video does not exist.
     EXPECT_TRUE(g_main_frame->OnDropFiles(centre_of(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView)), files));
     const std::vector<std::string> said = scripted.ui.texts("message");
     ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[0].find(".txt"), std::string::npos);
-    EXPECT_NE(said[1].find(".avi"), std::string::npos);
+    EXPECT_EQ(said[1], "不能打开影音文件.");
     g_current_folder = folder;
 }
 

@@ -141,7 +141,7 @@ TEST_F(OpenByExtension, EveryOtherExtensionGivesItsOutcome) {
         {"mesh.stl", ""},
         {"mesh.obj", ""},
         {"mesh.m2s", ""},
-        {"clip.avi", "抱歉，还不能播放影音文件(.avi)."},
+        {"clip.avi", "不能打开影音文件."},
         {"movie.swf", "抱歉，本系统不能播放Shockwave Flash文件(*.swf)."},
         {"walk.kfm", nullptr},  // no character selected: nothing happens
         {"walk.ofm", nullptr},  // nothing selected

@@ -1,0 +1,139 @@
+// What a 3D view turns into output: a JPEG of the view, a print or print preview of its picture,
+// and the playing of a video.
+#include "views/velmor_3d_view.h"
+
+#include "animation/keyframe_capture.h"
+#include "app/video_window.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "render/image_file.h"
+#include "render/render_globals.h"
+#include "render/view_camera.h"
+#include "scene/lights_winds.h"
+
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// One page: the captured picture as large as the page's margins allow, its shape kept, centred.
+class CViewPrintout : public wxPrintout {
+public:
+    explicit CViewPrintout(const wxImage& picture) : wxPrintout(wxString::FromUTF8("视窗")), m_picture(picture) {}
+
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override {
+        *minPage = *maxPage = *pageFrom = *pageTo = 1;
+    }
+    bool OnPrintPage(int page) override {
+        wxDC* dc = GetDC();
+        if (page != 1 || !dc || !m_picture.IsOk()) return false;
+        FitThisSizeToPageMargins(m_picture.GetSize(), wxPageSetupDialogData());
+        const wxRect fit = GetLogicalPageMarginsRect(wxPageSetupDialogData());
+        const wxCoord x = fit.x + (fit.width - m_picture.GetWidth()) / 2;
+        const wxCoord y = fit.y + (fit.height - m_picture.GetHeight()) / 2;
+        dc->DrawBitmap(wxBitmap(m_picture), x, y);
+        return true;
+    }
+
+private:
+    wxImage m_picture;
+};
+
+// The chosen name with its file part in lower case (Windows names ignore case; the folders on
+// disk keep theirs) and ".jpg" appended when the name holds none.
+std::string jpeg_name(const std::string& chosen) {
+    const std::string folder = folder_of(chosen);
+    std::string name = file_name_of(chosen);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+    });
+    if (name.find(".jpg") == std::string::npos) name += ".jpg";
+    return folder.empty() ? name : join_path(folder, name);
+}
+
+}  // namespace
+
+wxImage CVelmor3DView::CaptureViewImage() {
+    if (!g_drawing_enabled || !MakeCurrent()) return wxImage();
+    InitContext();
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    if (size.x <= 0 || size.y <= 0) return wxImage();
+    glViewport(0, 0, size.x, size.y);
+    apply_scene_lights();
+    DrawScene();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    std::vector<unsigned char> rows(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 3);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    glPopClientAttrib();
+    // OpenGL's rows run bottom-up; an image's top-down.
+    wxImage image(size.x, size.y, false);
+    unsigned char* data = image.GetData();
+    const size_t stride = static_cast<size_t>(size.x) * 3;
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(&rows[stride * static_cast<size_t>(size.y - 1 - y)], stride, data + stride * static_cast<size_t>(y));
+    return image;
+}
+
+void CVelmor3DView::OnSaveViewAsJpg() {
+    g_status_prompt = " 保存当前视窗";
+    FileChooserRequest request;
+    request.filter = "jpg file (*.jpg)|*.jpg||";
+    request.folder = join_path(g_app_path, "图片");
+    request.fileName = "*.jpg";
+    const std::optional<FileChoice> choice = ui_services().chooseFileToSave(request);
+    if (!choice || choice->path.empty()) return;
+    const std::string path = jpeg_name(choice->path);
+    // Written as BMP first, then read back and written over as JPEG: the file that stays is a JPEG.
+    if (!SaveViewAsBmp(path)) return;
+    CImageFile image;
+    rewrite_bmp_as_jpeg(image, path);
+}
+
+void CVelmor3DView::OnFilePrint() {
+    g_status_prompt = " 打印当前视窗";
+    m_printPicture = CaptureViewImage();
+    if (!m_printPicture.IsOk()) return;
+    wxPrinter printer;
+    CViewPrintout printout(m_printPicture);
+    printer.Print(this, &printout, true);
+}
+
+void CVelmor3DView::OnFilePrintPreview() {
+    m_printPicture = CaptureViewImage();
+    if (!m_printPicture.IsOk()) return;
+    auto* preview = new wxPrintPreview(new CViewPrintout(m_printPicture), new CViewPrintout(m_printPicture));
+    if (!preview->IsOk()) {
+        delete preview;
+        message_box_ok("没有可用的打印机, 不能预览.");
+        return;
+    }
+    // Owned by the main frame: it ends with the program.
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), wxString::FromUTF8("打印预览"),
+                                     wxDefaultPosition, wxSize(800, 700));
+    frame->Initialize();
+    frame->Show();
+}
+
+void CVelmor3DView::OnPlayVideo() {
+    g_status_prompt = " 显示影音文件. ";
+    FileChooserRequest request;
+    request.caption = "Load Video File";
+    request.filter = "AVI File (*.AVI)|*.AVI|All files (*.*)|*.*||";
+    request.folder = join_path(g_app_path, "动画");
+    request.fileName = "*.avi";
+    const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
+    if (!choice || choice->path.empty()) return;
+    play_video_file(choice->path);
+}
