@@ -1,7 +1,8 @@
 // Files handed over without a menu command open by their extension: pictures become hot spots or
 // textures by the folder they come from, models, meshes of other tools, light maps, centres and
-// scenes are read, motions are applied to the selection, sounds and videos are played and Flash files refused. The path is used as given (names are
-// case-sensitive here); only its extension is compared without letter case.
+// scenes are read, motions are applied to the selection, sounds and videos are played and Flash
+// files refused. The path is used as given (names are case-sensitive here); only its extension is
+// compared without letter case.
 #include "app/main_frame.h"
 
 #include "app/menu_commands.h"
