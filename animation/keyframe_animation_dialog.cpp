@@ -12,12 +12,15 @@
 #include "animation/sound_keyframe_dialog.h"
 #include "animation/sound_keyframes.h"
 #include "app/main_frame.h"
+#include "dialogs/image_size_dialog.h"
+#include "dialogs/photo_progress_dialog.h"
 #include "fileio/view_state.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"
 #include "render/object_drawing.h"
+#include "render/raytracer_binding.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
@@ -150,6 +153,7 @@ CKeyframeAnimationDialog::~CKeyframeAnimationDialog() {
     if (g_keyframe_dialog == this) g_keyframe_dialog = nullptr;
     if (m_soundDialog) m_soundDialog->Destroy();
     if (m_narrationDialog) m_narrationDialog->Destroy();
+    if (m_photoProgress) m_photoProgress->Destroy();
 }
 
 void CKeyframeAnimationDialog::buildControls() {
@@ -214,8 +218,6 @@ void CKeyframeAnimationDialog::buildControls() {
         {IDC_SOUND, "音效"},            {IDC_REAL_TIME, "实时播放"},  {IDC_ANIMATE_WHILE_ROAMING, "漫游时动画"},
         {IDC_ANIMATED_TEXTURE, "动态贴图"}, {IDC_PATH_BACKWARDS, "路径倒退"}};
     for (auto [id, text] : boxRow) boxes->Add(box(id, text), 0, wxRIGHT, 6);
-    // The photo of each frame needs the ray tracer, which the program does not have yet.
-    Box(IDC_PHOTO)->Disable();
 
     auto* marks = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8("关键帧标示"));
     const std::pair<int, const char*> radios[] = {{IDC_MARKS_ALL, "全部"},
@@ -287,6 +289,7 @@ void CKeyframeAnimationDialog::buildControls() {
 
     const std::pair<int, void (CKeyframeAnimationDialog::*)()> boxHandlers[] = {
         {IDC_VIEW_CAPTURE, &CKeyframeAnimationDialog::OnViewCapture},
+        {IDC_PHOTO, &CKeyframeAnimationDialog::OnPhoto},
         {IDC_REPEAT, &CKeyframeAnimationDialog::OnRepeat},
         {IDC_CAMERA, &CKeyframeAnimationDialog::OnCamera},
         {IDC_CURVE_PATH, &CKeyframeAnimationDialog::OnCurvePath},
@@ -650,8 +653,9 @@ void CKeyframeAnimationDialog::OnTick() {
         ShowFields();
         return;
     }
-    // The photo of each frame is not built: its box stays off.
-    if (m_photo) return;
+    // A photo run renders one frame at a time, in place of the timed step; real-time play does
+    // not apply to it.
+    if (m_photo) return photoTick();
     if (m_playState == kForward) {
         m_currentTime = m_realTime ? static_cast<float>(clock_seconds() - g_realtime_start + m_startTime)
                                    : static_cast<float>(m_currentTime + m_playStep);
@@ -705,6 +709,42 @@ void CKeyframeAnimationDialog::captureFrame() {
     m_viewCapture = 0;
     Box(IDC_VIEW_CAPTURE)->SetValue(false);
     OnStop();
+}
+
+void CKeyframeAnimationDialog::photoTick() {
+    if (!g_photo_progress) return;
+    // The tracer is idle at 0: anything else is a photo handed over, rendering, or complete and
+    // waiting for its progress window to save it.
+    auto* last = dynamic_cast<CPhotoProgressDialog*>(m_photoProgress.get());
+    if (*g_photo_progress != 0.0f || (last && last->Polling())) return;
+    CVelmor3DView* view = active_3d_view();
+    if (!view) return;
+    if (last) last->Destroy();
+    redrawActiveView();
+    g_photo_file_path = frame_photo_path(g_photo_frame_base, frame_number(m_currentTime, m_playStep), g_photo_frame_suffix);
+    int mode = 1;
+    Camera& camera = view->GetCamera();
+    float* background = view->Background();
+    start_photo_render(&mode, &background[0], &background[1], &background[2], &camera.eye[0], &camera.eye[1],
+                       &camera.eye[2], &camera.target[0], &camera.target[1], &camera.target[2], &camera.up[0],
+                       &camera.up[1], &camera.up[2], &g_view_angle);
+    start_photo_render_thread(g_photo_file_path);
+    auto* progress = new CPhotoProgressDialog(g_main_frame);
+    progress->setPictureName(g_photo_file_path);
+    progress->Show();
+    m_photoProgress = progress;
+
+    m_currentTime = static_cast<float>(m_playState == kBackward ? m_currentTime - m_playStep : m_currentTime + m_playStep);
+    g_animation_time = m_currentTime;
+    update_tracks(g_animation_time);
+    applyTime();
+    if (m_currentTime < m_startTime) return endOfRange(true);
+    // Past the end the next tick ends the run; the fields must not show a time beyond the end,
+    // which would stretch the timeline to it.
+    if (m_currentTime > m_endTime) return;
+    m_timeSlider->setPosition(m_currentTime);
+    redrawActiveView();
+    ShowFields();
 }
 
 // ---- recording -----------------------------------------------------------------------------
@@ -838,6 +878,32 @@ void CKeyframeAnimationDialog::OnViewCapture() {
             g_keyframe_repeat = 0;
         } else {
             m_viewCapture = 0;
+        }
+    }
+    ShowFields();
+}
+
+void CKeyframeAnimationDialog::OnPhoto() {
+    TransferDataFromWindow();
+    if (m_photo) {
+        OnStop();
+        if (!bind_raytracer()) {
+            message_box_ok("不能载入光线跟踪库 libraytracer.so.");
+            m_photo = 0;
+        } else {
+            CImageSizeDialog::SetRaytracerValues(g_photo_quality, g_photo_progress, g_photo_cancel);
+            CImageSizeDialog dialog(nullptr);
+            dialog.SetAnimationOutput(1);
+            if (dialog.ShowModal() == wxID_OK) {
+                *raytracer_width_value() = dialog.m_width;
+                *raytracer_height_value() = dialog.m_height;
+                split_photo_name(std::string(dialog.m_outputPath.utf8_str()), g_photo_frame_base, g_photo_frame_suffix);
+                m_playState = kForward;
+                m_repeat = 0;
+                g_keyframe_repeat = 0;
+            } else {
+                m_photo = 0;
+            }
         }
     }
     ShowFields();

@@ -10,6 +10,7 @@
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <cstdint>
 
@@ -97,6 +98,9 @@ public:
 
     // The members the fields and boxes exchange with.
     CImageFile m_frameImage;
+    // The progress window of the last photo of a photo run (it goes when the next photo starts
+    // or with this window).
+    wxWeakRef<wxDialog> m_photoProgress;
     float m_startTime = 0.0f;
     float m_currentTime = 0.0f;
     float m_setStep = 2.0f;
@@ -175,6 +179,9 @@ public:
 
     // Check boxes and the key-mark filters (the radio id).
     void OnViewCapture();
+    // 照相: with the picture size, quality and output name asked, each played frame is rendered
+    // by the ray tracer, one frame after the other.
+    void OnPhoto();
     void OnRepeat();
     void OnCamera();
     void OnCurvePath();
@@ -216,6 +223,9 @@ private:
     // Set Frame and Set Path after their first step.
     void growEndAfterRecording(float cap);
     void captureFrame();
+    // A photo run's tick: waits while a photo is under way, else starts the frame's photo and
+    // steps the time.
+    void photoTick();
     void endOfRange(bool toEnd);
     void markObjectKeys(const SceneObject* object);
     void markCharacterKeys(const Character* character);

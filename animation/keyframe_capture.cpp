@@ -25,6 +25,15 @@ std::string frame_name_stem(const std::string& path) {
 
 std::string frame_capture_path(const std::string& base, int n) { return base + std::to_string(n) + ".jpg"; }
 
+std::string frame_photo_path(const std::string& base, int n, const std::string& suffix) {
+    return base + std::to_string(n) + suffix;
+}
+
+void split_photo_name(const std::string& path, std::string& base, std::string& suffix) {
+    base = frame_name_stem(path);
+    suffix = path.substr(base.size());
+}
+
 bool rewrite_bmp_as_jpeg(CImageFile& image, const std::string& path) {
     image.freeImage();
     return image.loadBmp(path) && image.saveJpeg(path);

@@ -22,6 +22,11 @@ std::string frame_name_stem(const std::string& path);
 
 // base + n + ".jpg": the view capture of frame n.
 std::string frame_capture_path(const std::string& base, int n);
+// base + n + suffix: the photo of frame n.
+std::string frame_photo_path(const std::string& base, int n, const std::string& suffix);
+// A photo run's output name split into its stem (frame_name_stem) and the rest, the extension
+// with its dot (empty when the file part has no dot).
+void split_photo_name(const std::string& path, std::string& base, std::string& suffix);
 
 // Reads the BMP at path into image (freeing what it held) and writes it back under the same name
 // as JPEG. False, with the image class's message, when either step fails.

@@ -146,6 +146,8 @@ const std::vector<MenuEntry> kMenu3D = {
 
 // The 2D menu holds only what its Chinese version has.
 const std::vector<MenuEntry> kMenu2D = {
+    {kCmdOpen2DClothFile, "文件>打开二维布料文件"},
+    {kCmdSave2DClothFile, "文件>保存二维布料文件"},
     {kCmdSaveViewAsJpg, "文件>把视景存为JPG文件"},
     {kCmdFilePrint, "文件>打印\tCtrl+P"},
     {kCmdFilePrintPreview, "文件>打印预览"},
@@ -165,6 +167,8 @@ const std::vector<MenuEntry> kMenu2D = {
     {kCmdDeleteAll, "编辑>删除全部"},
 
     {kCmdNewPanel, "生成>新面片"},
+    {kCmdNewSeamLines, "生成>新缝合线"},
+    {kCmdNewWaistLine, "生成>新腰挂线"},
     {kCmdNewWallLine, "生成>新墙线"},
     {kCmdNewRoamingArea, "生成>新漫游区域"},
     {kCmdNewJumpArea, "生成>新跳转区域"},
@@ -175,6 +179,7 @@ const std::vector<MenuEntry> kMenu2D = {
     {kCmdShowVertices2D, "显示>顶点"},
     {kCmdSnapToGrid, "显示>格点抓靠"},
     {kCmdShowScene2D, "显示>场景"},
+    {kCmdGarmentInfo, "显示>布料信息"},
 
     {kCmdMoveSelected, "变换>移动"},
     {kCmdScaleSelected, "变换>缩放"},

@@ -121,16 +121,19 @@ void open_texture(CMainFrame& frame, const std::string& path) {
         ui_services().rebuildTree();
         select_move_tool(frame);
     }
-    if (g_cloth_selection || !g_walls.selectedWalls.empty() || g_character_selection) {
-        message_box_ok("抱歉，还不能给面片、墙和角色贴图.");
-    } else if (g_object_selection && g_object_selection->objects) {
-        for (int i = 0; i < g_object_selection->object_count; ++i) {
-            const int number = g_object_selection->objects[i];
-            if (number >= 1 && number <= g_scene_object_count)
-                apply_texture_file(path, 1, 1, &g_scene_objects[number - 1]);
-        }
+    if (nothingSelected) {
+        // The plane just added is the selection: it takes the picture at 1 x 1.
+        if (g_object_selection && g_object_selection->objects)
+            for (int i = 0; i < g_object_selection->object_count; ++i) {
+                const int number = g_object_selection->objects[i];
+                if (number >= 1 && number <= g_scene_object_count)
+                    apply_texture_file(path, 1, 1, &g_scene_objects[number - 1]);
+            }
+    } else {
+        wxBusyCursor busy;
+        apply_texture_to_selection(path);
     }
-    if (nothingSelected) render_perspective_view();
+    render_perspective_view();
 }
 
 void open_scene(const std::string& path) {

@@ -4,9 +4,12 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
+#include "app/environment_sheet.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
+#include "app/material_sheet.h"
 #include "app/menu_commands.h"
+#include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
@@ -23,6 +26,7 @@
 #include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
+#include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
@@ -34,8 +38,10 @@
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/triangle_selection.h"
+#include "scene/text3d.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "views/velmor_2d_view.h"
 #include "views/velmor_3d_view.h"
 
 #include <wx/colordlg.h>
@@ -113,6 +119,8 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdInitialPanelShape, &CVelmorDoc::OnInitialPanelShape);
     BindCommand(kCmdPlayBack, &CVelmorDoc::OnPlayBack);
     BindCommand(kCmdSeamingInfo, &CVelmorDoc::OnSeamingInfo);
+    BindCommand(kCmdGarmentInfo, &CVelmorDoc::OnGarmentInfo);
+    BindCommand(kCmdAnimationEdit, &CVelmorDoc::OnAnimationEdit);
     wxEvtHandler::Bind(
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(g_cloth_selection != nullptr); },
         wx_id(kCmdInitialPanelShape));
@@ -142,6 +150,8 @@ CVelmorDoc::CVelmorDoc() {
             wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(active_3d_view() != nullptr); },
             wx_id(command));
     BindCommand(kCmdWaistParameters, &CVelmorDoc::OnWaistParameters);
+    BindCommand(kCmdEnvironment, &CVelmorDoc::OnEnvironment);
+    BindCommand(kCmdMaterials, &CVelmorDoc::OnMaterials);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
     auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
@@ -176,12 +186,16 @@ CVelmorDoc::CVelmorDoc() {
             },
             wx_id(command));
 
-    // The 3D font's glyph objects would load here; their loader comes with the 3D text.
+    // The 3D font, before any scene content exists; without its file the table stays empty.
+    load_glyph_file(g_app_path + "/物体/英文字体/QOT3DFont.ojt");
     // Nothing is selected to begin with, lights included.
     OnDeselect();
 }
 
-CVelmorDoc::~CVelmorDoc() { OnCloseDocument(); }
+CVelmorDoc::~CVelmorDoc() {
+    OnCloseDocument();
+    free_glyph_table();
+}
 
 void CVelmorDoc::BindCommand(int command, void (CVelmorDoc::*handler)()) {
     wxEvtHandler::Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(command));
@@ -215,6 +229,7 @@ void CVelmorDoc::OnDeleteSelected() {
     {
         DrawingOff drawingOff;
         wxBusyCursor wait;
+        g_walls.deleteSelected();
         g_roaming_areas.deleteSelected();
         g_jump_areas.deleteSelected();
         delete_selected_panels();
@@ -431,6 +446,19 @@ void CVelmorDoc::Open2DTransformWindow(int command) {
     window->Show();
 }
 
+void CVelmorDoc::OnEnvironment() {
+    g_status_prompt = "设置和调整环境参数";
+    if (!m_environmentFrame) m_environmentFrame = new CEnvironmentPropertyFrame(g_main_frame);
+    if (m_environmentFrame->IsShown()) return;
+    m_environmentFrame->Centre();
+    m_environmentFrame->Show();
+}
+
+void CVelmorDoc::OnMaterials() {
+    g_status_prompt = "设置和调整材质";
+    open_material_sheet(m_materialFrame);
+}
+
 void CVelmorDoc::OnWaistParameters() {
     if (!g_characters || g_character_count < 1 || !g_current_character) return;
     destroy_window(m_waistWindow);
@@ -524,6 +552,34 @@ void CVelmorDoc::OnPlayBack() {
     m_replayWindow->Show();
     redraw_active_view();
     g_status_prompt = " 回放仿真动画.";
+}
+
+void CVelmorDoc::OnAnimationEdit() {
+    auto show = [this](SceneObject* item) {
+        auto* window = dynamic_cast<CAnimationEditDialog*>(m_animationEditWindow);
+        // Parented to the frame, so that it closes with the program.
+        if (!window) m_animationEditWindow = window = new CAnimationEditDialog(g_main_frame);
+        window->SetItem(item);
+        window->Show();
+    };
+    const std::vector<int>& walls = g_walls.selectedWalls;
+    if (!walls.empty() && walls[0] >= 0 && static_cast<size_t>(walls[0]) < g_walls.walls.size())
+        show(&g_walls.walls[walls[0]].object);
+    // A selected object wins over a selected wall.
+    const ObjectSelection* selection = g_object_selection;
+    if (selection && selection->active && selection->object_count >= 1 && selection->objects) {
+        const int number = selection->objects[0];
+        if (g_scene_objects && number >= 1 && number <= g_scene_object_count) show(&g_scene_objects[number - 1]);
+    }
+}
+
+void CVelmorDoc::OnGarmentInfo() {
+    g_status_prompt = " 显示缝合线和附加线信息.";
+    // The 2D view's command starts a fresh window each time, over the 2D view.
+    destroy_window(m_seamingInfoWindow);
+    wxWindow* parent = g_2d_view;
+    m_seamingInfoWindow = new CSeamingAttachmentDialog(parent ? parent : g_main_frame);
+    m_seamingInfoWindow->Show();
 }
 
 void CVelmorDoc::OnSeamingInfo() {

@@ -43,6 +43,12 @@ public:
     void OnInitialPanelShape();     // 32883
     void OnPlayBack();              // 32968
     void OnSeamingInfo();           // 32868
+    // Display > Garment Info of the 2D view: a new seaming information window in place of the
+    // old one.
+    void OnGarmentInfo();           // 32925
+    // Selected > Animation Edit: the keys of the first selected object, else of the first
+    // selected wall's mesh, in the animation edit window (made once).
+    void OnAnimationEdit();         // 9
     // View and transform modes, carried out by the views; each transform mode also opens its
     // numeric tool window for the active 3D view.
     void OnViewMove();              // 32785
@@ -65,6 +71,10 @@ public:
     void OnPlayVideo();             // 32903
     // Opens the waist ring window of the current character for the active 3D view.
     void OnWaistParameters();       // 32850
+    // Makes the environment sheet's frame once, then centres and shows it whenever it is hidden.
+    void OnEnvironment();           // 32937
+    // Makes the material sheet once, unlocks and loads every page and shows it on the body page.
+    void OnMaterials();             // 32936
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame

@@ -1,6 +1,8 @@
 #include "app/velmor_tree_view.h"
 
+#include "app/environment_sheet.h"
 #include "app/main_frame.h"
+#include "app/material_sheet.h"
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "garment/cloth_records.h"
@@ -121,6 +123,42 @@ CVelmorTreeView::CVelmorTreeView(wxWindow* parent) : CTreeControlView(parent) {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMakeCopy(); }, ID_TREE_MAKE_COPY);
     // The material and environment sheets are not there yet: Property stays disabled.
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, wx_id(ID_TREE_PROPERTY));
+    // Property on a cloth, object, character or wall item opens the material sheet on it.
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            CVelmorDoc* doc = g_main_frame ? g_main_frame->GetDocument() : nullptr;
+            MaterialItemNumbers n;
+            n.garment = m_garmentNumber, n.panel = m_panelNumber, n.object = m_objectNumber;
+            n.character = m_characterNumber, n.segment = m_segmentNumber, n.wall = m_wallNumber;
+            n.selectedWalls = static_cast<int>(g_walls.selectedWalls.size());
+            if (!doc || !open_material_for_tree_item(doc->m_materialFrame, ItemKind(m_currentItem.GetItem()), n))
+                event.Skip();
+        },
+        wx_id(ID_TREE_PROPERTY));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            if (is_material_tree_kind(ItemKind(m_currentItem.GetItem()))) event.Enable(true);
+            else event.Skip();
+        },
+        wx_id(ID_TREE_PROPERTY));
+    // Property on a light or wind item opens the environment sheet on it; other kinds go on to
+    // the handlers bound before (handlers bound later are asked first).
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            if (!open_environment_sheet_for_tree_item(ItemKind(m_currentItem.GetItem()), m_lightNumber, m_windNumber))
+                event.Skip();
+        },
+        wx_id(ID_TREE_PROPERTY));
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            if (is_environment_tree_kind(ItemKind(m_currentItem.GetItem()))) event.Enable(true);
+            else event.Skip();
+        },
+        wx_id(ID_TREE_PROPERTY));
     RebuildTree();
 }
 

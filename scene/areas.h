@@ -81,6 +81,16 @@ public:
     // The areas in a 3D view, as closed loops at height 5: the first roaming area orange
     // (1, 0.7, 0), the others black; jump areas green.
     void draw3D() const;
+    // The areas in the 2D view as closed loops at (x, -y, 5), in the colours of draw3D, then
+    // drawSelection2D.
+    void draw2D() const;
+    // With vertices selected: every vertex of the set in black, then the selected ones in
+    // g_highlight_color (smallest point size + 5); otherwise the selected areas' loops in
+    // g_highlight_color (smallest line width + 1).
+    void drawSelection2D() const;
+    // Each vertex i of area a at (x, -y, 5) under the names 79, a, i, then each area's open
+    // polyline (no closing edge) under 78, a.
+    void drawForPick2D() const;
 
     // OpenGL hit records (name count, two depths, the names), `words` values in all: toggles
     // the areas named (78, a) and the vertices named (79, a, i).
@@ -99,6 +109,8 @@ protected:
                      uint32_t vertex_name);
     bool readAreas(Archive& ar, bool named);
     void drawLoops(bool jump) const;
+    void drawLoops2D(bool jump) const;
+    void drawForPick2D(uint32_t area_name, uint32_t vertex_name) const;
     void writeAreas(Archive& ar, bool named) const;
 };
 
@@ -109,6 +121,9 @@ public:
 
     void clear();
     void draw3D() const;
+    void draw2D() const;
+    // Names 77 (vertices) and 76 (areas).
+    void drawForPick2D() const;
     // Names (76, a) for areas and (77, a, i) for vertices.
     void processPickHits2D(int hit_count, const uint32_t* records, size_t words);
     // The section stores each area's name as well.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <utility>
 
@@ -641,4 +642,202 @@ void CWallSet::drawSelectionCentre() {
     glBegin(GL_POINTS);
     glVertex3d(selectionCentre.x, selectionCentre.y, -selectionCentre.z);
     glEnd();
+}
+
+// --- The 2D view's edits, drawing and picking ---
+
+namespace {
+
+// Names of the 2D view's pick records: an outline point (70, w, i) and an outline (71, w).
+constexpr uint32_t kWallPointPickName2D = 70;
+constexpr uint32_t kWallPickName2D = 71;
+
+float smallest_line_width() {
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
+    return range[0];
+}
+
+bool same_point(const WallPointRef& a, const WallPointRef& b) { return a.wall == b.wall && a.point == b.point; }
+
+}  // namespace
+
+void CWall::drawOutline2D() const {
+    if (outline.size() < 2) return;
+    glBegin(GL_LINES);
+    for (size_t i = 0; i + 1 < outline.size(); ++i) {
+        glVertex3d(outline[i].x, outline[i].y, 0);
+        glVertex3d(outline[i + 1].x, outline[i + 1].y, 0);
+    }
+    glEnd();
+}
+
+void CWallSet::toggleVertexSelection(int wall, int point) {
+    if (wall < 0 || static_cast<size_t>(wall) >= walls.size()) return;
+    if (point < 0 || static_cast<size_t>(point) >= walls[wall].outline.size()) return;
+    const WallPointRef ref{wall, point};
+    if (std::any_of(selectedPoints.begin(), selectedPoints.end(), [&](const WallPointRef& r) { return same_point(r, ref); })) {
+        deselectVertex(wall, point);
+        return;
+    }
+    selectedPoints.push_back(ref);
+}
+
+void CWallSet::deselectWall(int wall) {
+    DrawingOff off;
+    std::erase(selectedWalls, wall);
+}
+
+void CWallSet::deselectVertex(int wall, int point) {
+    DrawingOff off;
+    std::erase_if(selectedPoints, [&](const WallPointRef& r) { return same_point(r, WallPointRef{wall, point}); });
+}
+
+void CWallSet::deleteSelected() {
+    DrawingOff off;
+    if (!selectedPoints.empty()) {
+        // Later places first, so that each removal leaves the places still to go unchanged.
+        std::vector<WallPointRef> doomed = selectedPoints;
+        std::sort(doomed.begin(), doomed.end(), [](const WallPointRef& a, const WallPointRef& b) {
+            return a.wall != b.wall ? a.wall > b.wall : a.point > b.point;
+        });
+        doomed.erase(std::unique(doomed.begin(), doomed.end(), same_point), doomed.end());
+        for (const WallPointRef& ref : doomed) {
+            if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
+            CWall& w = walls[ref.wall];
+            if (ref.point < 0 || static_cast<size_t>(ref.point) >= w.outline.size()) continue;
+            w.outline.erase(w.outline.begin() + ref.point);
+            w.rebuild = true;
+        }
+        selectedPoints.clear();
+        return;
+    }
+    if (selectedWalls.empty()) return;
+    std::vector<int> doomed = selectedWalls;
+    std::sort(doomed.begin(), doomed.end(), std::greater<>());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (int w : doomed)
+        if (w >= 0 && static_cast<size_t>(w) < walls.size()) walls.erase(walls.begin() + w);
+    selectedWalls.clear();
+    selectedPoints.clear();
+    renameAll();
+}
+
+void CWallSet::insertVertexAfterSelected() {
+    DrawingOff off;
+    for (size_t s = 0; s < selectedPoints.size(); ++s) {
+        const WallPointRef ref = selectedPoints[s];
+        if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
+        CWall& w = walls[ref.wall];
+        const int n = static_cast<int>(w.outline.size());
+        if (n < 2 || ref.point < 0 || ref.point >= n) continue;
+        w.insertPointAfter(ref.point);
+        // After the last point the new one goes before it; every selected point from the new
+        // place on moves up by one.
+        const int inserted = ref.point < n - 1 ? ref.point + 1 : n - 1;
+        for (WallPointRef& other : selectedPoints)
+            if (other.wall == ref.wall && other.point >= inserted) ++other.point;
+    }
+}
+
+void CWallSet::moveSelection(float dx, float dy) {
+    if (!selectedPoints.empty()) moveSelectedVertices(dx, dy);
+    else moveSelectedWalls(dx, dy);
+}
+
+void CWallSet::moveSelectedVertices(float dx, float dy) {
+    for (const WallPointRef& ref : selectedPoints) {
+        if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
+        CWall& w = walls[ref.wall];
+        if (ref.point < 0 || static_cast<size_t>(ref.point) >= w.outline.size()) continue;
+        w.outline[ref.point].x += dx;
+        w.outline[ref.point].y += dy;
+        w.rebuild = true;
+    }
+}
+
+void CWallSet::moveSelectedWalls(float dx, float dy) {
+    if (!selectedPoints.empty()) return;
+    forSelectedWalls([&](CWall& w) { w.moveOutline(dx, dy); });
+}
+
+void CWallSet::scaleSelectedOutlines(float factor) {
+    if (!selectedPoints.empty()) return;
+    forSelectedWalls([&](CWall& w) { w.scaleOutline(factor); });
+}
+
+void CWallSet::rotateSelectedOutlines(float angle) {
+    if (!selectedPoints.empty()) return;
+    forSelectedWalls([&](CWall& w) { w.rotateOutline(angle); });
+}
+
+void CWallSet::draw2D() const {
+    glColor3d(0, 0, 0);
+    glLineWidth(smallest_line_width() + 1);
+    for (const CWall& w : walls) w.drawOutline2D();
+    drawSelection2D();
+}
+
+void CWallSet::drawSelection2D() const {
+    glPointSize(smallest_point_size() + 5);
+    if (!selectedPoints.empty()) {
+        glColor3d(0, 0, 0);
+        glBegin(GL_POINTS);
+        for (const CWall& w : walls)
+            for (const Point2& p : w.outline) glVertex3d(p.x, p.y, 0);
+        glEnd();
+        glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
+        glBegin(GL_POINTS);
+        for (const WallPointRef& ref : selectedPoints) {
+            if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
+            const std::vector<Point2>& outline = walls[ref.wall].outline;
+            if (ref.point < 0 || static_cast<size_t>(ref.point) >= outline.size()) continue;
+            glVertex3d(outline[ref.point].x, outline[ref.point].y, 0);
+        }
+        glEnd();
+        return;
+    }
+    if (selectedWalls.empty()) return;
+    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
+    glLineWidth(smallest_line_width() + 1);
+    for (int w : selectedWalls)
+        if (w >= 0 && static_cast<size_t>(w) < walls.size()) walls[w].drawOutline2D();
+}
+
+void CWallSet::drawForPick2D() const {
+    for (size_t w = 0; w < walls.size(); ++w) {
+        const std::vector<Point2>& outline = walls[w].outline;
+        for (size_t i = 0; i < outline.size(); ++i) {
+            glPushName(kWallPointPickName2D);
+            glPushName(static_cast<GLuint>(w));
+            glPushName(static_cast<GLuint>(i));
+            glBegin(GL_POINTS);
+            glVertex3d(outline[i].x, outline[i].y, 0);
+            glEnd();
+            glPopName();
+            glPopName();
+            glPopName();
+        }
+    }
+    for (size_t w = 0; w < walls.size(); ++w) {
+        glPushName(kWallPickName2D);
+        glPushName(static_cast<GLuint>(w));
+        walls[w].drawOutline2D();
+        glPopName();
+        glPopName();
+    }
+}
+
+void CWallSet::processPickHits2D(int hit_count, const uint32_t* records, size_t words) {
+    size_t at = 0;
+    for (int h = 0; h < hit_count && records && at < words; ++h) {
+        const size_t names = records[at];
+        if (names > words - at || 3 > words - at - names) break;  // record cut short
+        const uint32_t* name = records + at + 3;
+        if (names == 2 && name[0] == kWallPickName2D && name[1] < walls.size())
+            toggleWallSelection(static_cast<int>(name[1]));
+        else if (names == 3 && name[0] == kWallPointPickName2D && name[1] < walls.size())
+            toggleVertexSelection(static_cast<int>(name[1]), static_cast<int>(name[2]));
+        at += 3 + names;
+    }
 }

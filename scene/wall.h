@@ -40,6 +40,8 @@ public:
     void scaleOutline(float factor);
     // Every outline point onto the 2D grid (snap_to_2d_grid).
     void snapOutlineToGrid();
+    // Segments between consecutive outline points at z 0; nothing below two points.
+    void drawOutline2D() const;
 
     // The mesh inside the names the caller pushed (name_object_geometry).
     void drawForPick();
@@ -97,6 +99,25 @@ public:
     void toggleWallSelection(int wall);
     // Empties the wall selection, then toggles every wall in, in set order.
     void selectAll();
+    // A selected point leaves the point selection; any other joins it.
+    void toggleVertexSelection(int wall, int point);
+    void deselectWall(int wall);
+    void deselectVertex(int wall, int point);
+
+    // The 2D edits. While any point is selected they act on the selected points, and the moves,
+    // turns and scalings of whole outlines do nothing.
+    // Removes the selected points from their walls (marked for rebuilding; a wall left with fewer
+    // than two points goes at the next rebuildAll), else erases the selected walls. The
+    // selection whose items went is emptied, since its places no longer name them.
+    void deleteSelected();
+    // One new point after each selected point (CWall::insertPointAfter); the selection keeps
+    // naming the points it named, the new points are not selected.
+    void insertVertexAfterSelected();
+    void moveSelection(float dx, float dy);
+    void moveSelectedVertices(float dx, float dy);
+    void moveSelectedWalls(float dx, float dy);
+    void scaleSelectedOutlines(float factor);
+    void rotateSelectedOutlines(float angle);
 
     // The 3D moves of the selected walls' meshes; none of them looks at the point selection.
     // transform_object_by_code on each, about the selection centre, which stays.
@@ -111,6 +132,18 @@ public:
     // After a drag in the 2D view: each selected point onto the grid, or without selected
     // points every point of the selected walls; the walls so changed are marked for rebuilding.
     void snapSelectionToGrid();
+
+    // The outlines in black at z 0 (smallest line width + 1), then drawSelection2D.
+    void draw2D() const;
+    // With points selected: every outline point in black, then the selected ones in
+    // g_highlight_color (smallest point size + 5); otherwise the selected walls' outlines in
+    // g_highlight_color.
+    void drawSelection2D() const;
+    // 2D picking: each outline point i of wall w under the names 70, w, i, then each outline
+    // under 71, w.
+    void drawForPick2D() const;
+    // Hit records as for processPickHits3D: (71, w) toggles wall w, (70, w, i) its point i.
+    void processPickHits2D(int hit_count, const uint32_t* records, size_t words);
 
     // 3D picking: each wall's mesh under the names 72, place (glInitNames first, glFlush last).
     void drawForPick3D();

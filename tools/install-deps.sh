@@ -16,6 +16,8 @@ PACKAGES=(
   libwxgtk3.2-dev xvfb xauth xdotool
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
   libfreetype-dev fonts-wqy-zenhei
+  # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)
+  fonts-dejavu-core
   # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing
   libjpeg62-turbo-dev libstb-dev libgif-dev
   # sound and speech

@@ -17,6 +17,7 @@
 #include "garment/simulation_setup.h"
 #include "garment/waist_belt_dialog.h"
 #include "dialogs/grid_size_2d_dialog.h"
+#include "dialogs/jump_area_dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/gl_text.h"
@@ -159,15 +160,18 @@ void CVelmor2DView::RunPickPass(int width, int height) {
     const double cellW = g_grid_size / (m_bounds.right - m_bounds.left) * width;
     const double cellH = g_grid_size / (m_bounds.top - m_bounds.bottom) * height;
     if (!(cellW > 0) || !(cellH > 0)) return;
-    glSelectBuffer(kSelectBufferSize, buffer);
-    glRenderMode(GL_SELECT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPickMatrix(centre.x, height - centre.y, cellW, cellH, viewport);
-    glOrtho(m_bounds.left, m_bounds.right, m_bounds.bottom, m_bounds.top, m_bounds.nearPlane, m_bounds.farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glInitNames();
+    auto beginSelect = [&] {
+        glSelectBuffer(kSelectBufferSize, buffer);
+        glRenderMode(GL_SELECT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPickMatrix(centre.x, height - centre.y, cellW, cellH, viewport);
+        glOrtho(m_bounds.left, m_bounds.right, m_bounds.bottom, m_bounds.top, m_bounds.nearPlane, m_bounds.farPlane);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glInitNames();
+    };
+    beginSelect();
     const int left = static_cast<int>(m_bounds.left), bottom = static_cast<int>(m_bounds.bottom);
     const bool haveCloth = g_cloth_sets && g_cloth_set_count > 0;
     if (g_mouse_mode == 2) {
@@ -176,6 +180,19 @@ void CVelmor2DView::RunPickPass(int width, int height) {
             g_roaming_areas.clearSelection();
             g_jump_areas.clearSelection();
         }
+        // The floor plan has a pass of its own: its records and the pattern's have the same
+        // shapes (a wall's 71, w reads as panel 71's vertex w), so neither may see the other's.
+        g_walls.drawForPick2D();
+        g_roaming_areas.drawForPick2D();
+        g_jump_areas.drawForPick2D();
+        glFlush();
+        const int planHits = glRenderMode(GL_RENDER);
+        if (planHits > 0) {
+            g_walls.processPickHits2D(planHits, buffer, kSelectBufferSize);
+            g_roaming_areas.processPickHits2D(planHits, buffer, kSelectBufferSize);
+            g_jump_areas.processPickHits2D(planHits, buffer, kSelectBufferSize);
+        }
+        beginSelect();
         if (haveCloth) {
             reset_2d_selection();
             name_garment_panels_2d(g_current_garment_number);
@@ -242,6 +259,9 @@ void CVelmor2DView::DrawScene() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     draw_pattern_2d(static_cast<int>(m_bounds.left), static_cast<int>(m_bounds.bottom));
+    g_walls.draw2D();
+    g_roaming_areas.draw2D();
+    g_jump_areas.draw2D();
     glFlush();
 }
 
@@ -361,6 +381,26 @@ void CVelmor2DView::EnterCreationMode(int mode, const char* prompt) {
 
 void CVelmor2DView::OnNewPanel() {
     EnterCreationMode(40, "生成新面片：单击左键生成新顶点，单击右键结束绘制，Ctrl-Z撤销上一个顶点.");
+}
+
+void CVelmor2DView::OnNewWallLine() {
+    EnterCreationMode(45, "生成新墙线：单击左键生成新顶点，单击右键结束绘制，Ctrl-Z撤销上一个顶点.");
+}
+
+void CVelmor2DView::OnNewRoamingArea() {
+    g_show_areas = 1;
+    EnterCreationMode(46, "生成新漫游区域：单击左键生成新顶点，单击右键结束绘制，Ctrl-Z撤销上一个顶点.");
+}
+
+void CVelmor2DView::OnNewJumpArea() {
+    EnterCreationMode(47, "生成新跳转区域：单击左键生成新顶点，单击右键结束绘制，Ctrl-Z撤销上一个顶点.");
+}
+
+void CVelmor2DView::OnProperty() {
+    if (g_jump_areas.selectedVertices.empty() && g_jump_areas.selectedAreas.empty()) return;
+    if (!m_jumpAreaWindow) m_jumpAreaWindow = new CJumpAreaDialog(this);
+    m_jumpAreaWindow->Show();
+    m_jumpAreaWindow->Raise();
 }
 
 void CVelmor2DView::OnNewSeamLines() {
@@ -555,6 +595,32 @@ void CVelmor2DView::FinishPanel() {
     FinishLine();
 }
 
+void CVelmor2DView::FinishWall() {
+    // The last point follows the pointer: a wall needs two placed points besides it.
+    const int points = std::clamp<int>(g_new_outline_count, 0, kMaxAreaVertices) - 1;
+    if (points >= 2) {
+        CWall wall;
+        for (int i = 0; i < points; ++i) wall.appendPoint(g_new_outline.vertices[i]);
+        wall.setThickness(10.0f);
+        wall.setHeight(260.0f);
+        g_walls.addWall(wall);
+    }
+    FinishLine();
+}
+
+void CVelmor2DView::FinishArea(CAreaSet& set) {
+    const int points = std::clamp<int>(g_new_outline_count, 0, kMaxAreaVertices) - 1;
+    if (points >= 2) {
+        // Areas are stored with y negated.
+        AreaPolygon area = g_new_outline;
+        area.count = points;
+        for (int i = 0; i < points; ++i) area.vertices[i].y = -area.vertices[i].y;
+        area.name[0] = '\0';
+        set.addArea(area);
+    }
+    FinishLine();
+}
+
 void CVelmor2DView::FinishSeamLine() {
     Garment* garment = pattern_garment(g_current_garment_number);
     if (g_seam_draw_step != 2) {
@@ -626,11 +692,9 @@ void CVelmor2DView::OnRButtonUp(wxMouseEvent& event) {
         case 40: FinishPanel(); break;
         case 50: FinishSeamLine(); break;
         case 60: FinishAttachment(); break;
-        default:
-            // The lines these modes make are finished by their own editors; what was drawn goes.
-            g_new_outline_count = 0;
-            FinishLine();
-            break;
+        case 45: FinishWall(); break;
+        case 46: FinishArea(g_roaming_areas); break;
+        case 47: FinishArea(g_jump_areas); break;
     }
     g_drawing_enabled = true;
 }
@@ -681,6 +745,7 @@ void CVelmor2DView::OnCopyPanel() {
 
 void CVelmor2DView::OnInsertVertex() {
     g_show_areas = 1;
+    g_walls.insertVertexAfterSelected();
     g_roaming_areas.insertVertexBeforeSelected();
     g_jump_areas.insertVertexBeforeSelected();
     const int* pick = g_pattern_pick;
@@ -722,6 +787,10 @@ void CVelmor2DView::BindCommands() {
     bind(kCmdNewPanel, &CVelmor2DView::OnNewPanel);
     bind(kCmdNewSeamLines, &CVelmor2DView::OnNewSeamLines);
     bind(kCmdNewWaistLine, &CVelmor2DView::OnNewWaistLine);
+    bind(kCmdNewWallLine, &CVelmor2DView::OnNewWallLine);
+    bind(kCmdNewRoamingArea, &CVelmor2DView::OnNewRoamingArea);
+    bind(kCmdNewJumpArea, &CVelmor2DView::OnNewJumpArea);
+    bind(kCmdProperty, &CVelmor2DView::OnProperty);
     bind(kCmdGridSize, &CVelmor2DView::OnGridSize);
     bind(kCmdUndo2D, &CVelmor2DView::OnUndo);
     bind(kCmdFlipLeftRight, &CVelmor2DView::OnFlipLeftRight);
@@ -753,6 +822,9 @@ void CVelmor2DView::BindCommands() {
     check(kCmdNewPanel, [] { return g_mouse_mode == 40; });
     check(kCmdNewSeamLines, [] { return g_mouse_mode == 50; });
     check(kCmdNewWaistLine, [] { return g_mouse_mode == 60; });
+    check(kCmdNewWallLine, [] { return g_mouse_mode == 45; });
+    check(kCmdNewRoamingArea, [] { return g_mouse_mode == 46; });
+    check(kCmdNewJumpArea, [] { return g_mouse_mode == 47; });
     check(kCmdShowVertices2D, [] { return g_show_vertices_2d != 0; });
     check(kCmdSnapToGrid, [] { return g_snap_to_grid != 0; });
     check(kCmdShowScene2D, [] { return g_show_scene_in_2d != 0; });

@@ -7,14 +7,19 @@
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
 
+#include "app/menu_commands.h"
 #include "render/view_2d_bounds.h"
 
 #include <string>
 
+class CAreaSet;
+
 class CVelmor2DView : public wxGLCanvas {
 public:
-    // Commands of this view that the menu tables do not carry.
-    enum { kCmdOpen2DClothFile = 40000, kCmdSave2DClothFile = 32922 };
+    // The 2D pattern file commands under the names callers of the view used before the menu
+    // tables carried them.
+    static constexpr int kCmdOpen2DClothFile = ::kCmdOpen2DClothFile;
+    static constexpr int kCmdSave2DClothFile = ::kCmdSave2DClothFile;
 
     explicit CVelmor2DView(wxWindow* parent);
     ~CVelmor2DView() override;
@@ -42,6 +47,13 @@ public:
     void OnNewPanel();
     void OnNewSeamLines();
     void OnNewWaistLine();
+    // Create > New Wall Line, New Roaming Area (which also shows the areas in 3D), New Jump Area.
+    void OnNewWallLine();
+    void OnNewRoamingArea();
+    void OnNewJumpArea();
+    // Selected > Property: the jump-area name window, made once and shown again, while jump
+    // areas or their vertices are selected; nothing otherwise.
+    void OnProperty();
     // Display > Grid Size: a new modeless grid window, owned by the view.
     void OnGridSize();
     void OnFlipLeftRight();
@@ -103,12 +115,16 @@ private:
     void FinishPanel();
     void FinishSeamLine();
     void FinishAttachment();
+    // A wall 260 high and 10 thick, or an area stored with y negated, from the placed points.
+    void FinishWall();
+    void FinishArea(CAreaSet& set);
     // The waist belt dialog for an attachment line picked without one of its points.
     void EditPickedAttachment();
     void SetTransformFlag(int& flag, const char* prompt, int cursor);
     void SetCursorId(int id);
 
     wxWindow* m_gridSizeWindow = nullptr;
+    wxWindow* m_jumpAreaWindow = nullptr;  // a child of the view: it goes with it
     wxGLContext* m_context = nullptr;
     bool m_contextReady = false;
     View2DBounds m_bounds;

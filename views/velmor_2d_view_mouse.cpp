@@ -34,18 +34,21 @@ void CVelmor2DView::ApplyMouseMotion() {
         zoom_2d_view(m_bounds, m_dx, m_dy);
         adapt_2d_view_bounds(m_bounds);
     } else if (m_moveFlag || g_last_key == 'T') {
+        g_walls.moveSelection(m_dx, m_dy);
         // Areas keep their y negated on the plan.
         g_roaming_areas.moveSelection(m_dx, -m_dy);
         g_jump_areas.moveSelection(m_dx, -m_dy);
         if (pattern_picked()) move_garment_panels(m_dx, m_dy);
     } else if (m_rotateFlag) {
         const float angle = -m_dx * 0.017453292f;
+        g_walls.rotateSelectedOutlines(angle);
         g_roaming_areas.rotateSelectedAreas(angle);
         g_jump_areas.rotateSelectedAreas(angle);
         if (pattern_picked()) rotate_garment_panels(angle);
     } else if (m_scaleFlag) {
         float factor = 1.0f + m_dx * 0.01f;
         if (std::fabs(factor) <= 1e-6f) factor = 1e-6f;
+        g_walls.scaleSelectedOutlines(factor);
         g_roaming_areas.scaleSelectedAreas(factor);
         g_jump_areas.scaleSelectedAreas(factor);
         if (pattern_picked()) scale_garment_panels(factor);

@@ -158,6 +158,8 @@ public:
     void OnExport3DFile();
     // File > Save Selected Panels (33040): the picked panels as the records of an object file.
     void OnSaveSelectedPanels();
+    // File > Create 3D Texts (32957): the text asked in CText3DDialog written into the scene in 3D letters.
+    void OnCreate3DTexts();
     // End of scene file commands
 
     // Overlays (velmor_3d_view_overlays.cpp)

@@ -3,6 +3,7 @@
 #include "views/velmor_3d_view.h"
 
 #include "animation/keyframe_editing.h"
+#include "app/material_sheet.h"
 #include "app/menu_commands.h"
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
@@ -113,6 +114,8 @@ void CVelmor3DView::BindViewCommands() {
     }
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { snap_photo(*this); }, wx_id(kCmdSnapPhoto));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdSnapPhoto));
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { open_material_for_selection(); }, wx_id(kCmdProperty));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdProperty));
 }
 
 // ---- Display switches -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "app/menu_commands.h"
+#include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
@@ -46,6 +47,7 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/text3d.h"
 #include "scene/view_settings.h"
 
 std::string g_background_sound_file;
@@ -234,6 +236,7 @@ void CVelmor3DView::BindFileCommands() {
         {kCmdSaveCharacterAnimation, &CVelmor3DView::OnSaveCharacterAnimation},
         {kCmdExport3DFile, &CVelmor3DView::OnExport3DFile},
         {kCmdSaveSelectedPanels, &CVelmor3DView::OnSaveSelectedPanels},
+        {kCmdCreate3DTexts, &CVelmor3DView::OnCreate3DTexts},
     };
     for (const auto& [id, handler] : commands) {
         Bind(wxEVT_MENU, [this, handler = handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
@@ -660,4 +663,16 @@ void CVelmor3DView::OnExport3DFile() {
     if (!choice) return;
     wxBusyCursor wait;
     export_3d_file_as(choice->path, choice->filterIndex);
+}
+
+void CVelmor3DView::OnCreate3DTexts() {
+    CText3DDialog dialog(wxGetTopLevelParent(this));
+    if (dialog.ShowModal() == wxID_OK) {
+        DrawingOff off;
+        build_3d_text(text3d_code_page_bytes(std::string(dialog.m_text.utf8_str())));
+    }
+    ui_services().rebuildTree();
+    wxWindow* perspective = g_view_host ? g_view_host->GetViewWindow(CViewHost::kViewPerspective) : nullptr;
+    if (auto* view = dynamic_cast<CVelmor3DView*>(perspective)) view->RenderNow();
+    else RenderNow();
 }

@@ -14,10 +14,13 @@
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
 #include "app/velmor_doc.h"
+#include "dialogs/image_size_dialog.h"
+#include "dialogs/photo_progress_dialog.h"
 #include "fileio/view_state.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "render/object_drawing.h"
+#include "render/raytracer_binding.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
@@ -180,7 +183,7 @@ TEST_F(KeyframeWindow, OpensFromTheMenuOnceAndKeepsItsTimesWhenOpenedAgain) {
     EXPECT_EQ(text(w->SetStepEdit()), "2");
     EXPECT_EQ(text(w->PlayStepEdit()), "0.04");
     EXPECT_EQ(w->TimeSlider().getRangeEnd(), 20.0f);
-    EXPECT_FALSE(w->Box(CKeyframeAnimationDialog::IDC_PHOTO)->IsEnabled());
+    EXPECT_TRUE(w->Box(CKeyframeAnimationDialog::IDC_PHOTO)->IsEnabled());
 
     type(w->EndEdit(), "44");
     click(w, CKeyframeAnimationDialog::IDC_CLOSE);
@@ -688,6 +691,51 @@ TEST_F(KeyframeWindow, ViewCaptureWritesOneJpegPerPlayedFrameNamedByItsTime) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "run4.jpg"));
     EXPECT_TRUE(messages().empty());
+}
+
+// A photo run: the ray tracer renders each played frame, one after the other, under the chosen
+// stem with the frame's number on the play-step grid and the chosen extension.
+TEST_F(KeyframeWindow, PhotoRunRendersEachFrameNamedByItsTime) {
+    build_two_boxes();
+    CKeyframeAnimationDialog* w = openSteppingWindow();
+    ASSERT_NE(w, nullptr);
+    type(w->EndEdit(), "0.08");
+    bool answered = false;
+    retry_from_event_loop([&] {
+        CImageSizeDialog* d = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* size = dynamic_cast<CImageSizeDialog*>(top); size && size->IsModal()) d = size;
+        if (!d) return false;
+        d->CustomBox()->SetValue(true);
+        d->OnCustom();
+        d->WidthEdit()->SetValue("40");
+        d->HeightEdit()->SetValue("30");
+        answer_file(dir / "shot.bmp", 2);
+        EXPECT_TRUE(d->OnOK());
+        answered = true;
+        return true;
+    });
+    toggle(w->Box(CKeyframeAnimationDialog::IDC_PHOTO));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(g_photo_frame_base, (dir / "shot").string());
+    EXPECT_EQ(g_photo_frame_suffix, ".bmp");
+    EXPECT_EQ(w->m_playState, CKeyframeAnimationDialog::kForward);
+
+    click(w, CKeyframeAnimationDialog::IDC_PLAY);
+    for (int i = 0; i < 20000 && w->m_playState != CKeyframeAnimationDialog::kStopped; ++i) pump_events(1);
+    // The last photo is saved by its progress window once the tracer has finished it.
+    for (int i = 0; i < 20000 && !std::filesystem::exists(dir / "shot2.bmp"); ++i) pump_events(1);
+    for (int n : {0, 1, 2}) {
+        CImageFile picture;
+        ASSERT_TRUE(picture.loadBmp((dir / ("shot" + std::to_string(n) + ".bmp")).string())) << n;
+        EXPECT_EQ(picture.width, 40);
+        EXPECT_EQ(picture.height, 30);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot3.bmp"));
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* progress = dynamic_cast<CPhotoProgressDialog*>(top)) progress->Destroy();
+    pump_events(4);
+    free_photo_render_data();
 }
 
 TEST_F(KeyframeWindow, ACancelledOrUnwritableCaptureNameLeavesTheCaptureOff) {

@@ -1,0 +1,128 @@
+#include "dialogs/animation_edit_dialog.h"
+
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+#include <algorithm>
+
+#include "app/menu_commands.h"
+#include "render/anim_edit_ruler.h"
+#include "render/render_globals.h"
+#include "views/animation_edit_view.h"
+
+namespace {
+
+struct Box {
+    int id;
+    const char* label;
+};
+constexpr Box kBoxes[] = {
+    {CAnimationEditDialog::IDC_ALL, "全部"},
+    {CAnimationEditDialog::IDC_COLOUR, "色彩"},
+    {CAnimationEditDialog::IDC_SOUND, "音效"},
+    {CAnimationEditDialog::IDC_COORDINATES, "坐标值"},
+};
+
+}  // namespace
+
+CAnimationEditDialog::CAnimationEditDialog(wxWindow* parent)
+    : wxFrame(parent, wxID_ANY, wxString::FromUTF8("动画编辑"), wxDefaultPosition, wxSize(860, 500),
+              wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW) {
+    g_show_grid_2d = 0;
+    auto* panel = new wxPanel(this);
+    for (int i = 0; i < 4; ++i)
+        new wxCheckBox(panel, kBoxes[i].id, wxString::FromUTF8(kBoxes[i].label), wxPoint(6, 10 + 28 * i));
+    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { TransferDataFromWindow(); });
+    m_child = new CAnimationEditWnd(panel);
+    BuildMenu();
+    // Closing hides the window: the document keeps it.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (event.CanVeto()) Hide();
+        else Destroy();
+    });
+    Bind(wxEVT_SIZE, &CAnimationEditDialog::OnSize, this);
+    // Showing or hiding the window clears the child's selection, which holds nothing.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (m_child) m_child->Show(event.IsShown());
+    });
+    TransferDataToWindow();
+    wxSizeEvent size(GetSize());
+    OnSize(size);
+}
+
+void CAnimationEditDialog::BuildMenu() {
+    auto* edit = new wxMenu;
+    edit->Append(wx_id(kCmdSelect2D), wxString::FromUTF8("选择"));
+    edit->Append(wx_id(kCmdGridSize), wxString::FromUTF8("网格尺寸"));
+    auto* view = new wxMenu;
+    view->Append(wx_id(kCmdViewMove), wxString::FromUTF8("移动"));
+    view->Append(wx_id(kCmdViewZoom), wxString::FromUTF8("缩放"));
+    auto* display = new wxMenu;
+    display->Append(wx_id(kCmdShowVertices2D), wxString::FromUTF8("顶点"));
+    display->Append(wx_id(kCmdSnapToGrid), wxString::FromUTF8("格点抓靠"));
+    display->AppendCheckItem(wx_id(kCmdShowTexture2D), wxString::FromUTF8("贴图"));
+    display->AppendCheckItem(wx_id(kCmdShowGrid2D), wxString::FromUTF8("网格"));
+    auto* transform = new wxMenu;
+    transform->Append(wx_id(kCmdMoveSelected), wxString::FromUTF8("移动"));
+    transform->Append(wx_id(kCmdScaleSelected), wxString::FromUTF8("缩放"));
+    auto* bar = new wxMenuBar;
+    bar->Append(edit, wxString::FromUTF8("编辑"));
+    bar->Append(view, wxString::FromUTF8("视景"));
+    bar->Append(display, wxString::FromUTF8("显示"));
+    bar->Append(transform, wxString::FromUTF8("变换"));
+    SetMenuBar(bar);
+
+    auto onChild = [this](int id, void (CAnimationEditWnd::*handler)()) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (m_child->*handler)(); }, wx_id(id));
+    };
+    onChild(kCmdSelect2D, &CAnimationEditWnd::OnSelect);
+    onChild(kCmdViewMove, &CAnimationEditWnd::OnViewMove);
+    onChild(kCmdViewZoom, &CAnimationEditWnd::OnViewZoom);
+    onChild(kCmdMoveSelected, &CAnimationEditWnd::OnMoveSelected);
+    // Grid Size and Snap at Grid do nothing from this menu; Show Vertices and Scale have no
+    // handler here and stay disabled.
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdGridSize));
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdSnapToGrid));
+    bar->Enable(wx_id(kCmdShowVertices2D), false);
+    bar->Enable(wx_id(kCmdScaleSelected), false);
+    auto toggle = [this](int id, int32_t& flag) {
+        Bind(wxEVT_MENU, [this, &flag](wxCommandEvent&) {
+            flag = !flag;
+            m_child->Redraw();
+        }, wx_id(id));
+        Bind(wxEVT_UPDATE_UI, [&flag](wxUpdateUIEvent& event) { event.Check(flag != 0); }, wx_id(id));
+    };
+    toggle(kCmdShowTexture2D, g_show_texture_2d);
+    toggle(kCmdShowGrid2D, g_show_grid_2d);
+}
+
+void CAnimationEditDialog::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!m_child) return;
+    const wxSize size = GetSize();
+    m_child->SetSize(80, 3, std::max(size.x - 96, 10), std::max(size.y - 83, 10));
+    m_child->Refresh(false);
+}
+
+void CAnimationEditDialog::SetItem(SceneObject* item) {
+    if (m_child) {
+        m_child->SetItem(item);
+        m_child->Refresh(false);
+    }
+}
+
+bool CAnimationEditDialog::TransferDataToWindow() {
+    const int values[4] = {m_all, m_colour, m_sound, m_coordinates};
+    for (int i = 0; i < 4; ++i)
+        if (auto* box = dynamic_cast<wxCheckBox*>(FindWindowById(kBoxes[i].id, this))) box->SetValue(values[i] != 0);
+    return true;
+}
+
+bool CAnimationEditDialog::TransferDataFromWindow() {
+    int* values[4] = {&m_all, &m_colour, &m_sound, &m_coordinates};
+    for (int i = 0; i < 4; ++i)
+        if (auto* box = dynamic_cast<wxCheckBox*>(FindWindowById(kBoxes[i].id, this))) *values[i] = box->GetValue() ? 1 : 0;
+    return true;
+}

@@ -1,0 +1,315 @@
+#include "views/animation_edit_view.h"
+
+#include <GL/gl.h>
+
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/menu_commands.h"
+#include "garment/panel_operations.h"
+#include "render/gl_text.h"
+#include "render/pattern_drawing.h"
+#include "render/picking.h"
+#include "render/render_globals.h"
+#include "render/scene_overlays.h"
+#include "render/view_camera.h"
+#include "render/view_2d_bounds.h"
+#include "scene/grid_snap.h"
+#include "scene/lights_winds.h"
+#include "scene/view_settings.h"
+#include "views/velmor_3d_view.h"
+
+namespace {
+
+// The window's own select mode: it picks nothing.
+constexpr int kAnimEditSelectMode = 103;
+
+const wxGLAttributes& window_attributes() {
+    static wxGLAttributes attributes = [] {
+        wxGLAttributes a;
+        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
+        return a;
+    }();
+    return attributes;
+}
+
+}  // namespace
+
+CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
+    : wxGLCanvas(parent, window_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
+    m_context = new wxGLContext(this);
+    Bind(wxEVT_PAINT, &CAnimationEditWnd::OnPaint, this);
+    Bind(wxEVT_SIZE, &CAnimationEditWnd::OnSize, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_LEFT_DOWN, &CAnimationEditWnd::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CAnimationEditWnd::OnLeftUp, this);
+    Bind(wxEVT_RIGHT_DOWN, &CAnimationEditWnd::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &CAnimationEditWnd::OnRightUp, this);
+    Bind(wxEVT_MOTION, &CAnimationEditWnd::OnMouseMove, this);
+    Bind(wxEVT_KEY_DOWN, &CAnimationEditWnd::OnKeyDown, this);
+    Bind(wxEVT_KEY_UP, &CAnimationEditWnd::OnKeyUp, this);
+    Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) { event.SetCursor(CVelmor3DView::CursorOfId(m_cursorId)); });
+    auto bind = [this](int id, void (CAnimationEditWnd::*handler)()) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
+    };
+    bind(kCmdViewZoom, &CAnimationEditWnd::OnViewZoom);
+    bind(kCmdMoveSelected, &CAnimationEditWnd::OnMoveSelected);
+    bind(kCmdScaleSelected, &CAnimationEditWnd::OnScaleSelected);
+    bind(kCmdRotateSelected, &CAnimationEditWnd::OnRotateSelected);
+    bind(kCmdSnapToGrid, &CAnimationEditWnd::OnSnapToGrid);
+    // De-select clears a selection this window does not have. Move View and Select of the
+    // context menu are the window menu's: from here they stop, rather than reach the frame.
+    for (int id : {kCmdDeselect, kCmdViewMove, kCmdSelect2D}) Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(id));
+    ResetView();
+}
+
+CAnimationEditWnd::~CAnimationEditWnd() {
+    g_status_prompt = "清除 ...";
+    delete m_context;
+}
+
+void CAnimationEditWnd::ResetView() {
+    m_moveFlag = m_rotateFlag = m_scaleFlag = m_zoomFlag = 0;
+    m_panFlag = 1;
+    m_leftDown = m_rightDown = m_pickRequest = false;
+    m_dx = m_dy = 0;
+    g_pick_state = 0;
+    g_measure_point_a = g_measure_point_b = Point5{};
+    m_background[0] = m_background[1] = m_background[2] = 1.0f;
+    m_window = AnimEditWindow{};
+    m_item = nullptr;
+    set_default_lights();
+    reset_2d_selection();
+    g_status_prompt = "旋转，压住鼠标左键来进行旋转";
+    SetCursorId(221);
+}
+
+void CAnimationEditWnd::SetCursorId(int id) {
+    m_cursorId = id;
+    SetCursor(CVelmor3DView::CursorOfId(id));
+}
+
+bool CAnimationEditWnd::MakeCurrent() {
+    if (!m_context || !IsShownOnScreen()) return false;
+    return m_context->SetCurrent(*this);
+}
+
+void CAnimationEditWnd::Redraw() {
+    if (!g_drawing_enabled || !MakeCurrent()) return;
+    if (!m_contextReady) {
+        m_contextReady = true;
+        glEnable(GL_DEPTH_TEST);
+        build_bitmap_font();
+    }
+    Draw();
+    SwapBuffers();
+}
+
+void CAnimationEditWnd::Draw() {
+    if (!g_drawing_enabled) return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int width = viewport[2], height = viewport[3];
+    glClearColor(m_background[0], m_background[1], m_background[2], 0.2f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    if (g_last_key == -1 && g_mouse_mode == kAnimEditSelectMode && m_leftDown) {
+        // The rubber band; the window's pick selects nothing, so no pass is run.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, 0, height, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1, 0, 0);
+        glBegin(GL_LINE_LOOP);
+        glVertex2i(m_press.x, height - m_press.y);
+        glVertex2i(m_current.x, height - m_press.y);
+        glVertex2i(m_current.x, height - m_current.y);
+        glVertex2i(m_press.x, height - m_current.y);
+        glEnd();
+    }
+    m_pickRequest = false;
+    const AnimEditWindow& w = m_window;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(w.left, w.right, w.bottom, w.top, w.nearPlane, w.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_POLYGON_SMOOTH);
+    if (g_show_grid_2d) draw_grid_2d(static_cast<int>(w.left), static_cast<int>(w.bottom));
+    draw_anim_edit_time_ruler(m_item, w.left, w.right, w.bottom, w.top, w.start, w.end);
+    glFlush();
+}
+
+void CAnimationEditWnd::ApplyMouseTransform() {
+    if (m_moveFlag || m_rotateFlag || m_scaleFlag) {
+        // The keys are shown, not edited: these modes move nothing.
+    } else if (m_panFlag) {
+        pan_anim_edit_window(m_window, m_dx, m_dy);
+        settle_anim_edit_window(m_window);
+    } else if (m_zoomFlag) {
+        zoom_anim_edit_window(m_window, m_dx, m_dy);
+        settle_anim_edit_window(m_window);
+    }
+    Redraw();
+}
+
+void CAnimationEditWnd::SetFlags(int& flag) {
+    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
+    flag = 1;
+    g_mouse_mode = 0;
+}
+
+void CAnimationEditWnd::OnSelect() {
+    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
+    m_pickRequest = false;
+    g_mouse_mode = kAnimEditSelectMode;
+    g_status_prompt = "2维物体选择模式：由鼠标左键拉出的方框选择2维物体";
+    SetCursorId(2301);
+    Redraw();
+}
+
+void CAnimationEditWnd::OnViewMove() {
+    SetFlags(m_panFlag);
+    g_status_prompt = "压下鼠标左键进行移动";
+    SetCursorId(221);
+}
+
+void CAnimationEditWnd::OnViewZoom() {
+    SetFlags(m_zoomFlag);
+    g_status_prompt = "压下鼠标左键进行放大";
+    SetCursorId(217);
+}
+
+void CAnimationEditWnd::OnMoveSelected() {
+    SetFlags(m_moveFlag);
+    g_status_prompt = "2维移动模式：通过鼠标左键或移动对话框进行移动";
+    SetCursorId(232);
+}
+
+void CAnimationEditWnd::OnScaleSelected() {
+    SetFlags(m_scaleFlag);
+    g_status_prompt = "2维缩放模式：通过鼠标左键或缩放对话框进行缩放";
+    SetCursorId(231);
+}
+
+void CAnimationEditWnd::OnRotateSelected() {
+    SetFlags(m_rotateFlag);
+    g_status_prompt = "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转";
+    SetCursorId(230);
+}
+
+void CAnimationEditWnd::OnSnapToGrid() {
+    g_snap_to_grid = !g_snap_to_grid;
+    g_status_prompt = g_snap_to_grid ? "抓点模式打开" : "抓点模式关闭";
+}
+
+wxMenu* CAnimationEditWnd::BuildContextMenu() const {
+    auto* menu = new wxMenu;
+    // Only the zoom, move and de-select items have handlers in this window.
+    menu->Append(wx_id(kCmdViewMove), wxString::FromUTF8("移动视景"));
+    menu->Append(wx_id(kCmdViewZoom), wxString::FromUTF8("缩放视景"));
+    menu->Append(wx_id(kCmdSelect2D), wxString::FromUTF8("选择对象"));
+    menu->Append(wx_id(kCmdMoveSelected), wxString::FromUTF8("移动对象"));
+    menu->Append(wx_id(kCmdDeselect), wxString::FromUTF8("取消选择"));
+    return menu;
+}
+
+void CAnimationEditWnd::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    Redraw();
+}
+
+void CAnimationEditWnd::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    const wxSize size = GetClientSize() * GetContentScaleFactor();
+    if (size.x <= 0 || size.y <= 0) return;
+    g_view_width = size.x;
+    g_view_height = size.y;
+    g_view2d_aspect = static_cast<float>(size.y) / static_cast<float>(size.x);
+    // This window keeps a width of at least 2 units.
+    AnimEditWindow& w = m_window;
+    if (w.right - w.left < 2) w.right = w.left + 2;
+    w.top = w.bottom + (w.right - w.left) * g_view2d_aspect;
+    if (MakeCurrent()) glViewport(0, 0, size.x, size.y);
+    Redraw();
+}
+
+void CAnimationEditWnd::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    SetFocus();
+    m_leftDown = true;
+    m_press = m_current = m_previous = event.GetPosition();
+    if (!HasCapture()) CaptureMouse();
+    Redraw();
+}
+
+void CAnimationEditWnd::OnLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    if (HasCapture()) ReleaseMouse();
+    m_release = m_current = event.GetPosition();
+    m_leftDown = m_rightDown = false;
+    m_pickRequest = true;
+    Redraw();
+}
+
+void CAnimationEditWnd::OnRightDown(wxMouseEvent& event) {
+    m_rightDown = true;
+    m_current = event.GetPosition();
+    wxMenu* menu = BuildContextMenu();
+    PopupMenu(menu, event.GetPosition());
+    delete menu;
+    Redraw();
+}
+
+void CAnimationEditWnd::OnRightUp(wxMouseEvent& event) {
+    event.Skip();
+    m_rightDown = false;
+    m_current = event.GetPosition();
+    Redraw();
+}
+
+void CAnimationEditWnd::OnMouseMove(wxMouseEvent& event) {
+    m_previous = m_current;
+    m_current = event.GetPosition();
+    // Scale and select motions are taken as raw pixels.
+    const double speed = g_mouse_mode == kAnimEditSelectMode || m_scaleFlag ? 1.0 : g_transform_speed;
+    m_dx = static_cast<float>((m_current.x - m_previous.x) * speed);
+    m_dy = static_cast<float>((m_previous.y - m_current.y) * speed);
+    if (m_leftDown) ApplyMouseTransform();
+}
+
+void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    g_last_key = key;
+    if (key == WXK_CONTROL) g_ctrl_down = 1;
+    if (g_ctrl_down || event.ControlDown()) return;
+    const float step = static_cast<float>(0.1 * g_transform_speed);
+    float dx = 0, dy = 0;
+    switch (key) {
+        case 'A': dx = -step; break;
+        case 'D': dx = step; break;
+        case 'W': dy = step; break;
+        case 'S': dy = -step; break;
+        default: event.Skip(); return;
+    }
+    if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetFlags(m_moveFlag);
+    m_dx = dx;
+    m_dy = dy;
+    ApplyMouseTransform();
+}
+
+void CAnimationEditWnd::OnKeyUp(wxKeyEvent& event) {
+    event.Skip();
+    if (event.GetKeyCode() == WXK_CONTROL) g_ctrl_down = 0;
+    g_last_key = -1;
+}

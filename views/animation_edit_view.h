@@ -1,0 +1,72 @@
+// The OpenGL child of the animation edit window: the keyframe times of one wall's mesh or scene
+// object on a time ruler whose window pans and zooms with the mouse, built like the 2D view
+// (its own context, an orthographic projection, the 2D view's mode flags and status texts).
+// Its select, move and scale modes change no data: the window only displays.
+#pragma once
+
+#include <wx/glcanvas.h>
+
+#include "render/anim_edit_ruler.h"
+
+struct SceneObject;
+class wxMenu;
+
+class CAnimationEditWnd : public wxGLCanvas {
+public:
+    explicit CAnimationEditWnd(wxWindow* parent);
+    ~CAnimationEditWnd() override;
+
+    // Flags (pan on), the time window and bounds, no item, the status and cursor.
+    void ResetView();
+    // One frame now: context current, Draw, buffer swap.
+    void Redraw();
+    // Clear, the grid underlay while g_show_grid_2d is set, the ruler; nothing while
+    // g_drawing_enabled is off.
+    void Draw();
+    // The left drag's motion (m_dx, m_dy) by the mode flags.
+    void ApplyMouseTransform();
+
+    void SetItem(SceneObject* item) { m_item = item; }
+    SceneObject* Item() const { return m_item; }
+    const AnimEditWindow& Window() const { return m_window; }
+    AnimEditWindow& Window() { return m_window; }
+    int CursorId() const { return m_cursorId; }
+
+    // The context menu's and the window menu's modes.
+    void OnSelect();
+    void OnViewMove();
+    void OnViewZoom();
+    void OnMoveSelected();
+    void OnScaleSelected();
+    void OnRotateSelected();
+    void OnSnapToGrid();
+    // The right-button menu: move and zoom the view, select, move, de-select.
+    wxMenu* BuildContextMenu() const;
+
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+
+    int m_moveFlag = 0, m_rotateFlag = 0, m_scaleFlag = 0, m_panFlag = 1, m_zoomFlag = 0;
+    float m_dx = 0, m_dy = 0;
+
+private:
+    bool MakeCurrent();
+    void SetFlags(int& flag);
+    void SetCursorId(int id);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+
+    wxGLContext* m_context = nullptr;
+    bool m_contextReady = false;
+    AnimEditWindow m_window;
+    SceneObject* m_item = nullptr;
+    float m_background[3] = {1.0f, 1.0f, 1.0f};
+    bool m_leftDown = false, m_rightDown = false, m_pickRequest = false;
+    wxPoint m_current, m_previous, m_press, m_release;
+    int m_cursorId = 221;
+};
