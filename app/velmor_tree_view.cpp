@@ -121,7 +121,7 @@ CVelmorTreeView::CVelmorTreeView(wxWindow* parent) : CTreeControlView(parent) {
     SetImageList(m_images.get());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteItem(); }, ID_TREE_DELETE_ITEM);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMakeCopy(); }, ID_TREE_MAKE_COPY);
-    // The material and environment sheets are not there yet: Property stays disabled.
+    // Property is off for the kinds no sheet takes (the sheets' handlers below are asked first).
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, wx_id(ID_TREE_PROPERTY));
     // Property on a cloth, object, character or wall item opens the material sheet on it.
     Bind(
@@ -480,7 +480,6 @@ wxMenu* CVelmorTreeView::BuildContextMenu() const {
     auto* menu = new wxMenu;
     menu->Append(wx_id(kCmdDeleteSelected), wxString::FromUTF8("删除"));
     menu->Append(wx_id(ID_TREE_PROPERTY), wxString::FromUTF8("属性"));
-    menu->Enable(wx_id(ID_TREE_PROPERTY), false);
     return menu;
 }
 

@@ -3,18 +3,12 @@
 // in the 2D view, the UV editors and the animation edit window use (g_move_x_on, g_move_y_on).
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/axis_pair_2d_dialog.h"
 
-class wxCheckBox;
-class wxTextCtrl;
-
-class CMove2DDialog : public wxDialog {
+class CMove2DDialog : public CAxisPair2DDialog {
 public:
     enum {
         IDD = 7290,
-        IDC_APPLY = 3,
-        IDC_X_AXIS = 1354,
-        IDC_Y_AXIS = 1355,
         IDC_LEFT_RIGHT = 1186,
         IDC_UP_DOWN = 1187,
         IDC_LEFT_RIGHT_SPIN = 11025,
@@ -25,24 +19,9 @@ public:
     explicit CMove2DDialog(wxWindow* parent);
 
     // Handlers, reachable by the window tests as well.
-    void OnApply();
-    void OnXBox();
-    void OnYBox();
+    void OnApply() override;
     // axis 0 left-right, 1 up-down; step +1 for the up arrow, -1 for the down arrow.
-    void OnSpin(int axis, int step);
+    void OnSpin(int axis, int step) override;
 
-    wxCheckBox* XBox() const { return m_xBox; }
-    wxCheckBox* YBox() const { return m_yBox; }
     wxTextCtrl* OffsetEdit(int axis) const { return m_edit[axis]; }
-
-    float m_leftRight = 0.0f;
-    float m_upDown = 0.0f;
-
-private:
-    bool PullFields();
-    void PushFields();
-
-    wxCheckBox* m_yBox = nullptr;
-    wxCheckBox* m_xBox = nullptr;
-    wxTextCtrl* m_edit[2] = {};
 };

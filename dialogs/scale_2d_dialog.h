@@ -4,18 +4,12 @@
 // editors and the animation edit window uses (g_scale_x_on, g_scale_y_on).
 #pragma once
 
-#include <wx/dialog.h>
+#include "dialogs/axis_pair_2d_dialog.h"
 
-class wxCheckBox;
-class wxTextCtrl;
-
-class CScale2DDialog : public wxDialog {
+class CScale2DDialog : public CAxisPair2DDialog {
 public:
     enum {
         IDD = 7289,
-        IDC_APPLY = 3,
-        IDC_X_AXIS = 1354,
-        IDC_Y_AXIS = 1355,
         IDC_LEFT_RIGHT = 1366,
         IDC_UP_DOWN = 1367,
         IDC_LEFT_RIGHT_SPIN = 1368,
@@ -26,24 +20,9 @@ public:
     explicit CScale2DDialog(wxWindow* parent);
 
     // Scales by the left-right factor (panels take one factor).
-    void OnApply();
-    void OnXBox();
-    void OnYBox();
+    void OnApply() override;
     // axis 0 left-right, 1 up-down; step +1 for the up arrow, -1 for the down arrow.
-    void OnSpin(int axis, int step);
+    void OnSpin(int axis, int step) override;
 
-    wxCheckBox* XBox() const { return m_xBox; }
-    wxCheckBox* YBox() const { return m_yBox; }
     wxTextCtrl* FactorEdit(int axis) const { return m_edit[axis]; }
-
-    float m_leftRight = 0.0f;
-    float m_upDown = 0.0f;
-
-private:
-    bool PullFields();
-    void PushFields();
-
-    wxCheckBox* m_yBox = nullptr;
-    wxCheckBox* m_xBox = nullptr;
-    wxTextCtrl* m_edit[2] = {};
 };

@@ -3,8 +3,6 @@
 // each "#3d\n" into the files of garment 1 frame 0, garment 2 frame 0, garment 1 frame 1, ...
 // A file without a piece is missing. What a successful load replaced the store with must write
 // out again.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,11 +23,7 @@ constexpr int kMostGarments = 2;
 constexpr int kMostFrames = 3;
 
 const std::string& prefix() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zelvik_fuzz_frames_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/run";
-    }();
+    static const std::string path = fuzz_scratch_path("frames", "run");
     return path;
 }
 

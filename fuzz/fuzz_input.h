@@ -1,6 +1,8 @@
 // Shared by the record fuzz targets: the input builder that reaches deep into a well-formed file.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,4 +33,12 @@ inline bool fuzz_write_file(const std::string& path, const std::vector<uint8_t>&
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return true;
+}
+
+// `name` in a folder of its own made for this process under /tmp ("/tmp" itself when none can be
+// made), so that parallel fuzz runs do not share their input files.
+inline std::string fuzz_scratch_path(const std::string& tag, const std::string& name) {
+    std::string folder = "/tmp/zelvik_fuzz_" + tag + "_XXXXXX";
+    const char* made = mkdtemp(folder.data());
+    return std::string(made ? made : "/tmp") + "/" + name;
 }

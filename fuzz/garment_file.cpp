@@ -1,8 +1,6 @@
 // The garment (.3d) file opener as the program calls it: the input is written to a file and
 // opened into garment 1 or 2 of the cloth set (the first byte chooses), and what it accepted must
 // write out again. The cloth store is renewed now and then so that garments do not pile up.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,32 +8,22 @@
 #include <vector>
 
 #include "fileio/archive.h"
+#include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
-#include "platform/ui_services.h"
 
 namespace {
 
 std::string input_path() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zelvik_fuzz_garment_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/input.3d";
-    }();
+    static const std::string path = fuzz_scratch_path("garment", "input.3d");
     return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScriptedUiServices ui;
-    static int runs = 0;
-    set_ui_services(&ui);
-    ui.reset();
-    if (runs++ % 64 == 0) free_all_cloth_sets();
-    if (!g_cloth_sets) create_cloth_set();
-    if (!g_cloth_sets || size == 0) return 0;
+    if (!fuzz_prepare_cloth_store() || size == 0) return 0;
     g_current_cloth_set = &g_cloth_sets[0];
     if (!fuzz_write_file(input_path(), std::vector<uint8_t>(data + 1, data + size))) return 0;
     if (open_garment_file(input_path(), 1 + (data[0] & 1))) {

@@ -1,40 +1,28 @@
 // The 2D pattern (.2d) opener as the 2D view calls it: the input is written to a file and opened
 // into garment 1 or 2 of the cloth set (the first byte chooses); what it accepted is written out
 // and read back. The cloth store is renewed now and then so that garments do not pile up.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
 #include "garment/cloth_records.h"
 #include "garment/pattern_file.h"
-#include "platform/ui_services.h"
 
 namespace {
 
 std::string input_path() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zelvik_fuzz_pattern_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/input.2d";
-    }();
+    static const std::string path = fuzz_scratch_path("pattern", "input.2d");
     return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ScriptedUiServices ui;
-    static int runs = 0;
-    set_ui_services(&ui);
-    ui.reset();
-    if (runs++ % 64 == 0) free_all_cloth_sets();
-    if (!g_cloth_sets) create_cloth_set();
-    if (!g_cloth_sets || size == 0) return 0;
+    if (!fuzz_prepare_cloth_store() || size == 0) return 0;
     g_cloth_sets[0].garment_count = 2;
     const int n = 1 + (data[0] & 1);
     if (!fuzz_write_file(input_path(), std::vector<uint8_t>(data + 1, data + size))) return 0;

@@ -16,11 +16,6 @@ class CAreaSet;
 
 class CVelmor2DView : public wxGLCanvas {
 public:
-    // The 2D pattern file commands under the names callers of the view used before the menu
-    // tables carried them.
-    static constexpr int kCmdOpen2DClothFile = ::kCmdOpen2DClothFile;
-    static constexpr int kCmdSave2DClothFile = ::kCmdSave2DClothFile;
-
     explicit CVelmor2DView(wxWindow* parent);
     ~CVelmor2DView() override;
 
