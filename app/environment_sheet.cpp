@@ -165,7 +165,7 @@ CEnvironmentGravityPage::CEnvironmentGravityPage(wxWindow* parent) : wxPanel(par
     top->Add(musicRow, 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(top);
 
-    m_musicPath = read_profile_string(settings_file_path(), "OPTION", "BACKGROUND_SOUND_FILE", " ", 100);
+    m_musicPath = read_profile_string(settings_file_path(), "OPTION", "BACKGROUND_SOUND_FILE", " ", 1024);
     Exchange();
 }
 

@@ -405,10 +405,15 @@ void CVelmor3DView::LoadBackgroundMusic() {
     g_full_screen = number(option("FULL_SCREEN", "0")) > 0 ? 1 : 0;
     const int volume = number(option("SOUND_VOLUME", "1"));
     g_sound_volume = volume < 0 ? 0 : volume;
-    g_background_sound_file = option("BACKGROUND_SOUND_FILE", " ");
+    // A path is not cut at the 100 characters of the other values: the chosen file would be lost.
+    g_background_sound_file = read_profile_string(ini, "OPTION", "BACKGROUND_SOUND_FILE", " ", 1024);
     if (g_background_sound_file.empty()) return;
 
-    const std::string path = to_local_path(g_app_path + "\\" + g_background_sound_file);
+    // A stored path names its own root (under the work directory "\\...", elsewhere "Z:\\...");
+    // a bare name is relative to the work directory.
+    const std::string& key = g_background_sound_file;
+    const bool rooted = key[0] == '\\' || (key.size() > 1 && key[1] == ':');
+    const std::string path = to_local_path(rooted ? key : g_app_path + "\\" + key);
     const std::string tail = lower_ascii(path.size() >= 4 ? path.substr(path.size() - 4) : path);
     if (tail != ".wav" && tail != ".mp3") {
         message_box_ok("出错: 音频文件: '" + path + "' 不是'.wav或.mp3'格式!");

@@ -192,6 +192,10 @@ TEST_F(EnvironmentSheet, MusicFileIsCheckedAndWrittenToTheSettings) {
     ASSERT_FALSE(ui.fileRequests.empty());
     EXPECT_EQ(ui.fileRequests.back().filter,
               "MPEG Audio Files {*.mpg;*.mp1;*.mp2;*.mp3}|*.mpg;*.mp1;*.mp2;*.mp3|All Files {*.*}|*.*||");
+    // The view's next scene open plays the chosen file, also one outside the work directory.
+    ui.calls.clear();
+    perspective_view()->LoadBackgroundMusic();
+    EXPECT_TRUE(ui.texts("message").empty());
 
     // A damaged file, one that is missing, and Cancel: the old choice stays in the settings.
     const auto damaged = dir / "damaged.mp3";
