@@ -5,10 +5,12 @@
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "dialogs/max_import_dialog.h"
+#include "dialogs/options_dialog.h"
 #include "fileio/import_m2s.h"
 #include "views/velmor_3d_view.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/clock.h"
 
 #include <wx/filehistory.h>
 #include <wx/snglinst.h>
@@ -43,6 +45,9 @@ CVelmorApp::CVelmorApp() {
     Bind(wxEVT_MENU, static_cast<void (CVelmorApp::*)(wxCommandEvent&)>(&CVelmorApp::OnExit), this, wx_id(kCmdExit));
     Bind(wxEVT_QUERY_END_SESSION, &CVelmorApp::OnEndSession, this);
     Bind(wxEVT_END_SESSION, &CVelmorApp::OnEndSession, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAbout(); }, wx_id(kCmdAbout));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTipsOfTheDay(); }, wx_id(kCmdTipsOfTheDay));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOptions(); }, wx_id(kCmdOptions));
 }
 
 CVelmorApp::~CVelmorApp() = default;
@@ -84,6 +89,9 @@ void CVelmorApp::OnEndSession(wxCloseEvent& event) {
 }
 
 int CVelmorApp::OnExit() {
+    // The tip dialog stores where the next tip starts when it goes.
+    if (m_tipDialog) m_tipDialog->Destroy();
+    if (m_aboutWindow) m_aboutWindow->Destroy();
     SaveStdProfileSettings();
     m_docTemplate.reset();
     destroy_shared_windows();
@@ -121,4 +129,58 @@ void CVelmorApp::SetMainWindowTitle() {
 void CVelmorApp::OnExit(wxCommandEvent&) {
     // Quits through the main window's close, which saves its state and lets the scene be saved.
     if (g_main_frame) g_main_frame->Close();
+}
+
+int CVelmorApp::OnRun() {
+    OnAbout();
+    return wxApp::OnRun();
+}
+
+void CVelmorApp::OnAbout() {
+    wxWindow* top = GetTopWindow();
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(top);
+    if (!top || (frame && frame->IsIconized()) || argc > 1) return;
+    if (!m_aboutWindow) m_aboutWindow = new CAboutDialog(top);
+    m_aboutTick = time_get_time();
+    m_aboutWindow->Show();
+    m_aboutWindow->Update();
+}
+
+bool CVelmorApp::CloseAboutWindowWhenDue(uint32_t now) {
+    if (!m_aboutWindow) return false;
+    if (now - m_aboutTick < 100001u) return true;
+    m_aboutWindow->Destroy();
+    m_aboutWindow = nullptr;
+    if (wxWindow* top = GetTopWindow()) top->Refresh();
+    return false;
+}
+
+int CVelmorApp::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (m_aboutWindow && !m_tipAsked &&
+        (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+         type == wxEVT_KEY_DOWN)) {
+        // The modal tip must not run inside the press's own handling.
+        m_tipAsked = true;
+        CallAfter([this] { ShowTipAtStartup(); });
+    }
+    return wxApp::FilterEvent(event);
+}
+
+// The tip dialog belongs to the main window: a hidden window of its own would keep the program
+// running after the main window closed.
+void CVelmorApp::ShowTipAtStartup() {
+    if (m_tipDialog) return;
+    m_tipDialog = new CTipOfTheDayDialog(GetTopWindow());
+    if (m_tipDialog->ShowAtStartup()) m_tipDialog->ShowModal();
+}
+
+void CVelmorApp::OnTipsOfTheDay() {
+    if (!m_tipDialog) m_tipDialog = new CTipOfTheDayDialog(GetTopWindow());
+    m_tipDialog->ShowModal();
+}
+
+void CVelmorApp::OnOptions() {
+    COptionDialog dialog(GetTopWindow());
+    dialog.ShowModal();
 }

@@ -205,13 +205,14 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
                    kCmdRestoreInitialShape, kCmdSetInitialShape, kCmdInfoBox, kCmdRoamCollision,
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
                    kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste, kCmdCreateVideo, kCmdSnapPhoto,
-                   kCmdAnimationEdit, kCmdMaterials, kCmdEnvironment}) {
+                   kCmdAnimationEdit, kCmdMaterials, kCmdEnvironment, kCmdOptions, kCmdAbout,
+                   kCmdTipsOfTheDay}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdOptions, kCmdUserGuide, kCmdAbout, kCmdTipsOfTheDay}) {
+    for (int id : {kCmdUserGuide}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;
         EXPECT_FALSE(state.barEnabled) << id;
@@ -224,45 +225,45 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onView = [&](wxCommandEvent&) { calls.push_back("view"); };
     auto onApp = [&](wxCommandEvent&) { calls.push_back("app"); };
     auto onDoc = [&](wxCommandEvent&) { calls.push_back("document"); };
-    const int options = wx_id(kCmdOptions);
-    view->Bind(wxEVT_MENU, onView, options);
-    EXPECT_TRUE(command_state(kCmdOptions).menuEnabled);
-    EXPECT_TRUE(command_state(kCmdOptions).barEnabled || !command_state(kCmdOptions).inBar);
-    g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, options);
-    wxTheApp->Bind(wxEVT_MENU, onApp, options);
+    const int unbound = wx_id(kCmdUserGuide);
+    view->Bind(wxEVT_MENU, onView, unbound);
+    EXPECT_TRUE(command_state(kCmdUserGuide).menuEnabled);
+    EXPECT_TRUE(command_state(kCmdUserGuide).barEnabled || !command_state(kCmdUserGuide).inBar);
+    g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, unbound);
+    wxTheApp->Bind(wxEVT_MENU, onApp, unbound);
     auto send = [](int id) {
         wxCommandEvent event(wxEVT_MENU, wx_id(id));
         event.SetEventObject(g_main_frame);
         return g_main_frame->GetEventHandler()->ProcessEvent(event);
     };
-    EXPECT_TRUE(send(kCmdOptions));
-    view->Unbind(wxEVT_MENU, onView, options);
-    EXPECT_TRUE(send(kCmdOptions));
-    g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, options);
-    EXPECT_TRUE(send(kCmdOptions));
+    EXPECT_TRUE(send(kCmdUserGuide));
+    view->Unbind(wxEVT_MENU, onView, unbound);
+    EXPECT_TRUE(send(kCmdUserGuide));
+    g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, unbound);
+    EXPECT_TRUE(send(kCmdUserGuide));
     EXPECT_EQ(calls, (std::vector<std::string>{"view", "document", "app"}));
-    wxTheApp->Unbind(wxEVT_MENU, onApp, options);
-    EXPECT_FALSE(command_state(kCmdOptions).menuEnabled);
-    EXPECT_FALSE(send(kCmdOptions));
+    wxTheApp->Unbind(wxEVT_MENU, onApp, unbound);
+    EXPECT_FALSE(command_state(kCmdUserGuide).menuEnabled);
+    EXPECT_FALSE(send(kCmdUserGuide));
 
     // A command of the 3D views goes to the view of the active tab, not to the others.
     auto* front = g_main_frame->GetLayoutWindow(kLayoutFrontView);
     calls.clear();
     auto onFront = [&](wxCommandEvent&) { calls.push_back("front"); };
     auto onPerspective = [&](wxCommandEvent&) { calls.push_back("perspective"); };
-    front->Bind(wxEVT_MENU, onFront, options);
-    view->Bind(wxEVT_MENU, onPerspective, options);
-    send(kCmdOptions);
+    front->Bind(wxEVT_MENU, onFront, unbound);
+    view->Bind(wxEVT_MENU, onPerspective, unbound);
+    send(kCmdUserGuide);
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(2);
-    send(kCmdOptions);
+    send(kCmdUserGuide);
     // The 2D tab has no 3D view: the views' commands are off there.
     g_main_frame->SetActiveObject(kLayout2DView);
     pump_events(2);
-    EXPECT_FALSE(send(kCmdOptions));
+    EXPECT_FALSE(send(kCmdUserGuide));
     EXPECT_EQ(calls, (std::vector<std::string>{"perspective", "front"}));
-    front->Unbind(wxEVT_MENU, onFront, options);
-    view->Unbind(wxEVT_MENU, onPerspective, options);
+    front->Unbind(wxEVT_MENU, onFront, unbound);
+    view->Unbind(wxEVT_MENU, onPerspective, unbound);
     g_main_frame->SetMenuBar(g_main_frame->Menu3D());
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
     pump_events(2);
