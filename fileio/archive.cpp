@@ -16,11 +16,69 @@ Archive Archive::fromBytes(std::vector<uint8_t> bytes) {
     Archive a(Mode::Load);
     a.data_ = std::move(bytes);
     a.in_ = a.data_.data();
-    a.in_size_ = a.data_.size();
+    a.in_size_ = a.total_size_ = a.data_.size();
     return a;
 }
 
 Archive Archive::toMemory() { return Archive(Mode::Store); }
+
+namespace {
+
+// Files from this size on are read while they are parsed; below it a thread does not pay.
+constexpr size_t kReadAlongFrom = size_t(8) << 20;
+constexpr size_t kReadChunk = size_t(4) << 20;
+constexpr uint64_t kReadDone = uint64_t(1) << 63;
+
+}  // namespace
+
+// The bytes that are there count up in `state`, whose top bit says the reading has ended (with
+// all of the file or, after an error or a file that shrank, with less).
+struct Archive::FileReader {
+    std::atomic<uint64_t> state{0};
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    ~FileReader() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+
+    void run(std::FILE* in, uint8_t* to, size_t size) {
+        size_t got = 0;
+        while (got < size && !stop) {
+            const size_t n = std::fread(to + got, 1, std::min(kReadChunk, size - got), in);
+            if (n == 0) break;
+            got += n;
+            state.store(got, std::memory_order_release);
+            state.notify_all();
+        }
+        std::fclose(in);
+        state.store(got | kReadDone, std::memory_order_release);
+        state.notify_all();
+    }
+};
+
+bool Archive::arrives(size_t n) {
+    if (n <= in_size_ - pos_) return true;
+    if (!reader_) return false;
+    for (;;) {
+        const uint64_t state = reader_->state.load(std::memory_order_acquire);
+        in_size_ = static_cast<size_t>(state & ~kReadDone);
+        if (n <= in_size_ - pos_) return true;
+        if (state & kReadDone) return false;
+        reader_->state.wait(state, std::memory_order_acquire);
+    }
+}
+
+bool Archive::needArriving(size_t n) {
+    if (ok_ && mode_ == Mode::Load && arrives(n)) return true;
+    ok_ = false;
+    return false;
+}
+
+void Archive::waitForAll() {
+    if (reader_) arrives(total_size_ - pos_);
+}
 
 Archive Archive::openRead(const std::string& path) {
     Archive a(Mode::Load);
@@ -39,11 +97,28 @@ Archive Archive::openRead(const std::string& path) {
     }
     const size_t n = static_cast<size_t>(size);
     a.file_.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
-    if (!a.file_ || (n > 0 && std::fread(a.file_.get(), 1, n, in) != n)) {
+    if (!a.file_) {
+        std::fclose(in);
+        a.ok_ = false;
+        return a;
+    }
+    a.in_ = a.file_.get();
+    a.total_size_ = n;
+    if (n >= kReadAlongFrom) {
+        a.reader_ = std::make_unique<FileReader>();
+        try {
+            a.reader_->thread = std::thread(&FileReader::run, a.reader_.get(), in, a.file_.get(), n);
+            return a;
+        } catch (const std::system_error&) {
+            a.reader_.reset();  // no thread to be had: read it here
+        }
+    }
+    if (n > 0 && std::fread(a.file_.get(), 1, n, in) != n) {
         a.file_.reset();
+        a.in_ = nullptr;
+        a.total_size_ = 0;
         a.ok_ = false;
     } else {
-        a.in_ = a.file_.get();
         a.in_size_ = n;
     }
     std::fclose(in);
@@ -69,14 +144,21 @@ Archive Archive::openWrite(const std::string& path) {
     return a;
 }
 
+Archive::Archive(Mode mode) : mode_(mode) {}
+
+Archive::Archive(Archive&& other) noexcept : mode_(other.mode_) { *this = std::move(other); }
+
 Archive& Archive::operator=(Archive&& other) noexcept {
     if (this == &other) return *this;
     abandon();
+    reader_.reset();  // it writes into the buffer about to go
     mode_ = other.mode_;
     data_ = std::move(other.data_);
     file_ = std::move(other.file_);
+    reader_ = std::move(other.reader_);
     in_ = std::exchange(other.in_, nullptr);
     in_size_ = std::exchange(other.in_size_, 0);
+    total_size_ = std::exchange(other.total_size_, 0);
     end_ = std::exchange(other.end_, 0);
     pos_ = std::exchange(other.pos_, 0);
     path_ = std::move(other.path_);
@@ -197,7 +279,7 @@ bool Archive::close() {
 
 void Archive::readHeader(bool rewind_on_zero) {
     g_file_version = 0;
-    if (in_size_ - pos_ >= 7 && std::memcmp(in_ + pos_, "ver", 3) == 0) {
+    if (arrives(7) && std::memcmp(in_ + pos_, "ver", 3) == 0) {
         const size_t start = pos_;
         pos_ += 3;
         g_file_version = readInt32();

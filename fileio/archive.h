@@ -1,10 +1,12 @@
 // The native archive: little-endian int32, IEEE doubles and floats, length-prefixed GBK texts and
 // raw bytes, with no markers. Reading works on the whole file in memory so that every count and
 // length can be checked against what is left; a short read sets a sticky failure and yields zeros.
+// A large file is read into memory by a thread of its own while the reader parses what has come.
 // Writing to a file goes in large chunks to a temporary file beside it that close() renames into
 // place, so a failed or abandoned write never empties or damages the file it replaces.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // The version being read or written (a date YYYYMMDD; 0 for a file without the "ver" header).
@@ -32,7 +35,7 @@ public:
     // file beside it cannot be made.
     static Archive openWrite(const std::string& path);
 
-    Archive(Archive&& other) noexcept : mode_(other.mode_) { *this = std::move(other); }
+    Archive(Archive&& other) noexcept;
     Archive& operator=(Archive&& other) noexcept;
     ~Archive();
 
@@ -61,7 +64,7 @@ public:
     }
     // n doubles in a row, the bulk form of readDouble; false (and zeros) when fewer are left.
     bool readDoubles(double* out, size_t n) {
-        if (n <= (in_size_ - pos_) / 8 && need(n * 8)) {
+        if (n <= remaining() / 8 && need(n * 8)) {
             take(out, n * 8);
             return true;
         }
@@ -78,7 +81,7 @@ public:
     // Reads an int32 count and checks it against 0..max and against the bytes left, each item
     // taking at least `min_item_bytes`; fails the archive and returns -1 when it does not fit.
     int32_t readCount(int32_t max, size_t min_item_bytes);
-    size_t remaining() const { return in_size_ - pos_; }
+    size_t remaining() const { return total_size_ - pos_; }
     size_t position() const { return pos_; }
     // Marks the archive failed (a reader found a value it cannot accept).
     void fail() { ok_ = false; }
@@ -99,7 +102,10 @@ public:
     // What a loading archive reads, or what a storing archive to memory holds.
     const std::vector<uint8_t>& bytes() const {
         if (mode_ == Mode::Store) data_.resize(end_);
-        if (file_ && data_.size() != in_size_) data_.assign(in_, in_ + in_size_);
+        if (file_ && data_.size() != total_size_) {
+            const_cast<Archive*>(this)->waitForAll();
+            data_.assign(in_, in_ + in_size_);
+        }
         return data_;
     }
 
@@ -120,12 +126,16 @@ private:
     // The format is little-endian like the host, so values are copied as they lie in memory.
     static_assert(std::endian::native == std::endian::little, "the archive copies values as they lie in memory");
 
-    explicit Archive(Mode mode) : mode_(mode) {}
+    explicit Archive(Mode mode);
     bool need(size_t n) {
         if (ok_ && mode_ == Mode::Load && n <= in_size_ - pos_) return true;
-        ok_ = false;
-        return false;
+        return needArriving(n);
     }
+    // need() past what the file's reader has brought so far: waits for more, or fails.
+    bool needArriving(size_t n);
+    // Whether n more bytes are there or will come, without failing the archive.
+    bool arrives(size_t n);
+    void waitForAll();
     void take(void* out, size_t n) {
         std::memcpy(out, in_ + pos_, n);
         pos_ += n;
@@ -153,8 +163,12 @@ private:
     // A file read by openRead, left uninitialised before the read fills it (clearing it first
     // cost as much as a tenth of opening a large scene).
     std::unique_ptr<uint8_t[]> file_;
+    // Fills file_ while it is read; declared after it so that it stops before the buffer goes.
+    struct FileReader;
+    std::unique_ptr<FileReader> reader_;
     const uint8_t* in_ = nullptr;  // what a loading archive reads: data_ or file_
-    size_t in_size_ = 0;
+    size_t in_size_ = 0;           // bytes of in_ that are there to read
+    size_t total_size_ = 0;        // bytes of the whole input
     std::vector<uint8_t> scratch_;  // appendSpace's room in an archive that does not store
     size_t end_ = 0;         // bytes held by a storing archive's buffer
     std::FILE* out_ = nullptr;  // the temporary file of a storing archive with a path

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <functional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "fileio/import_common.h"
 #include "fileio/object_records.h"
+#include "platform/parallel_runs.h"
 #include "platform/ui_services.h"
 
 namespace {
@@ -69,20 +69,9 @@ bool fill_binary(SceneObject& o, const FileBytes& data) {
     const char* triangles = data.data() + kHeaderSize + 4;
     // A large mesh is copied by several threads, each a run of triangles of the record, which is
     // not in the table yet: most of the time goes into the first writes to new memory.
-    constexpr uint32_t kPerThread = 1u << 17;
-    const uint32_t threads = std::clamp<uint32_t>(n / kPerThread, 1, std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> helpers;
-    for (uint32_t t = 1; t < threads; ++t) {
-        const uint32_t first = static_cast<uint32_t>(uint64_t(n) * t / threads);
-        const uint32_t last = static_cast<uint32_t>(uint64_t(n) * (t + 1) / threads);
-        try {
-            helpers.emplace_back(fill_triangles, std::ref(o), triangles, first, last);
-        } catch (const std::system_error&) {
-            fill_triangles(o, triangles, first, last);
-        }
-    }
-    fill_triangles(o, triangles, 0, static_cast<uint32_t>(uint64_t(n) / threads));
-    for (std::thread& t : helpers) t.join();
+    run_in_parallel(n, int64_t{1} << 17, [&](int64_t first, int64_t last) {
+        fill_triangles(o, triangles, static_cast<uint32_t>(first), static_cast<uint32_t>(last));
+    });
     return true;
 }
 

@@ -90,7 +90,7 @@ bool open_object_file(const std::string& path) {
     int32_t read_count = 0;
     for (int32_t k = 0; k < n; ++k) {
         SceneObject& record = slots.take(old_count + read_count);
-        if (!read_object_record(record, ar)) {
+        if (!read_object_record_unfinished(record, ar)) {
             slots.undo();
             g_current_object = nullptr;
             show_damaged_file_message(path);
@@ -109,8 +109,9 @@ bool open_object_file(const std::string& path) {
         show_damaged_file_message(path);
         return false;
     }
+    finish_object_records(g_scene_objects + old_count, read_count);
     g_scene_object_count = old_count + read_count;
-    // The records read have their extremes (read_object_record); the others are taken again.
+    // The records read have their extremes (finish_object_records); the others are taken again.
     for (int32_t i = 0; i < old_count; ++i) compute_object_bounds(&g_scene_objects[i]);
     merge_scene_bounds();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "animation/keyframes.h"
+#include "platform/parallel_runs.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -695,11 +696,24 @@ void write_object_record(const SceneObject& object, Archive& ar) {
                  layer_storable(object.texture2, object.uv2_faces, object.uv2, object.uv2_count, object));
 }
 
+bool read_object_record_unfinished(SceneObject& object, Archive& ar) {
+    return read_record(object, ar, Variant::ObjectFile, 0, 0, 0);
+}
+
+void finish_object_records(SceneObject* first, int32_t count) {
+    // Each record's shape, normals and extremes are its own: many records take all cores.
+    run_in_parallel(count, 64, [first](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            store_initial_shape(&first[i]);
+            compute_face_normals(&first[i]);
+            compute_object_bounds(&first[i]);
+        }
+    });
+}
+
 bool read_object_record(SceneObject& object, Archive& ar) {
-    if (!read_record(object, ar, Variant::ObjectFile, 0, 0, 0)) return false;
-    store_initial_shape(&object);
-    compute_face_normals(&object);
-    compute_object_bounds(&object);
+    if (!read_object_record_unfinished(object, ar)) return false;
+    finish_object_records(&object, 1);
     return true;
 }
 
@@ -863,8 +877,6 @@ bool read_objects_section(Archive& ar) {
         SceneObject& record = slots->take(place);
         if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
         if (g_file_version < 20041224) store_initial_shape(&record);
-        compute_face_normals(&record);
-        compute_object_bounds(&record);  // the scene's bounds take it below
         if (record.vertex_count == 0) {
             slots->giveBack();
             continue;
@@ -886,6 +898,14 @@ bool read_objects_section(Archive& ar) {
         }
     }
 
+    // Normals and bounds of each new record are its own: large sections finish them on all cores.
+    SceneObject* fresh = g_scene_objects + old_count;
+    run_in_parallel(read_count, 256, [fresh](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            compute_face_normals(&fresh[i]);
+            compute_object_bounds(&fresh[i]);  // the scene's bounds take it below
+        }
+    });
     g_scene_object_count = old_count + read_count;
     if (g_scene_object_count > 0) g_current_object = &g_scene_objects[g_scene_object_count - 1];
 

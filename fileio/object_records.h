@@ -38,6 +38,10 @@ int32_t read_object_count_header(Archive& ar);
 // textures and finishes it (initial shape, normals, bounds).
 void write_object_record(const SceneObject& object, Archive& ar);
 bool read_object_record(SceneObject& object, Archive& ar);
+// read_object_record in two steps, for a reader of many records: the records read, then
+// finished together (on several threads when there are many).
+bool read_object_record_unfinished(SceneObject& object, Archive& ar);
+void finish_object_records(SceneObject* first, int32_t count);
 
 // Scene variant. The writer empties the file name of a layer it does not store. The reader
 // reports progress as record `index` of `first`..`end` and leaves the finishing to its caller.

@@ -31,12 +31,6 @@ void matrix_multiply(Matrix4& m, const Matrix4& n) {
     }
 }
 
-void transform_point(Point5 p, const Matrix4& m, Point5& out) {
-    out.x = p.x * at(m, 0, 0) + p.y * at(m, 1, 0) + p.z * at(m, 2, 0) + at(m, 3, 0);
-    out.y = p.x * at(m, 0, 1) + p.y * at(m, 1, 1) + p.z * at(m, 2, 1) + at(m, 3, 1);
-    out.z = p.x * at(m, 0, 2) + p.y * at(m, 1, 2) + p.z * at(m, 2, 2) + at(m, 3, 2);
-}
-
 void matrix_identity(Matrix4& m) {
     for (int i = 0; i < 16; ++i) m.m[i] = (i % 5 == 0) ? 1.0 : 0.0;
 }

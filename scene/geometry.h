@@ -30,7 +30,13 @@ inline constexpr double kHalfPi = 1.5707963705062866;
 inline constexpr double kHalfDegree = 0.008726646502812704;
 
 void matrix_multiply(Matrix4& m, const Matrix4& n);
-void transform_point(Point5 p, const Matrix4& m, Point5& out);
+// Inline: whole meshes go through it point by point.
+inline void transform_point(Point5 p, const Matrix4& m, Point5& out) {
+    const double* a = m.m;  // row r, column c at a[4 * r + c]
+    out.x = p.x * a[0] + p.y * a[4] + p.z * a[8] + a[12];
+    out.y = p.x * a[1] + p.y * a[5] + p.z * a[9] + a[13];
+    out.z = p.x * a[2] + p.y * a[6] + p.z * a[10] + a[14];
+}
 void matrix_identity(Matrix4& m);
 void matrix_rotate_about_axis(Matrix4& m, Point5 centre, Point5 axis, double angle);
 void normalize_point(Point5 p, Point5& out);

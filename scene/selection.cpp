@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "render/render_globals.h"
@@ -133,10 +135,13 @@ void select_loaded_group(const CObjectGroup& group) {
     // share a name), so the list is gathered before it is allocated.
     std::vector<int32_t> numbers;
     if (g_scene_objects) {
+        // The objects by name once, in number order, so that a large group costs no more than
+        // one look at each object.
+        std::unordered_map<std::string_view, std::vector<int32_t>> by_name;
+        for (int32_t n = 1; n <= g_scene_object_count; ++n) by_name[g_scene_objects[n - 1].name].push_back(n);
         for (const std::string& member : group.members) {
-            for (int32_t n = 1; n <= g_scene_object_count; ++n) {
-                if (member == g_scene_objects[n - 1].name) numbers.push_back(n);
-            }
+            const auto named = by_name.find(member);
+            if (named != by_name.end()) numbers.insert(numbers.end(), named->second.begin(), named->second.end());
         }
     }
     ObjectSelection* s = ensure_object_selection();

@@ -205,3 +205,42 @@ TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {
     EXPECT_FALSE(unwritable.close());
     std::filesystem::remove_all(dir);
 }
+
+// A large file is read on a thread while the archive is parsed: every read, skip, count check
+// and move must see the file's own bytes, and an archive dropped half way must not write on.
+TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
+    const std::filesystem::path dir = temp_dir();
+    const std::string path = (dir / "large.bin").string();
+    constexpr int32_t kValues = 3 << 20;  // 12 MB of int32, past the size read on a thread
+    {
+        Archive w = Archive::openWrite(path);
+        w.writeHeader(20240101);
+        for (int32_t i = 0; i < kValues; ++i) w.writeInt32(i * 7);
+        w.writeText("末尾");
+        ASSERT_TRUE(w.close());
+    }
+    {
+        Archive r = Archive::openRead(path);
+        r.readHeader();
+        EXPECT_EQ(g_file_version, 20240101);
+        const size_t whole = r.remaining();
+        EXPECT_EQ(whole, size_t(kValues) * 4 + 4 + 4);  // the values, the text's count and bytes
+        EXPECT_EQ(r.readCount(INT32_MAX, 4), 0);  // the first value, checked against the whole file
+        Archive moved = std::move(r);
+        for (int32_t i = 1; i < kValues / 2; ++i) ASSERT_EQ(moved.readInt32(), i * 7) << i;
+        ASSERT_TRUE(moved.skip(size_t(kValues / 2 - 1) * 4));
+        EXPECT_EQ(moved.readInt32(), (kValues - 1) * 7);
+        EXPECT_EQ(moved.readText(), "末尾");
+        EXPECT_EQ(moved.remaining(), 0u);
+        EXPECT_TRUE(moved.ok());
+        EXPECT_EQ(moved.readInt32(), 0);
+        EXPECT_FALSE(moved.ok());
+    }
+    {
+        Archive whole = Archive::openRead(path);
+        EXPECT_EQ(whole.bytes().size(), std::filesystem::file_size(path));
+        Archive dropped = Archive::openRead(path);
+        dropped.readInt32();
+    }  // destroyed while their threads may still read
+    std::filesystem::remove_all(dir);
+}
