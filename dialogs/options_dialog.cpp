@@ -23,10 +23,10 @@
 namespace {
 
 constexpr const char* kSection = "OPTION";
-constexpr int kSpeedMin = 1, kSpeedMax = 800;
-constexpr int kAngleMin = 10, kAngleMax = 120;
-constexpr int kVolumeMin = 1, kVolumeMax = 10;
-constexpr int kDistanceMin = 10;
+constexpr int kSpeedMin = kTransformSpeedMin, kSpeedMax = kTransformSpeedMax;
+constexpr int kAngleMin = kViewAngleMin, kAngleMax = kViewAngleMax;
+constexpr int kVolumeMin = 1, kVolumeMax = kSoundVolumeMax;
+constexpr int kDistanceMin = kVisibleDistanceMin;
 
 // Each key is read through a 100-byte buffer and converted like atoi.
 long long read_option(const std::string& path, const char* key, const char* default_value) {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,15 +35,14 @@ void set3(float (&v)[3], double x, double y, double z) {
 }  // namespace
 
 void read_view_settings(const std::string& path) {
-    g_transform_speed = read_option(path, "TRANSFM_SPEED", "1") * 0.1;
+    g_transform_speed = std::clamp(read_option(path, "TRANSFM_SPEED", "1"), kTransformSpeedMin, kTransformSpeedMax) * 0.1;
     g_mipmap = read_option(path, "MIPMAP", "1") > 0 ? 1 : 0;
-    g_view_angle = static_cast<float>(read_option(path, "VIEW_ANGLE", "60"));
-    g_texture_size = read_option(path, "TEXTURE_SIZE", "128");
+    g_view_angle = static_cast<float>(std::clamp(read_option(path, "VIEW_ANGLE", "60"), kViewAngleMin, kViewAngleMax));
+    g_texture_size = std::clamp(read_option(path, "TEXTURE_SIZE", "128"), kTextureSizeMin, kTextureSizeMax);
     g_background_sound_on = read_option(path, "BACKGROUND_SOUND", "1") > 0 ? 1 : 0;
     g_full_screen = read_option(path, "FULL_SCREEN", "0") > 0 ? 1 : 0;
-    const int volume = read_option(path, "SOUND_VOLUME", "1");
-    g_sound_volume = volume < 0 ? 0 : volume;
-    g_visible_distance = read_option(path, "VISIBLE_DISTANCE", "16000");
+    g_sound_volume = std::clamp(read_option(path, "SOUND_VOLUME", "1"), 0, kSoundVolumeMax);
+    g_visible_distance = std::max(read_option(path, "VISIBLE_DISTANCE", "16000"), kVisibleDistanceMin);
 }
 
 void camera_to_world(const Camera& camera, const double p[3], double out[3]) {

@@ -31,8 +31,16 @@ extern Camera* g_active_camera;
 // Text of the current mode, shown in the status bar.
 extern std::string g_status_prompt;
 
+// The ranges the options allow; a settings file edited by hand is held to them.
+inline constexpr int kTransformSpeedMin = 1, kTransformSpeedMax = 800;
+inline constexpr int kViewAngleMin = 10, kViewAngleMax = 120;
+inline constexpr int kSoundVolumeMax = 10;
+inline constexpr int kVisibleDistanceMin = 10;
+inline constexpr int kTextureSizeMin = 128, kTextureSizeMax = 8192;
+
 // Reads TRANSFM_SPEED, MIPMAP, VIEW_ANGLE, TEXTURE_SIZE, BACKGROUND_SOUND, FULL_SCREEN,
-// SOUND_VOLUME and VISIBLE_DISTANCE from the settings file at `path`, with their defaults.
+// SOUND_VOLUME and VISIBLE_DISTANCE from the settings file at `path`, with their defaults,
+// each held to its range.
 void read_view_settings(const std::string& path);
 
 // Camera-space point turned by the orientation (no translation).

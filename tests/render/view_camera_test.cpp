@@ -214,6 +214,21 @@ TEST(ViewSettings, OptionKeysAndTheirDefaults) {
     EXPECT_EQ(g_sound_volume, 0);
     EXPECT_DOUBLE_EQ(g_visible_distance, 900);
 
+    // A file edited by hand cannot set a value the options refuse: each is held to its range.
+    std::ofstream(path) << "[OPTION]\nTRANSFM_SPEED=0\nVIEW_ANGLE=179\nTEXTURE_SIZE=0\nSOUND_VOLUME=99\n"
+                           "VISIBLE_DISTANCE=-5\n";
+    read_view_settings(path);
+    EXPECT_DOUBLE_EQ(g_transform_speed, kTransformSpeedMin * 0.1);
+    EXPECT_FLOAT_EQ(g_view_angle, kViewAngleMax);
+    EXPECT_EQ(g_texture_size, kTextureSizeMin);
+    EXPECT_EQ(g_sound_volume, kSoundVolumeMax);
+    EXPECT_DOUBLE_EQ(g_visible_distance, kVisibleDistanceMin);
+    std::ofstream(path) << "[OPTION]\nTRANSFM_SPEED=99999\nVIEW_ANGLE=1\nTEXTURE_SIZE=100000\n";
+    read_view_settings(path);
+    EXPECT_DOUBLE_EQ(g_transform_speed, kTransformSpeedMax * 0.1);
+    EXPECT_FLOAT_EQ(g_view_angle, kViewAngleMin);
+    EXPECT_EQ(g_texture_size, kTextureSizeMax);
+
     read_view_settings(missing);  // leave the defaults for the other tests
 }
 
