@@ -88,9 +88,129 @@ void box(double x1, double x2, double y1, double y2, double z1, double z2) {
     glEnd();
 }
 
-void label(const char* name, const Point5& at) {
-    draw_label_3d(kLabelFace, kLabelHeight, at, kLabelFirstColour, kLabelSecondColour, name);
-}
+// The labels of one drawing pass laid into one bitmap. glBitmap is a dear call (on Mesa each is
+// a texture upload and a draw of its own), and with blending off and the depth test off, as the
+// frame overlays draw labels, each label only lays its white bits over what is there, so the
+// union of the labels' bits at their raster positions gives the very pixels of drawing them one
+// by one. With blending on they are drawn one by one in their two colours.
+class LabelBatch {
+public:
+    LabelBatch() : batched_(!glIsEnabled(GL_BLEND) && !glIsEnabled(GL_DEPTH_TEST) && g_gl_text && g_gl_text->ok()) {
+        if (!batched_) return;
+        GLint mode = GL_RENDER;
+        glGetIntegerv(GL_RENDER_MODE, &mode);
+        if (mode == GL_SELECT) batched_ = false;  // names are pushed per label there
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+    }
+    LabelBatch(const LabelBatch&) = delete;
+    LabelBatch& operator=(const LabelBatch&) = delete;
+    ~LabelBatch() { flush(); }
+
+    void add(const char* name, const Point5& at) {
+        if (!batched_) {
+            draw_label_3d(kLabelFace, kLabelHeight, at, kLabelFirstColour, kLabelSecondColour, name);
+            return;
+        }
+        // The raster position glRasterPos3f would take; a point outside the view volume draws
+        // nothing.
+        const float p[3] = {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(-at.z)};
+        double eye[4], clip[4];
+        for (int r = 0; r < 4; ++r)
+            eye[r] = modelview_[r] * p[0] + modelview_[4 + r] * p[1] + modelview_[8 + r] * p[2] + modelview_[12 + r];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = projection_[r] * eye[0] + projection_[4 + r] * eye[1] + projection_[8 + r] * eye[2] +
+                      projection_[12 + r] * eye[3];
+        const double w = clip[3];
+        for (int k = 0; k < 3; ++k)
+            if (!(clip[k] >= -w && clip[k] <= w)) return;
+        if (w <= 0) return;
+        const double xw = viewport_[0] + (clip[0] / w + 1) * 0.5 * viewport_[2];
+        const double yw = viewport_[1] + (clip[1] / w + 1) * 0.5 * viewport_[3];
+        g_gl_text->createFont(kLabelFace, kLabelHeight, 1, 0, 0, 0);
+        const TextBitmap& bits = g_gl_text->render(name);
+        if (bits.bits.empty()) return;
+        // Where glBitmap puts the lower-left corner: the raster position less the origin (0, 2).
+        constexpr double kEpsilon = 1e-4;
+        Placed placed{static_cast<int>(std::floor(xw + kEpsilon)), static_cast<int>(std::floor(yw + kEpsilon - 2)),
+                      bits.rounded_width, bits.height, bits.bits};
+        placed_.push_back(std::move(placed));
+    }
+
+private:
+    struct Placed {
+        int x, y, width, height;  // width a multiple of 32
+        std::vector<uint8_t> bits;  // rows from the bottom, the leftmost pixel in the top bit
+    };
+
+    void flush() {
+        if (placed_.empty()) return;
+        // Only the viewport shows; the bitmap starts at its lower-left corner at the lowest.
+        int left = viewport_[0] + viewport_[2], bottom = viewport_[1] + viewport_[3], right = viewport_[0], top = viewport_[1];
+        for (const Placed& l : placed_) {
+            left = std::min(left, l.x);
+            bottom = std::min(bottom, l.y);
+            right = std::max(right, l.x + l.width);
+            top = std::max(top, l.y + l.height);
+        }
+        left = std::max(left, viewport_[0]);
+        bottom = std::max(bottom, viewport_[1]);
+        right = std::min(right, viewport_[0] + viewport_[2]);
+        top = std::min(top, viewport_[1] + viewport_[3]);
+        if (right <= left || top <= bottom) return;
+        const int width = (right - left + 31) / 32 * 32, height = top - bottom;
+        const size_t stride = static_cast<size_t>(width) / 8;
+        std::vector<uint8_t> canvas(stride * static_cast<size_t>(height), 0);
+        for (const Placed& l : placed_) {
+            const size_t from_stride = static_cast<size_t>(l.width) / 8;
+            for (int row = 0; row < l.height; ++row) {
+                const int y = l.y + row - bottom;
+                if (y < 0 || y >= height) continue;
+                uint8_t* to = canvas.data() + static_cast<size_t>(y) * stride;
+                const uint8_t* from = l.bits.data() + static_cast<size_t>(row) * from_stride;
+                for (size_t b = 0; b < from_stride; ++b) {
+                    if (!from[b]) continue;
+                    for (int bit = 0; bit < 8; ++bit) {
+                        if (!(from[b] & (0x80 >> bit))) continue;
+                        const int x = l.x + static_cast<int>(8 * b) + bit - left;
+                        if (x >= 0 && x < width) to[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                    }
+                }
+            }
+        }
+        // The raster position at the canvas's corner, through matrices that map window pixels,
+        // half a pixel in so that it lies inside the view volume even on the viewport's edge.
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(viewport_[0], viewport_[0] + viewport_[2], viewport_[1], viewport_[1] + viewport_[3], -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glColor3dv(kLabelSecondColour);
+        glRasterPos2d(left + 0.5, bottom + 0.5);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBitmap(width, height, 0.5f, 0.5f, 0, 0, canvas.data());
+        glPopClientAttrib();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        placed_.clear();
+    }
+
+    bool batched_;
+    double modelview_[16] = {}, projection_[16] = {};
+    GLint viewport_[4] = {};
+    std::vector<Placed> placed_;
+};
 
 bool has_cloth_sets() { return g_cloth_sets && g_cloth_set_count > 0; }
 
@@ -244,26 +364,29 @@ void draw_label_3d(const char* face, int height, Point5 p, const double first[3]
 
 void draw_object_labels() {
     if (!g_scene_objects) return;
+    LabelBatch labels;
     for (int n = 0; n < g_scene_object_count; ++n) {
         g_current_object = &g_scene_objects[n];
         if (g_current_object->visible != 0 && g_current_object->name_visible == 1)
-            label(g_current_object->name, g_current_object->centre);
+            labels.add(g_current_object->name, g_current_object->centre);
     }
 }
 
 void draw_wall_labels() {
+    LabelBatch labels;
     for (CWall& wall : g_walls.walls) {
         g_current_object = &wall.object;
-        if (wall.object.visible != 0 && wall.object.name_visible == 1) label(wall.object.name, wall.object.centre);
+        if (wall.object.visible != 0 && wall.object.name_visible == 1) labels.add(wall.object.name, wall.object.centre);
     }
 }
 
 void draw_character_labels() {
     if (!g_characters) return;
+    LabelBatch labels;
     for (int n = 0; n < g_character_count && n < kMaxCharacters; ++n) {
         const Character& c = g_characters[n];
         // An emptied slot keeps its name; it is no longer in the scene.
-        if (c.limb_count > 0 && c.visible == 1 && c.name_visible == 1) label(c.name, c.centre);
+        if (c.limb_count > 0 && c.visible == 1 && c.name_visible == 1) labels.add(c.name, c.centre);
     }
 }
 

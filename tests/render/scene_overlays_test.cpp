@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -197,6 +198,7 @@ TEST_F(OverlayTest, LabelsOfLabelledVisibleObjectsWallsAndCharactersEndInWhite) 
     g_characters[0].visible = g_characters[0].name_visible = 1;
     g_characters[0].limb_count = 1;
     g_characters[0].centre = {5, 50, 0, 0, 0};
+    std::snprintf(g_characters[0].name, sizeof g_characters[0].name, "人");
     g_characters[1].visible = g_characters[1].name_visible = 1;  // an empty slot: no label
 
     auto all_labels = [] {
@@ -205,7 +207,8 @@ TEST_F(OverlayTest, LabelsOfLabelledVisibleObjectsWallsAndCharactersEndInWhite) 
         draw_character_labels();
     };
     // Wall, object 甲, character. With blending each is drawn in both colours; opaque, the white
-    // drawing alone, since it covers the first one's pixels exactly.
+    // drawing alone, since it covers the first one's pixels exactly, and the labels of one pass
+    // as one bitmap.
     glEnable(GL_BLEND);
     Feedback fb = capture_feedback(all_labels);
     glDisable(GL_BLEND);
@@ -220,8 +223,32 @@ TEST_F(OverlayTest, LabelsOfLabelledVisibleObjectsWallsAndCharactersEndInWhite) 
     fb = capture_feedback(all_labels);
     bitmaps = fb.of(Kind::Bitmap);
     ASSERT_EQ(bitmaps.size(), 3u);
-    EXPECT_FLOAT_EQ(bitmaps[1].vertices[0].x, 15);
+    EXPECT_FLOAT_EQ(bitmaps[1].vertices[0].x, 15.5f);
     for (const auto& b : bitmaps) EXPECT_TRUE(colour_is(b.vertices[0], 1, 1, 1));
+
+    // One bitmap for all gives the pixels of one bitmap each, also for labels that overlap and
+    // labels cut by the window's edges.
+    add_quad("重叠", 12, 12, 22, 20)->name_visible = 1;
+    add_quad("边", 56, 56, 66, 66)->name_visible = 1;
+    add_quad("left", -6, 30, 2, 34)->name_visible = 1;
+    auto pixels = [&] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        all_labels();
+        std::vector<std::array<uint8_t, 3>> out;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const auto p = gl_.pixel(x, y);
+                out.push_back({p[0], p[1], p[2]});
+            }
+        return out;
+    };
+    const auto batched = pixels();
+    glEnable(GL_BLEND);  // blending that replaces: one draw per label
+    const auto one_by_one = pixels();
+    glDisable(GL_BLEND);
+    EXPECT_EQ(batched, one_by_one);
+    EXPECT_GT(std::count(batched.begin(), batched.end(), std::array<uint8_t, 3>{255, 255, 255}), 40);
 
     // In pixels the second, white drawing covers the first.
     glClearColor(0, 0, 0, 1);
