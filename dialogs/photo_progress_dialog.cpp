@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 
+#include "animation/keyframe_capture.h"
 #include "app/image_window.h"
 #include "app/main_frame.h"
 #include "dialogs/image_size_dialog.h"
@@ -30,6 +32,21 @@ namespace {
 std::map<const CVelmor3DView*, wxWeakRef<CPhotoProgressDialog>>& progress_windows() {
     static std::map<const CVelmor3DView*, wxWeakRef<CPhotoProgressDialog>> windows;
     return windows;
+}
+
+// Every progress window alive, so that a complete photo that none of them polls can be let go.
+std::set<const CPhotoProgressDialog*>& live_windows() {
+    static std::set<const CPhotoProgressDialog*> windows;
+    return windows;
+}
+
+// The hand-over of one photo: the view's background, camera and the view angle.
+void hand_view_to_tracer(CVelmor3DView& view, int* clothSetNumber) {
+    Camera& camera = view.GetCamera();
+    float* background = view.Background();
+    start_photo_render(clothSetNumber, &background[0], &background[1], &background[2], &camera.eye[0],
+                       &camera.eye[1], &camera.eye[2], &camera.target[0], &camera.target[1], &camera.target[2],
+                       &camera.up[0], &camera.up[1], &camera.up[2], &g_view_angle);
 }
 
 bool scene_is_empty() {
@@ -54,9 +71,13 @@ CPhotoProgressDialog::CPhotoProgressDialog(wxWindow* parent)
     cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
     Bind(wxEVT_TIMER, [this](wxTimerEvent& event) { OnTimer(event.GetId()); });
+    live_windows().insert(this);
 }
 
-CPhotoProgressDialog::~CPhotoProgressDialog() { m_timer.Stop(); }
+CPhotoProgressDialog::~CPhotoProgressDialog() {
+    m_timer.Stop();
+    live_windows().erase(this);
+}
 
 void CPhotoProgressDialog::setPictureName(const std::string& name) {
     m_pictureName = name;
@@ -158,11 +179,7 @@ void snap_photo(CVelmor3DView& view) {
     *raytracer_width_value() = dialog.m_width;
     *raytracer_height_value() = dialog.m_height;
     int mode = 1;
-    Camera& camera = view.GetCamera();
-    float* background = view.Background();
-    start_photo_render(&mode, &background[0], &background[1], &background[2], &camera.eye[0], &camera.eye[1],
-                       &camera.eye[2], &camera.target[0], &camera.target[1], &camera.target[2], &camera.up[0],
-                       &camera.up[1], &camera.up[2], &g_view_angle);
+    hand_view_to_tracer(view, &mode);
     start_photo_render_thread(name);
 
     if (slot) slot->Destroy();
@@ -172,4 +189,41 @@ void snap_photo(CVelmor3DView& view) {
     progress->Show();
     slot = progress;
     view.RenderNow();
+}
+
+bool ask_run_photo_size(std::string& base, std::string& suffix) {
+    if (!bind_raytracer()) {
+        message_box_ok("不能载入光线跟踪库 libraytracer.so.");
+        return false;
+    }
+    CImageSizeDialog::SetRaytracerValues(g_photo_quality, g_photo_progress, g_photo_cancel);
+    CImageSizeDialog dialog(nullptr);
+    dialog.SetAnimationOutput(1);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    *raytracer_width_value() = dialog.m_width;
+    *raytracer_height_value() = dialog.m_height;
+    split_photo_name(std::string(dialog.m_outputPath.utf8_str()), base, suffix);
+    return true;
+}
+
+bool photo_tracer_idle() {
+    if (!g_photo_progress) return false;
+    const float p = *g_photo_progress;
+    if (p == 0.0f) return true;
+    if (p < 1.0f) return false;
+    for (const CPhotoProgressDialog* window : live_windows())
+        if (window->Polling()) return false;
+    free_photo_render_data();
+    return *g_photo_progress == 0.0f;
+}
+
+void start_run_photo(CVelmor3DView& view, int* clothSetNumber, const std::string& pictureName,
+                     wxWeakRef<wxDialog>& window) {
+    hand_view_to_tracer(view, clothSetNumber);
+    start_photo_render_thread(pictureName);
+    if (window) window->Destroy();
+    auto* progress = new CPhotoProgressDialog(g_main_frame);
+    progress->setPictureName(pictureName);
+    progress->Show();
+    window = progress;
 }

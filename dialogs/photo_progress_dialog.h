@@ -5,6 +5,7 @@
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <ctime>
 #include <string>
@@ -52,6 +53,23 @@ private:
     wxTimer m_timer;
     bool m_initialised = false;
 };
+
+// The photos of a run of frames (keyframe playback, the simulation replay), one at a time.
+//
+// Binds the tracer and asks the size, quality and name of the run's pictures (the picture-size
+// dialog in its animation-output mode). On OK the size goes to the tracer and the name is split
+// into its stem and its extension with the dot (split_photo_name). False when the tracer cannot
+// be loaded (said) or the dialog was cancelled.
+bool ask_run_photo_size(std::string& base, std::string& suffix);
+// True when the tracer can take a run's next photo: none handed over, rendering, or complete and
+// waiting for its progress window. A complete photo that no progress window polls any more (its
+// window was cancelled or destroyed) is let go first, so that a run does not wait for it forever.
+bool photo_tracer_idle();
+// Hands the scene with cloth set *clothSetNumber to the tracer from the view's background and
+// camera, starts rendering `pictureName` on its thread, and puts a new shown progress window for
+// it in `window`, destroying the one there.
+void start_run_photo(CVelmor3DView& view, int* clothSetNumber, const std::string& pictureName,
+                     wxWeakRef<wxDialog>& window);
 
 // Snap A Photo of the view: refuses an empty scene, asks the picture size, quality and name,
 // hands the scene to the tracer with the view's background and camera, starts the render

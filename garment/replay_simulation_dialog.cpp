@@ -14,11 +14,14 @@
 #include <system_error>
 #include <vector>
 
+#include "animation/keyframe_capture.h"
 #include "animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
+#include "dialogs/photo_progress_dialog.h"
 #include "garment/cloth_records.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
+#include "render/raytracer_binding.h"
 #include "render/render_globals.h"
 #include "views/velmor_3d_view.h"
 
@@ -55,8 +58,6 @@ CReplaySimulationDialog::CReplaySimulationDialog(wxWindow* parent)
     m_fileEdit = new wxTextCtrl(this, id(IDC_FILE_NAME), "", wxDefaultPosition, wxSize(260, -1));
     m_bmpCheck = new wxCheckBox(this, id(IDC_BMP), "BMP");
     m_raytracingCheck = new wxCheckBox(this, id(IDC_RAYTRACING), utf8("照相"));
-    // Ray-traced frames need the ray tracer, which this build does not have.
-    m_raytracingCheck->Enable(false);
     m_repeatCheck = new wxCheckBox(this, id(IDC_REPEAT), utf8("重复"));
     m_frameRuler = new CTimeSlider(this, id(IDC_FRAME_RULER), CTimeSlider::kDrawLabels | CTimeSlider::kWholeLabels,
                                    CTimeSlider::kTicksTopLeft, wxDefaultPosition, wxSize(320, 48));
@@ -137,6 +138,7 @@ CReplaySimulationDialog::CReplaySimulationDialog(wxWindow* parent)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnBmp(); }, id(IDC_BMP));
+    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnRaytracing(); }, id(IDC_RAYTRACING));
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnRepeat(); }, id(IDC_REPEAT));
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer(); }, kTimerId);
     Bind(EVT_TIME_SLIDER_NOTIFY, [this](wxCommandEvent&) { OnHScroll(); }, id(IDC_FRAME_RULER));
@@ -151,6 +153,12 @@ CReplaySimulationDialog::CReplaySimulationDialog(wxWindow* parent)
 }
 
 CReplaySimulationDialog::~CReplaySimulationDialog() { m_timer.Stop(); }
+
+bool CReplaySimulationDialog::Destroy() {
+    m_timer.Stop();
+    if (m_photoWindow) m_photoWindow->Destroy();
+    return wxDialog::Destroy();
+}
 
 bool CReplaySimulationDialog::TakeValues() {
     ReplaySeries s = m_series;
@@ -168,6 +176,7 @@ bool CReplaySimulationDialog::TakeValues() {
     m_fileName = std::string(m_fileEdit->GetValue().utf8_str());
     m_playback.bmp_output = m_bmpCheck->GetValue() ? 1 : 0;
     m_playback.repeat = m_repeatCheck->GetValue() ? 1 : 0;
+    m_raytracing = m_raytracingCheck->GetValue() ? 1 : 0;
     return ok;
 }
 
@@ -181,6 +190,7 @@ void CReplaySimulationDialog::PutValues() {
     if (m_fileEdit->GetValue() != wxString::FromUTF8(m_fileName)) m_fileEdit->ChangeValue(wxString::FromUTF8(m_fileName));
     m_bmpCheck->SetValue(m_playback.bmp_output != 0);
     m_repeatCheck->SetValue(m_playback.repeat != 0);
+    m_raytracingCheck->SetValue(m_raytracing != 0);
     m_putting = false;
 }
 
@@ -231,6 +241,10 @@ void CReplaySimulationDialog::StopPlayback() {
 void CReplaySimulationDialog::Unload() {
     m_timer.Stop();
     m_playback.play_state = 0;
+    // A photo run is of the frames loaded: it ends with them.
+    m_raytracing = 0;
+    m_photoCounter = -1;
+    m_raytracingCheck->SetValue(false);
     // Only the frames this window loaded are freed: garments opened since stay.
     if (m_framesLoaded) {
         g_drawing_enabled = false;
@@ -394,6 +408,58 @@ void CReplaySimulationDialog::OnBmp() {
     PutValues();
 }
 
+void CReplaySimulationDialog::OnRaytracing() {
+    TakeValues();
+    // Switched off during a run: the run stops (the photo under way is still finished and saved)
+    // instead of going on as a plain playback.
+    if (!m_raytracing) {
+        if (Playing()) StopPlayback();
+        m_photoCounter = -1;
+        return;
+    }
+    // A run needs the frames to photograph; without them the box does not stay on, so that a
+    // later Play does not start a run whose pictures have no name.
+    if (g_cloth_set_count <= 0 || !m_framesLoaded) {
+        m_raytracing = 0;
+        PutValues();
+        return;
+    }
+    StopPlayback();
+    if (!ask_run_photo_size(m_photoBase, m_photoExtension)) {
+        m_raytracing = 0;
+        PutValues();
+        return;
+    }
+    m_raytracing = 1;
+    m_photoCounter = -1;
+    m_playback.play_state = 1;
+    m_playback.repeat = 0;
+    m_timer.Start(1);
+    PutValues();
+}
+
+void CReplaySimulationDialog::EndPhotoRun() {
+    StopPlayback();
+    m_raytracing = 0;
+    m_photoCounter = -1;
+    if (m_photoWindow) m_photoWindow->Destroy();
+    PutValues();
+}
+
+void CReplaySimulationDialog::PhotoTick() {
+    // One photo at a time: the next starts once the tracer has finished and saved the last.
+    if (m_photoCounter > g_cloth_set_count || !photo_tracer_idle()) return;
+    m_photoCounter = m_photoCounter == -1 ? 1 : m_photoCounter + 1;
+    g_photo_cloth_set_number = m_photoCounter;
+    if (m_photoCounter > g_cloth_set_count) return EndPhotoRun();
+    CVelmor3DView* view = ActiveView();
+    if (!view || !g_cloth_sets) return EndPhotoRun();
+    g_current_cloth_set = &g_cloth_sets[m_photoCounter - 1];
+    RepaintView();
+    const std::string picture = frame_photo_path(m_photoBase, m_photoCounter - 1, m_photoExtension);
+    start_run_photo(*view, &g_photo_cloth_set_number, picture, m_photoWindow);
+}
+
 void CReplaySimulationDialog::OnRepeat() { m_playback.repeat = m_repeatCheck->GetValue() ? 1 : 0; }
 
 std::string CReplaySimulationDialog::PictureName(int m) const {
@@ -401,6 +467,7 @@ std::string CReplaySimulationDialog::PictureName(int m) const {
 }
 
 void CReplaySimulationDialog::OnTimer() {
+    if (m_raytracing) return PhotoTick();
     const int shownFrame = m_series.current_frame;
     const ReplayTick tick = replay_tick(m_series, m_playback, m_frames);
     if (tick.stop) m_timer.Stop();

@@ -1,12 +1,14 @@
 // The replay window: plays a saved simulation back in the active 3D view, one frame per tick
 // of a 1 ms timer, forwards or backwards, once or repeatedly; steps and drags through the frames
-// on the frame ruler; and can write every shown frame as a BMP picture. Modeless, made by the
+// on the frame ruler; and can write every shown frame as a BMP picture or render each loaded
+// frame as a ray-traced photo, one after the other. Modeless, made by the
 // document's Play Back command; loading happens on the first play, and any change of the file
 // name, the frame numbers or the garment count stops the playback and frees the loaded frames.
 #pragma once
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <string>
 
@@ -58,6 +60,13 @@ public:
     int m_garmentCount = 1;
     ReplayPlayback m_playback;
     int m_framesLoaded = 0;
+    // The photo run: on while each loaded frame is photographed in turn; the 1-based cloth set
+    // being photographed (-1 before the first); the stem and extension of the pictures, which are
+    // named by the cloth set's place in the series from 0.
+    int m_raytracing = 0;
+    int m_photoCounter = -1;
+    std::string m_photoBase;
+    std::string m_photoExtension;
 
     // Window values into the members (a refused field stops with its prompt: false), and back.
     bool TakeValues();
@@ -84,12 +93,16 @@ public:
     void OnGarmentCountChange();
     void OnGarmentCountSpin(int direction);
     void OnBmp();
+    // The 照相 box: with frames loaded, asks the size and name of the photos and starts the run.
+    void OnRaytracing();
     void OnRepeat();
     // One playback step, as each tick of the timer runs it.
     void OnTimer();
     void StopPlayback();
     // Close: stops, frees the loaded frames, repaints the view and hides the window.
     void OnCancel();
+    // The photo window goes with this window.
+    bool Destroy() override;
 
     // CTimeRulerOwner: the ruler dragged to a frame.
     CTimeSlider& TimeSlider() override { return *m_frameRuler; }
@@ -101,9 +114,15 @@ public:
     // The folder the pictures go to (the work folder's 动画) and the picture of series frame m.
     std::string PictureName(int m) const;
     const ReplayFrames& Frames() const { return m_frames; }
+    // The progress window of the frame photographed last, null when none.
+    wxDialog* PhotoWindow() const { return m_photoWindow.get(); }
 
 private:
     void Play(int state);
+    // A photo run's tick: once the tracer is idle, the next loaded frame is photographed, and
+    // past the last one the run ends.
+    void PhotoTick();
+    void EndPhotoRun();
     // Stop, forget the frames and free every cloth set.
     void Unload();
     // The ruler's range from the series, its thumb at the current frame.
@@ -115,6 +134,7 @@ private:
 
     ReplayFrames m_frames;
     wxTimer m_timer;
+    wxWeakRef<wxDialog> m_photoWindow;
     CTimeSlider* m_frameRuler = nullptr;
     wxTextCtrl* m_firstEdit = nullptr;
     wxTextCtrl* m_currentEdit = nullptr;

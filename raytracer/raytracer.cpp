@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "garment/cloth_records.h"
+#include "raytracer/dxt_decode.h"
 #include "raytracer/tracer_scene.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
@@ -67,19 +68,28 @@ bool name_holds_mirror(const char* name, size_t size) {
     return lower.find("mirror") != std::string::npos;
 }
 
-// A copy of the picture of a texture entry; compressed entries and entries without pixels give
-// none (the surface keeps its colours).
+// The largest edge of a compressed texture that is decoded for a photo, as for every picture the
+// program reads; a larger one keeps the surface's colours.
+constexpr int kMaxDecodedEdge = 8192;
+
+// A copy of the picture of a texture entry, compressed entries decoded; entries without pixels
+// give none (the surface keeps its colours).
 const Texture* copy_texture(TracerScene& scene, const TextureImage* image) {
-    if (!image || !image->pixels || image->width <= 0 || image->height <= 0 || image->isCompressed()) return nullptr;
-    const int channels = image->format == kTextureFormatRgba ? 4 : image->format == kTextureFormatRgb ? 3 : 0;
-    if (channels == 0 || image->width > 65536 || image->height > 65536) return nullptr;
+    if (!image || !image->pixels || image->width <= 0 || image->height <= 0) return nullptr;
+    const bool compressed = image->isCompressed();
+    const int channels = compressed ? 4 : image->format == kTextureFormatRgba ? 4 : image->format == kTextureFormatRgb ? 3 : 0;
+    const int maxEdge = compressed ? kMaxDecodedEdge : 65536;
+    if (channels == 0 || image->width > maxEdge || image->height > maxEdge) return nullptr;
     auto found = scene.textureCopies.find(image);
     if (found != scene.textureCopies.end()) return found->second;
     auto texture = std::make_unique<Texture>();
     texture->width = image->width;
     texture->height = image->height;
     texture->channels = channels;
-    texture->pixels.assign(image->pixels, image->pixels + size_t(image->width) * image->height * channels);
+    if (compressed)
+        texture->pixels = raytracer::decode_dxt(image->format, image->pixels, image->width, image->height);
+    else
+        texture->pixels.assign(image->pixels, image->pixels + size_t(image->width) * image->height * channels);
     const Texture* out = texture.get();
     scene.textures.push_back(std::move(texture));
     scene.textureCopies[image] = out;
