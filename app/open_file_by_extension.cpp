@@ -1,10 +1,11 @@
 // Files handed over without a menu command open by their extension: pictures become hot spots or
 // textures by the folder they come from, models, meshes of other tools, light maps, centres and
-// scenes are read, motions are applied to the selection, sounds and videos are played and Flash
-// files refused. The path is used as given (names are case-sensitive here); only its extension is
+// scenes are read, motions are applied to the selection, sounds, videos and Flash files are
+// played. The path is used as given (names are case-sensitive here); only its extension is
 // compared without letter case.
 #include "app/main_frame.h"
 
+#include "app/flash_dialog.h"
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/video_window.h"
@@ -171,8 +172,6 @@ void select_move_tool(CMainFrame& frame) {
     frame.ProcessWindowEvent(move);
 }
 
-void refuse(const std::string& what) { message_box_ok("抱歉，还不能" + what + "."); }
-
 // The selected character (1-based number in the selection), or null.
 Character* selected_character() {
     if (!g_character_selection || !g_characters) return nullptr;
@@ -261,10 +260,8 @@ void CMainFrame::OpenFileByExtension(std::string path) {
         apply_object_motion(path);
     } else if (ext == ".kfm") {
         apply_character_motion(path);
-    } else if (ext == ".swf") {
-        message_box_ok("抱歉，本系统不能播放Shockwave Flash文件(*.swf).");
-    } else if (ext == ".flv") {
-        refuse("播放FLASH视频文件(*.flv)");
+    } else if (ext == ".swf" || ext == ".flv") {
+        play_flash_file(this, path, ext == ".flv");
     } else {
         message_box_ok("抱歉，不支持" + ext + "格式文件.");
     }

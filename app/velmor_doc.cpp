@@ -4,6 +4,7 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
+#include "app/browser_dialog.h"
 #include "app/environment_sheet.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
@@ -152,6 +153,7 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdWaistParameters, &CVelmorDoc::OnWaistParameters);
     BindCommand(kCmdEnvironment, &CVelmorDoc::OnEnvironment);
     BindCommand(kCmdMaterials, &CVelmorDoc::OnMaterials);
+    BindCommand(kCmdUserGuide, &CVelmorDoc::OnUserGuide);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
     auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
@@ -194,6 +196,8 @@ CVelmorDoc::CVelmorDoc() {
 
 CVelmorDoc::~CVelmorDoc() {
     OnCloseDocument();
+    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
+    g_user_guide_dialog = nullptr;
     free_glyph_table();
 }
 
@@ -458,6 +462,8 @@ void CVelmorDoc::OnMaterials() {
     g_status_prompt = "设置和调整材质";
     open_material_sheet(m_materialFrame);
 }
+
+void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
 
 void CVelmorDoc::OnWaistParameters() {
     if (!g_characters || g_character_count < 1 || !g_current_character) return;

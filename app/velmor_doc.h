@@ -75,6 +75,8 @@ public:
     void OnEnvironment();           // 32937
     // Makes the material sheet once, unlocks and loads every page and shows it on the body page.
     void OnMaterials();             // 32936
+    // Help > User Guide: the guide page of the work directory in the user guide window.
+    void OnUserGuide();             // 32943
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame

@@ -32,6 +32,8 @@ PACKAGES=(
   # read the written videos back (tests) and as the AVI benchmark's comparison
   libwxgtk-media3.2-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-x
   ffmpeg
+  # the user guide and the objects' web pages (wxWebView over WebKitGTK)
+  libwxgtk-webview3.2-dev
   # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
   imagemagick
 )

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/flash_dialog.h"
 #include "app/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
@@ -280,11 +281,11 @@ void CVelmor3DView::OnOpenScene() {
         }
         case 3:
             g_current_folder = folder_of(path);
-            message_box_ok("抱歉，本系统不能播放Shockwave Flash文件(*.swf).");
+            play_flash_file(this, path, false);
             break;
         case 4:
             g_current_folder = folder_of(path);
-            message_box_ok("抱歉，还不能播放FLASH视频文件(*.flv).");
+            play_flash_file(this, path, true);
             break;
         default:  // all files: nothing is read
             break;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/browser_dialog.h"
 #include "app/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "garment/cloth_records.h"
@@ -461,6 +462,9 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
             g_last_clicked_object = g_object_selection->objects[0];
         } else if (g_object_selection->objects[0] == g_last_clicked_object) {
             g_last_click_time = now;
+            const int n = g_last_clicked_object;
+            if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
+                open_object_web_page(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;

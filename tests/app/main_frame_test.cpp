@@ -206,13 +206,13 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
                    kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste, kCmdCreateVideo, kCmdSnapPhoto,
                    kCmdAnimationEdit, kCmdMaterials, kCmdEnvironment, kCmdOptions, kCmdAbout,
-                   kCmdTipsOfTheDay}) {
+                   kCmdTipsOfTheDay, kCmdUserGuide}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdUserGuide}) {
+    for (int id : {kCmdOpenImageFile}) {
         const CommandState state = command_state(id);
         EXPECT_FALSE(state.menuEnabled) << id;
         EXPECT_FALSE(state.barEnabled) << id;
@@ -225,10 +225,10 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onView = [&](wxCommandEvent&) { calls.push_back("view"); };
     auto onApp = [&](wxCommandEvent&) { calls.push_back("app"); };
     auto onDoc = [&](wxCommandEvent&) { calls.push_back("document"); };
-    const int unbound = wx_id(kCmdUserGuide);
+    const int unbound = wx_id(kCmdOpenImageFile);
     view->Bind(wxEVT_MENU, onView, unbound);
-    EXPECT_TRUE(command_state(kCmdUserGuide).menuEnabled);
-    EXPECT_TRUE(command_state(kCmdUserGuide).barEnabled || !command_state(kCmdUserGuide).inBar);
+    EXPECT_TRUE(command_state(kCmdOpenImageFile).menuEnabled);
+    EXPECT_TRUE(command_state(kCmdOpenImageFile).barEnabled || !command_state(kCmdOpenImageFile).inBar);
     g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, unbound);
     wxTheApp->Bind(wxEVT_MENU, onApp, unbound);
     auto send = [](int id) {
@@ -236,15 +236,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
         event.SetEventObject(g_main_frame);
         return g_main_frame->GetEventHandler()->ProcessEvent(event);
     };
-    EXPECT_TRUE(send(kCmdUserGuide));
+    EXPECT_TRUE(send(kCmdOpenImageFile));
     view->Unbind(wxEVT_MENU, onView, unbound);
-    EXPECT_TRUE(send(kCmdUserGuide));
+    EXPECT_TRUE(send(kCmdOpenImageFile));
     g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, unbound);
-    EXPECT_TRUE(send(kCmdUserGuide));
+    EXPECT_TRUE(send(kCmdOpenImageFile));
     EXPECT_EQ(calls, (std::vector<std::string>{"view", "document", "app"}));
     wxTheApp->Unbind(wxEVT_MENU, onApp, unbound);
-    EXPECT_FALSE(command_state(kCmdUserGuide).menuEnabled);
-    EXPECT_FALSE(send(kCmdUserGuide));
+    EXPECT_FALSE(command_state(kCmdOpenImageFile).menuEnabled);
+    EXPECT_FALSE(send(kCmdOpenImageFile));
 
     // A command of the 3D views goes to the view of the active tab, not to the others.
     auto* front = g_main_frame->GetLayoutWindow(kLayoutFrontView);
@@ -253,14 +253,14 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onPerspective = [&](wxCommandEvent&) { calls.push_back("perspective"); };
     front->Bind(wxEVT_MENU, onFront, unbound);
     view->Bind(wxEVT_MENU, onPerspective, unbound);
-    send(kCmdUserGuide);
+    send(kCmdOpenImageFile);
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(2);
-    send(kCmdUserGuide);
+    send(kCmdOpenImageFile);
     // The 2D tab has no 3D view: the views' commands are off there.
     g_main_frame->SetActiveObject(kLayout2DView);
     pump_events(2);
-    EXPECT_FALSE(send(kCmdUserGuide));
+    EXPECT_FALSE(send(kCmdOpenImageFile));
     EXPECT_EQ(calls, (std::vector<std::string>{"perspective", "front"}));
     front->Unbind(wxEVT_MENU, onFront, unbound);
     view->Unbind(wxEVT_MENU, onPerspective, unbound);

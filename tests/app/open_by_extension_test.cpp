@@ -142,7 +142,7 @@ TEST_F(OpenByExtension, EveryOtherExtensionGivesItsOutcome) {
         {"mesh.obj", ""},
         {"mesh.m2s", ""},
         {"clip.avi", "不能打开影音文件."},
-        {"movie.swf", "抱歉，本系统不能播放Shockwave Flash文件(*.swf)."},
+        {"movie.swf", nullptr},  // the Flash window says it cannot play it
         {"walk.kfm", nullptr},  // no character selected: nothing happens
         {"walk.ofm", nullptr},  // nothing selected
         {"camera.cam", "抱歉，不支持.cam格式文件."},

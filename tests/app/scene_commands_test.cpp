@@ -3,6 +3,7 @@
 // perspective view's pixels are checked.
 #include "file_command_fixture.h"
 
+#include "app/flash_dialog.h"
 #include "app/wx_ui_services.h"
 #include "fileio/body_files.h"
 #include "garment/cloth_file.h"
@@ -152,14 +153,16 @@ TEST_F(SceneCommands, OpenFollowsTheChosenFilterAndExtension) {
         EXPECT_EQ(ui.treeRebuilds, 1) << c.chosen;  // the closing steps run for every filter
         EXPECT_TRUE(g_drawing_enabled);
     }
-    // Flash movies cannot be played here: the user is told so, and the scene stays.
+    // Flash files go to the Flash window (which says a Shockwave movie cannot be played), and
+    // the scene stays.
     for (int filter : {3, 4}) {
         ui.reset();
         answer_file(dir / "movie.swf", filter);
         ASSERT_TRUE(send_command(kCmdOpenScene));
-        EXPECT_TRUE(has_message_containing(ui, "FLASH") || has_message_containing(ui, "Flash")) << filter;
+        EXPECT_TRUE(g_flash_dialog && g_flash_dialog->IsShown()) << filter;
         EXPECT_EQ(ui.treeRebuilds, 1);
     }
+    if (g_flash_dialog) g_flash_dialog->Hide();
 }
 
 TEST_F(SceneCommands, CancelAtTheSaveQuestionChangesNothing) {
