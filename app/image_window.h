@@ -8,6 +8,8 @@
 
 #include "render/image_file.h"
 
+class CDibImage;
+
 class CkvImage : public wxDialog, public CImageFile {
 public:
     explicit CkvImage(wxWindow* parent = nullptr);
@@ -30,6 +32,9 @@ public:
     // a message, when the sizes or formats differ or alpha lies outside 0..1.
     CkvImage* AlphaBlend(const CkvImage& other, float alpha) const;
 
+    // The picture of a 24-bit bitmap (rows and colours as it holds them), titled "New Scanned
+    // Image" and fitted; false for another depth, or after a message when memory runs out.
+    bool createFromDibImage(const CDibImage& dib);
     // Sizes the window around the picture and centres it over its owner.
     void fitWindowToImage();
     // Reverses the row order of `pixels`.

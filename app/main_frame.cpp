@@ -7,6 +7,10 @@
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "dialogs/space_ball_dialog.h"
+#include "dialogs/scan_source_dialog.h"
+#include "app/image_window.h"
+#include "render/dib_image.h"
+#include "views/space_mouse_motion.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
@@ -26,6 +30,7 @@
 #include "views/velmor_2d_view.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -196,7 +201,10 @@ CMainFrame::CMainFrame(std::unique_ptr<CVelmorDoc> document, CSingleDocTemplate*
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSpaceBallView(); }, wx_id(kCmdSpaceBallView));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Check(g_spaceball_moves_view == 0); }, wx_id(kCmdSpaceBallSelected));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Check(g_spaceball_moves_view == 1); }, wx_id(kCmdSpaceBallView));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnScanPhoto(); }, wx_id(kCmdScanPhoto));
+    m_spaceMouseTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnSpaceWareMessage(); });
     OnCreate();
+    OpenSpaceMouse();
 }
 
 void CMainFrame::OnSpaceBallSelected() {
@@ -213,7 +221,116 @@ void CMainFrame::OnSpaceBallView() {
     m_viewSpaceBall->Show();
 }
 
+// ---- Scanner and 3D mouse ----------------------------------------------------------------------
+
+namespace {
+
+// A picture of 2, 16 or 256 colours as 24-bit pixels (1-bit pixels from the high bit on, 4-bit
+// pixels high half first).
+bool palette_image_to_24_bits(const CDibImage& in, CDibImage& out) {
+    const int bits = in.bitCount();
+    if ((bits != 1 && bits != 4 && bits != 8) || !out.create(in.width(), in.height(), 24)) return false;
+    for (int y = 0; y < in.height(); ++y) {
+        const uint8_t* row = in.rowPointer(y);
+        for (int x = 0; x < in.width(); ++x) {
+            const int index = bits == 8 ? row[x]
+                              : bits == 4 ? (x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F)
+                                          : (row[x / 8] >> (7 - x % 8)) & 1;
+            out.setPixel24(x, y, in.paletteColour(index));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+wxSize scanned_picture_size(int width, int height) {
+    if (width <= 800 && height <= 600) return {width, height};
+    const double rw = width / 800.0, rh = height / 600.0;
+    if (rw > rh) return {800, int(height / rw)};
+    return {int(width / rh), 600};
+}
+
+void CMainFrame::OnScanPhoto() {
+    if (!isManagerLoaded() && !initTwain(this)) {
+        message_box_ok("Unable to load Twain Driver.");
+        return;
+    }
+    if (selectSource()) acquire(1);
+}
+
+int CMainFrame::userSelect(const std::vector<TwIdentity>& sources, int current) {
+    CScanSourceDialog dialog(this, sources, current);
+    if (dialog.ShowModal() != wxID_OK) return -1;
+    return dialog.Selection();
+}
+
+void CMainFrame::OnTwainImage(const DibBlock& dib, const TwImageInfo&) {
+    CDibImage image(&dib);
+    CDibImage colour;
+    const CDibImage* picture = &image;
+    if (!image.empty() && image.bitCount() != 24) {
+        if (palette_image_to_24_bits(image, colour)) picture = &colour;
+    }
+    if (picture->empty() || picture->bitCount() != 24) {
+        message_box_ok("扫描的图像不能显示.");
+        return;
+    }
+    wxWindow* owner = GetActiveView() ? GetActiveView() : this;
+    auto* window = new CkvImage(owner);
+    CVelmorDoc* document = GetDocument();
+    if (document) document->m_imageWindow = window;
+    if (!window->createFromDibImage(*picture)) {
+        window->Destroy();
+        if (document) document->m_imageWindow = nullptr;
+        return;
+    }
+    const wxSize size = scanned_picture_size(window->width, window->height);
+    if (size.x != window->width || size.y != window->height) window->resize(size.x, size.y);
+    window->Show();
+    window->Iconize(false);
+    window->Raise();
+    window->Refresh(true);
+    window->Refresh(false);
+}
+
+bool CMainFrame::OpenSpaceMouse() {
+    SetSpaceMouseSource(open_space_mouse());
+    return m_spaceMouse != nullptr;
+}
+
+void CMainFrame::SetSpaceMouseSource(std::unique_ptr<SpaceMouseSource> source) {
+    m_spaceMouse = std::move(source);
+    if (m_spaceMouse && !m_spaceMouseTimer.IsRunning()) m_spaceMouseTimer.Start(15);
+    if (!m_spaceMouse) m_spaceMouseTimer.Stop();
+}
+
+bool CMainFrame::OnSpaceWareMessage() {
+    SpaceMouseEvent event;
+    while (m_spaceMouse && m_spaceMouse->poll(event)) {
+        if (event.kind == SpaceMouseEvent::kButton) {
+            m_spaceMouseText = space_mouse_button_text(event.button, event.pressed);
+            if (IsShownOnScreen()) {
+                wxClientDC dc(this);
+                dc.DrawText(wxString::FromUTF8(m_spaceMouseText), 0, 0);
+            }
+        } else if (event.kind == SpaceMouseEvent::kMotion) {
+            OnSpaceMouseMotion(event);
+        }
+    }
+    return true;
+}
+
+void CMainFrame::OnSpaceMouseMotion(const SpaceMouseEvent& event) {
+    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
+    if (!view) view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(kLayoutPerspectiveView));
+    if (!view) return;
+    if (view->ViewIndex() == kViewPerspective) move_perspective_view_by_space_mouse(*view, event);
+    else view->OnSpaceMouseMotion(event.tx, event.ty, event.tz, event.rx, event.ry, event.rz);
+}
+
 CMainFrame::~CMainFrame() {
+    m_spaceMouseTimer.Stop();
     m_dock.UnInit();
     // The frame deletes the menu bar it shows; the other one is ours.
     delete (GetMenuBar() == m_menu2D ? m_menu3D : m_menu2D);

@@ -11,9 +11,12 @@
 #pragma once
 
 #include "app/smart_frame_wnd.h"
+#include "platform/space_mouse.h"
+#include "platform/twain_client.h"
 #include "views/view_host.h"
 
 #include <wx/aui/framemanager.h>
+#include <wx/timer.h>
 
 #include <map>
 #include <memory>
@@ -68,7 +71,11 @@ struct ResourceFormSetup {
 };
 const std::vector<ResourceFormSetup>& resource_form_setups();
 
-class CMainFrame : public CSmartFrameWnd, public CViewHost {
+// The size a scanned picture is shown at: up to 800 x 600 as it is, larger ones scaled by one
+// factor to fit into 800 x 600 (fractions dropped).
+wxSize scanned_picture_size(int width, int height);
+
+class CMainFrame : public CSmartFrameWnd, public CViewHost, public CTwainClient {
 public:
     // Bar ids; the windows get wx_id() of them.
     enum {
@@ -149,6 +156,27 @@ public:
     // The session ends: the window state is saved while every view still exists.
     void OnEndSession();
 
+    // Scanner and 3D mouse
+    // File > 扫描照片 (32991): the scanner layer started on first use ("Unable to load Twain
+    // Driver." when it cannot start), the source chosen in CScanSourceDialog, one picture scanned.
+    void OnScanPhoto();
+    // Each scanned picture: shown in a new image window owned by the active view and kept as the
+    // document's image window; pictures of 1, 4 or 8 bits become 24-bit ones through their table.
+    void OnTwainImage(const DibBlock& dib, const TwImageInfo& info) override;
+    int userSelect(const std::vector<TwIdentity>& sources, int current) override;
+    // Opens the 3D mouse (once, at window creation); false when there is none. While one is open
+    // a timer polls it.
+    bool OpenSpaceMouse();
+    // The device's pending events: button texts at the window's top-left corner, motion to
+    // OnSpaceMouseMotion. Always true.
+    bool OnSpaceWareMessage();
+    // Motion goes to the active 3D view, else to the perspective view; nothing without one.
+    virtual void OnSpaceMouseMotion(const SpaceMouseEvent& event);
+    // Replaces the device (null: none); the timer follows.
+    void SetSpaceMouseSource(std::unique_ptr<SpaceMouseSource> source);
+    const std::string& SpaceMouseText() const { return m_spaceMouseText; }
+    // End of scanner and 3D mouse
+
     wxSplitterWindow* Splitter() const { return m_splitter; }
     CCommandToolBar* MainToolBar() const { return m_mainToolBar; }
     CCommandToolBar* SideToolBar() const { return m_sideToolBar; }
@@ -197,6 +225,10 @@ private:
     CCommandToolBar* m_sideToolBar = nullptr;
     CCommandToolBar* m_comboToolBar = nullptr;
     CCommandToolBar* m_edit2DToolBar = nullptr;
+
+    std::unique_ptr<SpaceMouseSource> m_spaceMouse;
+    wxTimer m_spaceMouseTimer;
+    std::string m_spaceMouseText;
 
     // Colours of views not installed yet live here; index 0 is unused.
     float m_ownBackground[6][3] = {};

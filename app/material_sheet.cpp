@@ -1,6 +1,8 @@
 #include "app/material_sheet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <type_traits>
 
 #include <wx/button.h>
@@ -10,16 +12,22 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
+#include <wx/spinbutt.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
+#include "app/texture_preview.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "dialogs/texture_dialog.h"
+#include "dialogs/uv_editor_dialog.h"
+#include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -96,6 +104,7 @@ CMaterialPage::CMaterialPage(wxWindow* parent, const char* allLabel, bool wrapNu
     m_allBox = new wxCheckBox(this, wxID_ANY, text(allLabel));
     row->Add(m_allBox, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     m_active = new wxCheckBox(this, wxID_ANY, text("活跃的"));
+    m_active->SetValue(true);
     row->Add(m_active, 0, wxALIGN_CENTER_VERTICAL);
     m_column->Add(row, 0, wxALL, 6);
 
@@ -116,8 +125,8 @@ CMaterialPage::CMaterialPage(wxWindow* parent, const char* allLabel, bool wrapNu
     m_ambient = new wxButton(this, wxID_ANY, text("自发光色"));
     m_texture = new wxButton(this, wxID_ANY, text("贴图文件"));
     for (wxButton* b : {m_diffuse, m_ambient, m_texture}) buttons->Add(b, 0, wxRIGHT, 6);
-    // The UV editors come with their own windows; until then their buttons stay disabled.
-    auto* uv = new wxButton(this, wxID_ANY, text("UV图"));
+    // The pages with a UV editor (panels, objects) enable and bind it.
+    auto* uv = new wxButton(this, kUvEditorButtonId, text("UV图"));
     uv->Disable();
     buttons->Add(uv, 0, wxRIGHT, 6);
     m_textureName = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxSize(160, -1));
@@ -134,7 +143,11 @@ CMaterialPage::CMaterialPage(wxWindow* parent, const char* allLabel, bool wrapNu
         m_sliders[k]->Bind(wxEVT_SLIDER, [this](wxCommandEvent&) { OnSliders(); });
         sliders->Add(m_sliders[k]);
     }
-    m_column->Add(sliders, 0, wxALL, 6);
+    auto* look = new wxBoxSizer(wxHORIZONTAL);
+    look->Add(sliders, 0, wxRIGHT, 8);
+    m_preview = new CTexturePreview(this, wxID_ANY, [this] { return TextureFile(1); });
+    look->Add(m_preview, 0, wxALIGN_CENTER_VERTICAL);
+    m_column->Add(look, 0, wxALL, 6);
     SetSizer(m_column);
 
     m_diffuse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDiffuse(); });
@@ -159,7 +172,24 @@ void CMaterialPage::Lock(bool locked, bool nameToo) {
 
 void CMaterialPage::EnableItemChoice() {
     Lock(false, true);
+    // While every item is in scope the number and the name stay off, as the all-items box leaves them.
+    m_number->Enable(!m_all);
+    m_name->Enable(!m_all);
+    m_preview->Empty();
     Load();
+}
+
+std::string CMaterialPage::TextureFile(int layer) const {
+    std::string file;
+    with_first(PreviewTargets(), [&](auto& r) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, SceneObject>) {
+            if (layer == 2) file = r.texture2 ? r.texture2_file : "";
+            else file = r.texture1 ? r.texture1_file : "";
+        } else {
+            file = layer == 1 && r.texture ? r.texture_path : "";
+        }
+    });
+    return file;
 }
 
 void CMaterialPage::Load() {
@@ -184,12 +214,8 @@ void CMaterialPage::Load() {
     for (ClothPanel* p : t.panels) vertices += std::max(p->particle_count, 0), triangles += std::max(p->triangle_count, 0);
     m_vertices->SetLabel(wxString::Format("%lld", static_cast<long long>(vertices)));
     m_triangles->SetLabel(wxString::Format("%lld", static_cast<long long>(triangles)));
-    std::string texture;
-    with_first(TextureTargets(), [&](auto& r) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, SceneObject>) texture = r.texture1 ? r.texture1_file : "";
-        else texture = r.texture ? r.texture_path : "";
-    });
-    m_textureName->SetLabel(text(texture));
+    m_textureName->SetLabel(text(TextureFile(1)));
+    m_preview->Refresh();
     ExtraLoad();
     m_loading = false;
 }
@@ -201,7 +227,7 @@ void CMaterialPage::Colour(bool diffuse) {
         with_first(t, [&](auto& r) { start = colour_bytes(diffuse ? r.diffuse : r.ambient); });
     if (const auto chosen = material_colour_chooser()(this, start)) {
         // The records are looked up again: the dialog may have run while another command deleted some.
-        for_each_material(EditTargets(), [&](auto& r) { write_colour(diffuse ? r.diffuse : r.ambient, *chosen); });
+        for_each_material(MaterialTargets(), [&](auto& r) { write_colour(diffuse ? r.diffuse : r.ambient, *chosen); });
     }
     Redraw();
 }
@@ -213,7 +239,7 @@ void CMaterialPage::OnSliders() {
     if (m_loading) return;
     const MaterialSliders s{m_sliders[0]->GetValue(), m_sliders[1]->GetValue(), m_sliders[2]->GetValue(),
                             m_sliders[3]->GetValue()};
-    for_each_material(EditTargets(), [&](auto& r) { write_sliders(r, s); });
+    for_each_material(MaterialTargets(), [&](auto& r) { write_sliders(r, s); });
     Redraw();
 }
 
@@ -228,6 +254,7 @@ void CMaterialPage::OnActive() {
 void CMaterialPage::OnNumber(int number) {
     const int count = ItemCount();
     if (count < 1) return;
+    if (number == m_first + 1 || number == m_first - 1) OnNumberStep();
     number = std::clamp(number, 1, count);
     if (!ItemExists(number)) {
         message_box_ok(wxString::Format(text(kMissingObject), number).utf8_string());
@@ -255,28 +282,36 @@ void CMaterialPage::OnAllItems() {
 void CMaterialPage::OnName() {
     if (m_loading || !ItemExists(m_first)) return;
     SetItemName(utf8(m_name->GetValue()));
-    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(text(ItemName()));
+    // The record holds what fits its field (or what a uniqueness question made of it).
+    const wxString stored = text(ItemName());
+    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(stored);
+    if (m_name->GetValue() != stored) m_name->ChangeValue(stored);
     Redraw();
 }
 
-void CMaterialPage::OnTexture() {
-    const Targets first = TextureTargets();
+void CMaterialPage::OnTexture(int layer) {
+    CTexturePreview* preview = Preview(layer);
+    if (!preview) return;
+    preview->Empty();
     CTextureDialog dialog(this);
-    with_first(first, [&](auto& r) {
+    with_first(PreviewTargets(), [&](auto& r) {
+        const TextureImage* image = nullptr;
+        const char* file = "";
         if constexpr (std::is_same_v<std::decay_t<decltype(r)>, SceneObject>) {
-            if (r.texture1) {
-                dialog.m_fileName = text(r.texture1_file);
-                dialog.m_tilesAcross = r.texture1->tilesAcross;
-                dialog.m_tilesDown = r.texture1->tilesDown;
-            }
-        } else if (r.texture) {
-            dialog.m_fileName = text(r.texture_path);
-            dialog.m_tilesAcross = r.texture->tilesAcross;
-            dialog.m_tilesDown = r.texture->tilesDown;
+            image = layer == 2 ? r.texture2 : r.texture1;
+            file = layer == 2 ? r.texture2_file : r.texture1_file;
+        } else {
+            image = r.texture;
+            file = r.texture_path;
         }
+        if (!image) return;
+        dialog.m_fileName = text(file);
+        dialog.m_tilesAcross = image->tilesAcross;
+        dialog.m_tilesDown = image->tilesDown;
     });
     const wxString before = dialog.m_fileName;
     const int acrossBefore = dialog.m_tilesAcross, downBefore = dialog.m_tilesDown;
+    if (!before.empty()) preview->Load(utf8(before));
     if (dialog.ShowModal() != wxID_OK) return;
     const std::string file = utf8(dialog.m_fileName);
     if (!before.empty() && dialog.m_fileName.IsSameAs(before, false) && dialog.m_tilesAcross == acrossBefore &&
@@ -285,23 +320,44 @@ void CMaterialPage::OnTexture() {
     // A named picture that does not read keeps the texture the items had.
     if (!file.empty() && (!g_texture_manager || !g_texture_manager->getTexture(file))) {
         message_box_ok(file + "该文件已损坏，不能载入.");
+        preview->Empty();
         return;
     }
-    wxBusyCursor busy;
-    const Targets t = TextureTargets();
-    for (SceneObject* o : t.objects) {
-        if (file.empty()) {
-            o->texture1 = o->texture2 = nullptr;
-            o->texture1_file[0] = '\0';
-        } else {
-            apply_texture_file(file, dialog.m_tilesAcross, dialog.m_tilesDown, o);
+    const int across = dialog.m_tilesAcross, down = dialog.m_tilesDown;
+    {
+        wxBusyCursor busy;
+        // Looked up again: the dialog may have run while another command deleted some of them.
+        const Targets t = TextureTargets();
+        for (SceneObject* o : t.objects) {
+            if (!file.empty()) {
+                if (layer == 2) compute_texture_uv(file, across, down, o);
+                else apply_texture_file(file, across, down, o);
+                continue;
+            }
+            if (layer == 2 || m_clearBothLayers) {
+                o->texture2 = nullptr;
+                o->texture2_file[0] = '\0';
+            }
+            if (layer == 1) {
+                o->texture1 = o->texture1_frames = nullptr;
+                o->texture1_file[0] = '\0';
+            }
         }
-    }
-    for (ClothPanel* p : t.panels) {
-        copy_to_field(p->texture_path, file);
-        TextureImage* image = file.empty() ? nullptr : g_texture_manager->getTexture(file);
-        p->texture = p->texture_copy1 = single_texture(image, dialog.m_tilesAcross, dialog.m_tilesDown);
-        if (p->texture) lay_out_panel_texture(*p, false, dialog.m_tilesAcross, dialog.m_tilesDown);
+        for (ClothPanel* p : layer == 1 ? t.panels : std::vector<ClothPanel*>{}) {
+            p->texture = p->texture_copy1 = nullptr;
+            if (file.empty()) {
+                p->texture_path[0] = '\0';
+                continue;
+            }
+            p->texture_copy2 = nullptr;
+            copy_to_field(p->texture_path, file);
+            p->texture_copy1 = p->texture_copy2 = single_texture(g_texture_manager->getTexture(file), across, down);
+            if (!p->texture_copy1) continue;
+            p->texture = g_texture_manager->getTexture(file);
+            lay_out_panel_texture(*p, false, across, down);
+        }
+        if (file.empty()) preview->Empty();
+        else preview->Load(file);
     }
     Load();
     Redraw();
@@ -309,21 +365,90 @@ void CMaterialPage::OnTexture() {
 
 // ---- wall page --------------------------------------------------------------------------------
 
-CMaterialWallPropertyPage::CMaterialWallPropertyPage(wxWindow* parent) : CMaterialPage(parent, "所有墙", true) {
+namespace {
+
+// A number typed so far, read quietly: nullopt while the text is not (yet) a number.
+std::optional<double> quiet_number(wxTextCtrl* edit) {
+    double value = 0;
+    if (!edit->GetValue().Strip(wxString::both).ToCDouble(&value) || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Wall heights and thicknesses a field accepts; the spins never go below the lower end.
+constexpr double kWallSizeMin = 1.0;
+constexpr double kWallSizeMax = 100000.0;
+
+// A typed or stepped wall size into the wall: the mesh rebuilt now, or only marked for the next
+// rebuild (walls picked in the view are rebuilt when next drawn).
+void write_wall_size(CWall& wall, bool height, float value, bool rebuildNow) {
+    if (height) wall.setHeight(value);
+    else wall.setThickness(value);
+    wall.rebuild = true;
+    if (!rebuildNow) return;
+    wall.rebuildMesh();
+    wall.rebuild = false;
+}
+
+}  // namespace
+
+CMaterialWallPropertyPage::CMaterialWallPropertyPage(wxWindow* parent) : CMaterialPage(parent, "所有墙面", true) {
+    m_clearBothLayers = true;
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, text("高度")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    m_height = new wxTextCtrl(this, wxID_ANY, "300", wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
-    row->Add(m_height, 0, wxRIGHT, 8);
-    row->Add(new wxStaticText(this, wxID_ANY, text("厚度")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    m_thickness = new wxTextCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
-    row->Add(m_thickness, 0);
+    auto addSize = [&](const char* label, bool height) {
+        row->Add(new wxStaticText(this, wxID_ANY, text(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        auto* edit = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
+        auto* spin = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        bind_spin(spin, [this, height](int direction) { OnSizeSpin(height, -direction); });
+        edit->Bind(wxEVT_TEXT, [this, height](wxCommandEvent&) { OnSizeTyped(height); });
+        // Leaving a field that holds no usable size says so and shows the wall's size again.
+        auto check = [this, edit, height] {
+            double value = 0;
+            const FieldLimits limits{kWallSizeMin, kWallSizeMax};
+            if (!read_double_field(edit, value, &limits)) show_double_field(edit, height ? m_heightValue : m_thicknessValue);
+        };
+        edit->Bind(wxEVT_TEXT_ENTER, [check](wxCommandEvent&) { check(); });
+        bind_field_leave(edit, check);
+        row->Add(edit, 0);
+        row->Add(spin, 0, wxRIGHT, 8);
+        return edit;
+    };
+    m_height = addSize("高度:", true);
+    m_thickness = addSize("厚度:", false);
+    row->Add(new wxStaticText(this, wxID_ANY, text("墙面数目")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_wallCount = new wxStaticText(this, wxID_ANY, "0");
+    row->Add(m_wallCount, 0, wxALIGN_CENTER_VERTICAL);
     Column()->Add(row, 0, wxALL, 6);
-    for (wxTextCtrl* edit : {m_height, m_thickness}) {
-        edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSize(); });
-        edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { OnSize(); e.Skip(); });
+
+    auto* switches = new wxBoxSizer(wxHORIZONTAL);
+    struct WallSwitch {
+        ObjectSwitch which;
+        const char* label;
+        wxCheckBox** box;
+    };
+    const WallSwitch rows[] = {{ObjectSwitch::Visible, "可见", &m_visible},
+                               {ObjectSwitch::NameVisible, "名字可见", &m_nameVisible},
+                               {ObjectSwitch::BackFacesVisible, "背面可见", &m_backFaces}};
+    for (const WallSwitch& r : rows) {
+        *r.box = new wxCheckBox(this, wxID_ANY, text(r.label));
+        const ObjectSwitch which = r.which;
+        (*r.box)->Bind(wxEVT_CHECKBOX, [this, which](wxCommandEvent&) { OnSwitch(which); });
+        switches->Add(*r.box, 0, wxRIGHT, 8);
     }
+    m_visible->SetValue(true);
+    Column()->Add(switches, 0, wxALL, 6);
+    show_double_field(m_height, m_heightValue);
+    show_double_field(m_thickness, m_thicknessValue);
     // The wall's sliders write nothing: a wall's material comes with its texture.
     for (wxSlider* s : m_sliders) s->Disable();
+}
+
+wxCheckBox* CMaterialWallPropertyPage::Switch(ObjectSwitch which) const {
+    switch (which) {
+        case ObjectSwitch::Visible: return m_visible;
+        case ObjectSwitch::NameVisible: return m_nameVisible;
+        case ObjectSwitch::BackFacesVisible: return m_backFaces;
+        default: return nullptr;
+    }
 }
 
 int CMaterialWallPropertyPage::ItemCount() const { return static_cast<int>(g_walls.walls.size()); }
@@ -347,6 +472,21 @@ void CMaterialWallPropertyPage::OnActive() {
     Redraw();
 }
 
+void CMaterialWallPropertyPage::OnSwitch(ObjectSwitch which) {
+    if (m_loading) return;
+    const int on = Switch(which)->GetValue() ? 1 : 0;
+    for (CWall* w : walls_in_scope(m_first, m_all, true)) object_switch(w->object, which) = on;
+    Redraw();
+}
+
+void CMaterialWallPropertyPage::OnAllItems() {
+    m_all = m_allBox->GetValue();
+    if (m_all) m_first = 1;
+    m_number->Enable(!m_all);
+    m_name->Enable(!m_all);
+    Load();
+}
+
 std::string CMaterialWallPropertyPage::ItemName() const {
     const CWall* w = existing_wall(m_first);
     return w ? w->getName() : "";
@@ -359,63 +499,250 @@ void CMaterialWallPropertyPage::SetItemName(const std::string& name) {
 
 void CMaterialWallPropertyPage::Load() {
     CMaterialPage::Load();
-    if (const CWall* w = existing_wall(m_first)) {
-        m_height->ChangeValue(wxString::Format("%g", w->height));
-        m_thickness->ChangeValue(wxString::Format("%g", w->thickness));
+    m_loading = true;
+    // The picked walls when there are any, else every wall with the all-walls box, else the
+    // numbered one; the last wall's values stay shown.
+    const std::vector<CWall*> walls = walls_in_scope(m_first, m_all, false);
+    for (const CWall* w : walls) {
+        m_heightValue = w->height;
+        m_thicknessValue = w->thickness;
+        m_visible->SetValue(w->object.visible != 0);
+        m_nameVisible->SetValue(w->object.name_visible != 0);
+        m_backFaces->SetValue(w->object.back_faces_visible != 0);
     }
+    for (auto [edit, value] : {std::pair{m_height, m_heightValue}, std::pair{m_thickness, m_thicknessValue}}) {
+        const auto shown = quiet_number(edit);
+        if (!shown || *shown != value) show_double_field(edit, value);
+    }
+    m_wallCount->SetLabel(wxString::Format("%zu", walls.size()));
+    m_loading = false;
 }
 
-void CMaterialWallPropertyPage::OnSize() {
-    double height = 0, thickness = 0;
-    const CWall* w = existing_wall(m_first);
-    if (!w) return;
-    if (!m_height->GetValue().ToCDouble(&height) || !m_thickness->GetValue().ToCDouble(&thickness) || height <= 0 ||
-        thickness <= 0 || height > 1e6 || thickness > 1e6) {
-        // Out-of-range input: the wall keeps its size and the fields show it again.
-        Load();
-        return;
-    }
-    if (set_wall_size(m_first, static_cast<float>(height), static_cast<float>(thickness))) Redraw();
+void CMaterialWallPropertyPage::OnSizeTyped(bool height) {
+    if (m_loading) return;
+    const auto typed = quiet_number(height ? m_height : m_thickness);
+    if (!typed || *typed < kWallSizeMin || *typed > kWallSizeMax) return;
+    const float value = static_cast<float>(*typed);
+    (height ? m_heightValue : m_thicknessValue) = value;
+    // Walls picked in the view are only marked; the others are rebuilt now.
+    const bool picked = !g_walls.selectedWalls.empty();
+    for (CWall* w : walls_in_scope(m_first, m_all, false)) write_wall_size(*w, height, value, !picked);
+    Redraw();
+}
+
+void CMaterialWallPropertyPage::OnSizeSpin(bool height, int delta) {
+    float& value = height ? m_heightValue : m_thicknessValue;
+    value = static_cast<float>(std::clamp(static_cast<double>(value) - delta, kWallSizeMin, kWallSizeMax));
+    m_loading = true;
+    show_double_field(height ? m_height : m_thickness, value);
+    m_loading = false;
+    for (CWall* w : walls_in_scope(m_first, m_all, false)) write_wall_size(*w, height, value, true);
+    Redraw();
 }
 
 void CMaterialWallPropertyPage::SelectWall(int number) {
+    if (ItemCount() < 1) return;
     m_all = false;
-    m_first = m_last = std::clamp(number, 1, std::max(ItemCount(), 1));
+    m_first = m_last = std::clamp(number, 1, ItemCount());
     Load();
 }
 
 void CMaterialWallPropertyPage::ScopeToWall() {
     Lock(true, true);
     m_all = false;
+    m_preview->Empty();
     Load();
 }
 
 // ---- cloth page -------------------------------------------------------------------------------
 
+namespace {
+
+int first_set_garments() {
+    if (!g_cloth_sets || g_cloth_set_count < 1 || !g_cloth_sets[0].garments) return 0;
+    return std::clamp(g_cloth_sets[0].garment_count, 0, kMaxGarments);
+}
+
+// Garment `number` of the first cloth set, made current with its set; null past the table.
+Garment* current_first_set_garment(int number) {
+    if (number < 1 || number > first_set_garments()) return nullptr;
+    g_current_cloth_set = &g_cloth_sets[0];
+    g_current_garment = &g_cloth_sets[0].garments[number - 1];
+    return g_current_garment;
+}
+
+// The same garment and panel numbers in every cloth set (the loaded replay frames change together).
+std::vector<ClothPanel*> panels_in_every_set(int garment, int panel, bool allGarments, bool allPanels) {
+    std::vector<ClothPanel*> items;
+    if (!g_cloth_sets) return items;
+    for (int s = 0; s < std::max(g_cloth_set_count, 0); ++s) {
+        ClothSet& set = g_cloth_sets[s];
+        if (!set.garments) continue;
+        const int garments = std::clamp(set.garment_count, 0, kMaxGarments);
+        const int firstGarment = allGarments ? 1 : std::max(garment, 1);
+        const int lastGarment = allGarments ? garments : std::min(garment, garments);
+        for (int g = firstGarment; g <= lastGarment; ++g) {
+            Garment& gm = set.garments[g - 1];
+            if (!gm.panels) continue;
+            const int panels = std::clamp(gm.panel_count, 0, kMaxPanels);
+            const bool every = allGarments || allPanels;
+            for (int p = every ? 1 : std::max(panel, 1); p <= (every ? panels : std::min(panel, panels)); ++p)
+                items.push_back(&gm.panels[p - 1]);
+        }
+    }
+    return items;
+}
+
+// A panel set going or coming back: its particles stand still, velocities and forces cleared,
+// positions and texture coordinates kept.
+void still_panel(ClothPanel& panel) {
+    if (!panel.node_states) return;
+    Point5** arrays[] = {panel.velocities, panel.internal_forces, panel.external_forces, panel.cloth_collision_forces,
+                         panel.object_collision_forces};
+    for (int r = 0; r < panel.rows; ++r) {
+        if (!panel.node_states[r]) continue;
+        for (int c = 0; c < panel.columns; ++c) {
+            const int state = panel.node_states[r][c];
+            if (state < kNodeKey || state > kNodeHighestParticle) continue;
+            for (Point5** rows : arrays)
+                if (rows && rows[r]) rows[r][c].x = rows[r][c].y = rows[r][c].z = 0;
+        }
+    }
+}
+
+}  // namespace
+
 CMaterialClothPropertyPage::CMaterialClothPropertyPage(wxWindow* parent)
-    : CMaterialPage(parent, "所有面片集", false) {
+    : CMaterialPage(parent, "所有面片群", false) {
+    auto* garmentRow = new wxBoxSizer(wxHORIZONTAL);
+    garmentRow->Add(new wxStaticText(this, wxID_ANY, text("面片群 编号")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_garmentNumber = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS, 1, 1, 1);
+    garmentRow->Add(m_garmentNumber, 0, wxRIGHT, 8);
+    garmentRow->Add(new wxStaticText(this, wxID_ANY, text("名称")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_garmentName = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(160, -1));
+    garmentRow->Add(m_garmentName, 0, wxRIGHT, 8);
+    m_allPanelsBox = new wxCheckBox(this, wxID_ANY, text("所有面片"));
+    garmentRow->Add(m_allPanelsBox, 0, wxALIGN_CENTER_VERTICAL);
+    Column()->Insert(0, garmentRow, 0, wxLEFT | wxRIGHT | wxTOP, 6);
+    m_garmentNumber->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& e) { OnGarmentNumber(e.GetPosition()); });
+    m_garmentNumber->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (!m_loading && m_garmentNumber->GetValue() != m_garment) OnGarmentNumber(m_garmentNumber->GetValue());
+    });
+    m_garmentName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnGarmentName(); });
+    m_allPanelsBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnAllPanels(); });
+
     // In the order of the panels' fabric kinds.
     const wxString fabrics[] = {text("棉料"), text("丝绸"), text("皮质"), text("毛料"), text("化纤")};
     m_fabric = new wxRadioBox(this, wxID_ANY, text("材料"), wxDefaultPosition, wxDefaultSize, 5, fabrics, 5);
     m_fabric->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) { OnFabric(); });
     Column()->Add(m_fabric, 0, wxALL, 6);
+
+    // The UV editor of the panel in scope, made on first use and kept with the page.
+    if (wxWindow* uv = FindWindow(kUvEditorButtonId)) {
+        uv->Enable();
+        uv->Bind(wxEVT_BUTTON, [this, editor = std::make_shared<wxWeakRef<CPanelUVEditDialog>>()](wxCommandEvent&) {
+            open_panel_uv_editor(this, *editor, m_garment, m_first, m_all, m_allPanels);
+        });
+    }
 }
 
 void CMaterialClothPropertyPage::Load() {
+    const int garments = first_set_garments();
+    m_garment = std::clamp(m_garment, 1, std::max(garments, 1));
+    if (m_all) m_allPanels = true;
     CMaterialPage::Load();
-    const auto panels = panels_in_scope(m_garment, m_first, false, false);
+    m_loading = true;
+    m_garmentNumber->SetRange(1, std::max(garments, 1));
+    m_garmentNumber->SetValue(m_garment);
+    const Garment* g = garments >= m_garment ? &g_cloth_sets[0].garments[m_garment - 1] : nullptr;
+    m_garmentName->ChangeValue(g ? text(g->name) : wxString());
+    m_allPanelsBox->SetValue(m_allPanels);
+    const auto panels = panels_in_scope(m_all ? 1 : m_garment, m_allPanels ? 1 : m_first, false, false);
     const int kind = panels.empty() ? 0 : panels.front()->fabric_kind;
     m_fabric->SetSelection(kind >= 0 && kind <= 4 ? kind : 0);
+    m_loading = false;
+}
+
+void CMaterialClothPropertyPage::LockChoice(bool garmentLocked, bool panelLocked, bool boxesLocked) {
+    m_garmentNumber->Enable(!garmentLocked);
+    m_garmentName->Enable(!garmentLocked);
+    m_number->Enable(!panelLocked);
+    m_name->Enable(!panelLocked);
+    m_allBox->Enable(!boxesLocked);
+    m_allPanelsBox->Enable(!boxesLocked && !m_all);
+}
+
+void CMaterialClothPropertyPage::EnableItemChoice() {
+    LockChoice(m_all, m_all || m_allPanels, false);
+    m_preview->Empty();
+    Load();
 }
 
 void CMaterialClothPropertyPage::OnFabric() {
+    if (m_loading) return;
     for (ClothPanel* p : EditTargets().panels) apply_fabric_preset(*p, m_fabric->GetSelection());
     Redraw();
 }
 
+void CMaterialClothPropertyPage::OnActive() {
+    const int on = m_active->GetValue() ? 1 : 0;
+    for (ClothPanel* p : EditTargets().panels) {
+        p->simulate = on;
+        still_panel(*p);
+    }
+    Redraw();
+}
+
+void CMaterialClothPropertyPage::OnGarmentNumber(int number) {
+    if (m_loading || m_all) return;
+    const int garments = first_set_garments();
+    if (garments < 1) return;
+    m_garment = std::clamp(number, 1, garments);
+    current_first_set_garment(m_garment);
+    m_preview->Empty();
+    Load();
+}
+
+void CMaterialClothPropertyPage::OnGarmentName() {
+    if (m_loading) return;
+    Garment* g = current_first_set_garment(m_garment);
+    if (!g) return;
+    copy_to_field(g->name, utf8(m_garmentName->GetValue()));
+    ensure_unique_garment_names(m_garment);
+    // The question may have run while another command emptied the table.
+    g = current_first_set_garment(m_garment);
+    if (!g) return;
+    const wxString stored = text(g->name);
+    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(stored);
+    if (m_garmentName->GetValue() != stored) m_garmentName->ChangeValue(stored);
+}
+
+void CMaterialClothPropertyPage::OnAllItems() {
+    m_all = m_allBox->GetValue();
+    if (m_all) {
+        m_allPanels = true;
+    } else {
+        m_garment = 1;
+    }
+    LockChoice(m_all, m_all || m_allPanels, false);
+    Load();
+}
+
+void CMaterialClothPropertyPage::OnAllPanels() {
+    if (m_loading) return;
+    if (m_all) {
+        // Every garment takes every panel.
+        m_allPanelsBox->SetValue(true);
+        return;
+    }
+    m_allPanels = m_allPanelsBox->GetValue();
+    m_first = 1;
+    LockChoice(false, m_allPanels, false);
+    Load();
+}
+
 int CMaterialClothPropertyPage::ItemCount() const {
-    if (!g_cloth_sets || g_cloth_set_count < 1 || !g_cloth_sets[0].garments) return 0;
-    const int garments = std::clamp(g_cloth_sets[0].garment_count, 0, kMaxGarments);
+    const int garments = first_set_garments();
     if (m_garment < 1 || m_garment > garments || !g_cloth_sets[0].garments[m_garment - 1].panels) return 0;
     return std::clamp(g_cloth_sets[0].garments[m_garment - 1].panel_count, 0, kMaxPanels);
 }
@@ -428,33 +755,47 @@ CMaterialPage::Targets CMaterialClothPropertyPage::EditTargets() const {
     return t;
 }
 
+CMaterialPage::Targets CMaterialClothPropertyPage::MaterialTargets() const {
+    Targets t;
+    t.panels = panels_in_every_set(m_garment, m_first, m_all, m_allPanels);
+    return t;
+}
+
 std::string CMaterialClothPropertyPage::ItemName() const {
     const auto panels = panels_in_scope(m_garment, m_first, false, false);
     return panels.empty() ? "" : panels.front()->name;
 }
 
 void CMaterialClothPropertyPage::SetItemName(const std::string& name) {
-    for (ClothPanel* p : panels_in_scope(m_garment, m_first, false, false)) copy_to_field(p->name, name);
+    const auto panels = panels_in_scope(m_garment, m_first, false, false);
+    if (panels.empty() || !current_first_set_garment(m_garment)) return;
+    copy_to_field(panels.front()->name, name);
+    ensure_unique_garment_names(m_garment);
 }
 
 void CMaterialClothPropertyPage::SelectPanel(int garment, int panel) {
-    m_garment = std::max(garment, 1);
+    m_all = m_allPanels = false;
+    m_garment = std::clamp(garment, 1, std::max(first_set_garments(), 1));
+    if (current_first_set_garment(m_garment)) g_current_garment_number = m_garment;
     m_first = m_last = std::clamp(panel, 1, std::max(ItemCount(), 1));
+    m_preview->Empty();
+    Load();
+}
+
+void CMaterialClothPropertyPage::ScopeToGarment(bool wholeGarment) {
     m_all = false;
+    m_allPanels = wholeGarment;
+    m_last = m_first;
+    current_first_set_garment(m_garment);
+    // Locked to what the opener picked: only the picked item's name stays editable.
+    LockChoice(true, true, true);
+    m_garmentName->Enable(wholeGarment);
+    m_name->Enable(!wholeGarment);
+    m_preview->Empty();
     Load();
 }
 
-void CMaterialClothPropertyPage::ScopeToGarment(bool locked) {
-    m_allPanels = locked;
-    Lock(locked, true);
-    Load();
-}
-
-void CMaterialClothPropertyPage::ScopeToPanel(bool locked) {
-    m_allPanels = false;
-    Lock(!locked, false);
-    Load();
-}
+void CMaterialClothPropertyPage::ScopeToPanel(bool wholeGarment) { ScopeToGarment(wholeGarment); }
 
 // ---- object page ------------------------------------------------------------------------------
 
@@ -486,21 +827,42 @@ CMaterialObjectPropertyPage::CMaterialObjectPropertyPage(wxWindow* parent)
         box->Bind(wxEVT_CHECKBOX, [this, which](wxCommandEvent&) { OnSwitch(which); });
         switches->Add(box);
     }
+    // Before any object is shown: what a new object has on.
+    for (ObjectSwitch on : {ObjectSwitch::Visible, ObjectSwitch::Texture1Visible, ObjectSwitch::Texture2Visible,
+                            ObjectSwitch::RepeatAnimation})
+        m_switches[static_cast<int>(on)]->SetValue(true);
     Column()->Add(switches, 0, wxALL, 6);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, text("动态贴图间隙")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    m_interval = new wxSpinCtrlDouble(this, wxID_ANY, "0.04", wxDefaultPosition, wxSize(140, -1), wxSP_ARROW_KEYS, 0, 9999,
-                                      0.04, 0.01);
-    m_interval->SetDigits(2);
-    m_interval->Bind(wxEVT_SPINCTRLDOUBLE, [this](wxSpinDoubleEvent& e) { OnInterval(e.GetValue()); });
-    row->Add(m_interval, 0, wxRIGHT, 8);
+    m_interval = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(90, -1));
+    show_double_field(m_interval, m_intervalValue);
+    m_interval->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnInterval(); });
+    auto* intervalSpin = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    bind_spin(intervalSpin, [this](int direction) { OnIntervalSpin(-direction); });
+    row->Add(m_interval, 0);
+    row->Add(intervalSpin, 0, wxRIGHT, 8);
     row->Add(new wxStaticText(this, wxID_ANY, text("链接")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_webPage = new wxTextCtrl(this, wxID_ANY, " ", wxDefaultPosition, wxSize(180, -1));
-    m_webPage->SetMaxLength(500);
+    m_webPage->SetMaxLength(kObjectLinkPathSize - 1);
     m_webPage->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnWebPage(); });
-    row->Add(m_webPage, 1);
+    row->Add(m_webPage, 1, wxRIGHT, 4);
+    m_browse = new wxButton(this, wxID_ANY, text("浏览"));
+    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+    row->Add(m_browse, 0);
     Column()->Add(row, 0, wxALL, 6);
+
+    // The second texture layer with its own preview, and the number of objects in the scene.
+    auto* layer2 = new wxBoxSizer(wxHORIZONTAL);
+    m_texture2 = new wxButton(this, wxID_ANY, text("贴图文件2"));
+    m_texture2->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTexture(2); });
+    layer2->Add(m_texture2, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    m_preview2 = new CTexturePreview(this, wxID_ANY, [this] { return TextureFile(2); });
+    layer2->Add(m_preview2, 0, wxRIGHT, 12);
+    layer2->Add(new wxStaticText(this, wxID_ANY, text("物体总数目")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_objectCount = new wxStaticText(this, wxID_ANY, "0");
+    layer2->Add(m_objectCount, 0, wxALIGN_CENTER_VERTICAL);
+    Column()->Add(layer2, 0, wxALL, 6);
 
     auto* flips = new wxBoxSizer(wxHORIZONTAL);
     struct Flip {
@@ -518,10 +880,21 @@ CMaterialObjectPropertyPage::CMaterialObjectPropertyPage(wxWindow* parent)
         });
         flips->Add(b, 0, wxRIGHT, 4);
     }
-    auto* uv2 = new wxButton(this, wxID_ANY, text("UV图"));
-    uv2->Disable();
+    auto* uv2 = new wxButton(this, kUvEditorSecondButtonId, text("UV图"));
     flips->Add(uv2);
     Column()->Add(flips, 0, wxALL, 6);
+
+    // Two UV editors, each made on first use and kept with the page; the first is aimed at the
+    // object in scope, the second shows whatever it holds.
+    for (int id : {kUvEditorButtonId, kUvEditorSecondButtonId}) {
+        wxWindow* uv = FindWindow(id);
+        if (!uv) continue;
+        uv->Enable();
+        uv->Bind(wxEVT_BUTTON, [this, id, editor = std::make_shared<wxWeakRef<CObjectUVEditDialog>>()](wxCommandEvent&) {
+            const auto [first, last] = range_of(*this, ItemCount());
+            open_object_uv_editor(this, *editor, id == kUvEditorButtonId, first, last);
+        });
+    }
 }
 
 int CMaterialObjectPropertyPage::ItemCount() const { return used_objects(); }
@@ -538,6 +911,18 @@ CMaterialPage::Targets CMaterialObjectPropertyPage::EditTargets() const {
 
 CMaterialPage::Targets CMaterialObjectPropertyPage::TextureTargets() const { return Targets{selected_objects(), {}}; }
 
+CMaterialPage::Targets CMaterialObjectPropertyPage::PreviewTargets() const {
+    std::vector<SceneObject*> items = selected_objects();
+    if (items.empty())
+        if (SceneObject* o = existing_object(m_all ? 1 : m_first)) items.push_back(o);
+    return Targets{items, {}};
+}
+
+void CMaterialObjectPropertyPage::OnNumberStep() {
+    // Stepping to another object leaves the view's selection, which would otherwise take the edits.
+    if (g_object_selection) clear_object_selection();
+}
+
 std::string CMaterialObjectPropertyPage::ItemName() const {
     const SceneObject* o = existing_object(m_first);
     return o ? o->name : "";
@@ -550,8 +935,12 @@ void CMaterialObjectPropertyPage::ExtraLoad() {
     if (items.empty()) return;
     SceneObject& o = *items.front();
     for (const SwitchRow& r : kSwitchRows) m_switches[static_cast<int>(r.which)]->SetValue(object_switch(o, r.which) != 0);
-    m_interval->SetValue(o.frame_interval);
+    m_intervalValue = o.frame_interval;
+    double shown = 0;
+    if (!m_interval->GetValue().ToCDouble(&shown) || shown != m_intervalValue) show_double_field(m_interval, m_intervalValue);
     m_webPage->ChangeValue(text(o.link_path));
+    m_objectCount->SetLabel(wxString::Format("%d", used_objects()));
+    m_preview2->Refresh();
 }
 
 void CMaterialObjectPropertyPage::OnSwitch(ObjectSwitch which) {
@@ -560,9 +949,38 @@ void CMaterialObjectPropertyPage::OnSwitch(ObjectSwitch which) {
     Redraw();
 }
 
-void CMaterialObjectPropertyPage::OnInterval(double value) {
-    const double interval = typed_interval(value);
-    for (SceneObject* o : EditTargets().objects) o->frame_interval = interval;
+void CMaterialObjectPropertyPage::OnInterval() {
+    if (m_loading || m_interval->GetValue().Strip(wxString::both).empty()) return;
+    double value = 0;
+    const FieldLimits limits{0, 9999};
+    if (!read_double_field(m_interval, value, &limits)) return;
+    m_intervalValue = typed_interval(value);
+    for (SceneObject* o : EditTargets().objects) o->frame_interval = m_intervalValue;
+    Redraw();
+}
+
+void CMaterialObjectPropertyPage::OnIntervalSpin(int delta) {
+    m_intervalValue = step_interval(m_intervalValue, delta);
+    m_loading = true;
+    show_double_field(m_interval, m_intervalValue);
+    m_loading = false;
+    for (SceneObject* o : EditTargets().objects) o->frame_interval = m_intervalValue;
+    Redraw();
+}
+
+void CMaterialObjectPropertyPage::OnBrowse() {
+    FileChooserRequest request;
+    request.filter = "网页文件 (*.htm)|*.htm|网页文件 (*.html)|*.html|所有文件 (*.*)|*.*|";
+    // The work folder's page folder, whatever the case of its name on disk.
+    const std::string pages = join_path(g_app_path, "HTM");
+    request.folder = find_local_path(pages).value_or(pages);
+    request.fileName = "*.htm";
+    const auto choice = ui_services().chooseFileToOpen(request);
+    if (!choice) return;
+    // The full path of the chosen file is the link, as far as the field holds it.
+    m_webPage->ChangeValue(text(choice->path));
+    write_web_page(EditTargets().objects, choice->path);
+    Load();
     Redraw();
 }
 
@@ -580,6 +998,7 @@ void CMaterialObjectPropertyPage::SelectObject(int number) {
 
 void CMaterialObjectPropertyPage::ScopeToObject() {
     Lock(true, false);
+    m_preview->Empty();
     m_all = false;
     m_last = m_first;
     if (SceneObject* o = existing_object(m_first)) g_current_object = o;
@@ -588,12 +1007,15 @@ void CMaterialObjectPropertyPage::ScopeToObject() {
 
 void CMaterialObjectPropertyPage::ScopeToObjectGroup() {
     Lock(true, true);
+    m_preview->Empty();
     Load();
 }
 
 // ---- body page --------------------------------------------------------------------------------
 
 namespace {
+
+constexpr int kMaxCharacterNumber = 200;
 
 Character* existing_character(int number) {
     return g_characters && number >= 1 && number <= used_characters() ? &g_characters[number - 1] : nullptr;
@@ -602,7 +1024,19 @@ Character* existing_character(int number) {
 }  // namespace
 
 CMaterialCharacterPropertyPage::CMaterialCharacterPropertyPage(wxWindow* parent)
-    : CMaterialPage(parent, "所有段", false) {
+    : CMaterialPage(parent, "所有枝体", false) {
+    m_clearBothLayers = true;
+    auto* characterRow = new wxBoxSizer(wxHORIZONTAL);
+    characterRow->Add(new wxStaticText(this, wxID_ANY, text("角色 编号")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    // The field takes 1..200; the number is then held to the characters there are.
+    m_characterNumber =
+        new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS, 1, kMaxCharacterNumber, 1);
+    characterRow->Add(m_characterNumber, 0);
+    m_characterNumber->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent& e) { OnCharacterNumber(e.GetPosition()); });
+    m_characterNumber->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (!m_loading && m_characterNumber->GetValue() != m_character) OnCharacterNumber(m_characterNumber->GetValue());
+    });
+    Column()->Insert(0, characterRow, 0, wxLEFT | wxRIGHT | wxTOP, 6);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, text("角色名称")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     m_characterName = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(160, -1));
@@ -622,6 +1056,7 @@ CMaterialCharacterPropertyPage::CMaterialCharacterPropertyPage(wxWindow* parent)
 void CMaterialCharacterPropertyPage::Load() {
     CMaterialPage::Load();
     m_loading = true;
+    m_characterNumber->SetValue(m_character);
     if (const Character* c = existing_character(m_character)) {
         m_characterName->ChangeValue(text(c->name));
         m_characterVisible->SetValue(c->visible != 0);
@@ -682,16 +1117,39 @@ void CMaterialCharacterPropertyPage::SelectCharacter(int character) {
     Load();
 }
 
+void CMaterialCharacterPropertyPage::OnCharacterNumber(int number) {
+    if (m_loading || used_characters() < 1) return;
+    m_character = std::clamp(number, 1, used_characters());
+    g_current_character = &g_characters[m_character - 1];
+    m_first = std::clamp(m_first, 1, std::max(ItemCount(), 1));
+    m_last = m_all ? ItemCount() : m_first;
+    m_preview->Empty();
+    Load();
+}
+
+void CMaterialCharacterPropertyPage::EnableItemChoice() {
+    m_characterNumber->Enable();
+    m_characterName->Enable();
+    CMaterialPage::EnableItemChoice();
+}
+
 void CMaterialCharacterPropertyPage::SelectSegment(int segment) {
+    m_all = false;
     m_first = m_last = std::clamp(segment, 1, std::max(ItemCount(), 1));
     const auto segments = segments_in_scope(m_character, m_first, false);
     if (!segments.empty()) g_current_object = segments.front();
     Load();
 }
 
-void CMaterialCharacterPropertyPage::ScopeToSelection(bool locked) {
-    m_all = locked;
+void CMaterialCharacterPropertyPage::ScopeToSelection(bool whole) {
+    m_all = whole;
+    if (whole) m_first = 1;
     Lock(true, false);
+    m_characterNumber->Disable();
+    // The whole character: its own name; one segment: the segment's.
+    m_characterName->Enable(whole);
+    m_name->Enable(!whole);
+    m_preview->Empty();
     Load();
 }
 

@@ -19,7 +19,8 @@ class wxNotebook;
 class wxRadioBox;
 class wxSlider;
 class wxSpinCtrl;
-class wxSpinCtrlDouble;
+class wxSpinButton;
+class CTexturePreview;
 class wxStaticText;
 class wxTextCtrl;
 struct ClothPanel;
@@ -43,7 +44,7 @@ public:
     CMaterialPage(wxWindow* parent, const char* allLabel, bool wrapNumbers);
 
     // Enables the number, name and all-items controls again and loads the page.
-    void EnableItemChoice();
+    virtual void EnableItemChoice();
     // Reloads the controls from the current item.
     virtual void Load();
 
@@ -61,15 +62,19 @@ public:
     wxSlider* Slider(int k) const { return m_sliders[k]; }
     wxStaticText* VertexCount() const { return m_vertices; }
     wxStaticText* TriangleCount() const { return m_triangles; }
+    wxButton* TextureButton() const { return m_texture; }
+    // The painted preview of texture layer 1 (2 on the object page only; null elsewhere).
+    virtual CTexturePreview* Preview(int layer = 1) const { return layer == 1 ? m_preview : nullptr; }
 
     void OnDiffuse();
     void OnAmbient();
     void OnSliders();
     virtual void OnActive();
     void OnNumber(int number);
-    void OnAllItems();
+    virtual void OnAllItems();
     void OnName();
-    void OnTexture();
+    // The texture dialog for layer 1 or 2 and its application to the page's texture scope.
+    void OnTexture(int layer = 1);
 
 protected:
     // Items 1..ItemCount() are numbered; an item that does not exist reports it.
@@ -80,6 +85,14 @@ protected:
     virtual Targets EditTargets() const = 0;
     // Records of the texture button: the object page narrows them to an active selection.
     virtual Targets TextureTargets() const { return EditTargets(); }
+    // Records the colours and sliders reach: the cloth page adds the replay frames' panels.
+    virtual Targets MaterialTargets() const { return EditTargets(); }
+    // The item whose texture the preview shows and the texture dialog starts from.
+    virtual Targets PreviewTargets() const { return TextureTargets(); }
+    // The texture file of that item on `layer`, "" when it has no texture there.
+    std::string TextureFile(int layer) const;
+    // A step of the number spin (not a typed number) is about to change the item.
+    virtual void OnNumberStep() {}
     virtual std::string ItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
     virtual void ExtraLoad() {}
@@ -100,6 +113,9 @@ protected:
     wxStaticText* m_textureName = nullptr;
     wxSlider* m_sliders[4] = {};
     wxSizer* m_column = nullptr;
+    CTexturePreview* m_preview = nullptr;
+    // No texture chosen: the wall and body pages clear both layers, the others the edited one.
+    bool m_clearBothLayers = false;
     bool m_loading = false;
 
 private:
@@ -113,8 +129,17 @@ public:
     void ScopeToWall();
     void Load() override;
     wxTextCtrl* HeightEdit() const { return m_height; }
-    void OnSize();
+    wxTextCtrl* ThicknessEdit() const { return m_thickness; }
+    // The mesh switches: visible, name visible, back faces visible.
+    wxCheckBox* Switch(ObjectSwitch which) const;
+    wxStaticText* WallCount() const { return m_wallCount; }
+    // A typed height (or thickness): selected walls are marked for a rebuild, the others rebuilt.
+    void OnSizeTyped(bool height);
+    // A spin step of -delta (at least 1), every wall in scope rebuilt at once.
+    void OnSizeSpin(bool height, int delta);
+    void OnSwitch(ObjectSwitch which);
     void OnActive() override;
+    void OnAllItems() override;
 
 protected:
     int ItemCount() const override;
@@ -128,6 +153,12 @@ protected:
 private:
     wxTextCtrl* m_height = nullptr;
     wxTextCtrl* m_thickness = nullptr;
+    wxCheckBox* m_visible = nullptr;
+    wxCheckBox* m_nameVisible = nullptr;
+    wxCheckBox* m_backFaces = nullptr;
+    wxStaticText* m_wallCount = nullptr;
+    float m_heightValue = 220.0f;
+    float m_thicknessValue = 20.0f;
 };
 
 class CMaterialClothPropertyPage : public CMaterialPage {
@@ -137,18 +168,33 @@ public:
     void ScopeToGarment(bool locked);
     void ScopeToPanel(bool locked);
     void Load() override;
+    void EnableItemChoice() override;
     wxRadioBox* Fabric() const { return m_fabric; }
+    wxSpinCtrl* GarmentNumber() const { return m_garmentNumber; }
+    wxTextCtrl* GarmentName() const { return m_garmentName; }
+    wxCheckBox* AllPanels() const { return m_allPanelsBox; }
     void OnFabric();
+    void OnGarmentNumber(int number);
+    void OnGarmentName();
+    void OnAllPanels();
+    void OnAllItems() override;
+    // Active also stills the panels: velocities and every force of their particles become 0.
+    void OnActive() override;
     int m_garment = 1;
     bool m_allPanels = false;
 
 private:
+    void LockChoice(bool garmentLocked, bool panelLocked, bool boxesLocked);
     wxRadioBox* m_fabric = nullptr;
+    wxSpinCtrl* m_garmentNumber = nullptr;
+    wxTextCtrl* m_garmentName = nullptr;
+    wxCheckBox* m_allPanelsBox = nullptr;
 
 protected:
     int ItemCount() const override;
     bool ItemExists(int number) const override;
     Targets EditTargets() const override;
+    Targets MaterialTargets() const override;
     std::string ItemName() const override;
     void SetItemName(const std::string& name) override;
 };
@@ -161,8 +207,18 @@ public:
     void ScopeToObjectGroup();
     wxCheckBox* Switch(ObjectSwitch which) const { return m_switches[static_cast<int>(which)]; }
     void OnSwitch(ObjectSwitch which);
-    void OnInterval(double value);
+    CTexturePreview* Preview(int layer = 1) const override { return layer == 2 ? m_preview2 : m_preview; }
+    wxButton* Texture2Button() const { return m_texture2; }
+    wxTextCtrl* IntervalEdit() const { return m_interval; }
+    wxTextCtrl* WebPageEdit() const { return m_webPage; }
+    wxButton* BrowseButton() const { return m_browse; }
+    wxStaticText* ObjectCount() const { return m_objectCount; }
+    void OnInterval();
+    // The interval spin: 0.01 a step, never below 0.01.
+    void OnIntervalSpin(int delta);
     void OnWebPage();
+    // A web page file chosen in the file dialog becomes the objects' link.
+    void OnBrowse();
 
 protected:
     int ItemCount() const override;
@@ -172,13 +228,20 @@ protected:
     Targets TextureTargets() const override;
     std::string ItemName() const override;
     void SetItemName(const std::string& name) override;
+    Targets PreviewTargets() const override;
     void ExtraLoad() override;
+    void OnNumberStep() override;
     bool ColourStartsFromItem(bool diffuse) const override { return !diffuse; }
 
 private:
     wxCheckBox* m_switches[8] = {};
-    wxSpinCtrlDouble* m_interval = nullptr;
+    wxTextCtrl* m_interval = nullptr;
+    double m_intervalValue = 0.04;
     wxTextCtrl* m_webPage = nullptr;
+    wxButton* m_browse = nullptr;
+    wxButton* m_texture2 = nullptr;
+    CTexturePreview* m_preview2 = nullptr;
+    wxStaticText* m_objectCount = nullptr;
 };
 
 class CMaterialCharacterPropertyPage : public CMaterialPage {
@@ -194,11 +257,16 @@ public:
     wxCheckBox* CharacterNameVisible() const { return m_nameVisible; }
     wxCheckBox* RepeatAnimation() const { return m_repeat; }
     wxTextCtrl* CharacterName() const { return m_characterName; }
+    wxSpinCtrl* CharacterNumber() const { return m_characterNumber; }
+    void EnableItemChoice() override;
+    // A typed or stepped character number, held to the characters there are.
+    void OnCharacterNumber(int number);
     int m_character = 1;
 
 private:
     void OnCharacterSwitches();
     void OnCharacterName();
+    wxSpinCtrl* m_characterNumber = nullptr;
     wxCheckBox* m_segmentVisible = nullptr;
     wxCheckBox* m_characterVisible = nullptr;
     wxCheckBox* m_nameVisible = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/doc_template.h"
 #include "app/main_frame.h"
+#include "app/player_frame.h"
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "dialogs/max_import_dialog.h"
@@ -66,6 +67,14 @@ bool CVelmorApp::OnInit() {
     }
 
     LoadStdProfileSettings();
+
+    // `zelvik --player`: the presentation player in a window of its own instead of the editor.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == "--player") {
+            SetTopWindow(new CPlayerFrame);
+            SetMainWindowTitle();
+            return true;
+        }
 
     m_docTemplate = std::make_unique<CSingleDocTemplate>(
         kDocTemplateId, kDocumentStrings, [] { return std::make_unique<CVelmorDoc>(); },

@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/menu_commands.h"
 #include "render/anim_edit_ruler.h"
@@ -31,10 +32,31 @@ CAnimationEditDialog::CAnimationEditDialog(wxWindow* parent)
               wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW) {
     g_show_grid_2d = 0;
     auto* panel = new wxPanel(this);
+    std::vector<wxWindow*> keyWindows = {this, panel};
     for (int i = 0; i < 4; ++i)
-        new wxCheckBox(panel, kBoxes[i].id, wxString::FromUTF8(kBoxes[i].label), wxPoint(6, 10 + 28 * i));
+        keyWindows.push_back(
+            new wxCheckBox(panel, kBoxes[i].id, wxString::FromUTF8(kBoxes[i].label), wxPoint(6, 10 + 28 * i)));
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { TransferDataFromWindow(); });
     m_child = new CAnimationEditWnd(panel);
+    // Keys pressed anywhere in the window reach the ruler's key handlers (the ruler's own come to
+    // it directly); the boxes still get theirs.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        event.Skip();
+        if (wxWindow::FindFocus() == m_child) return;
+        wxKeyEvent key(event);
+        m_child->OnKeyDown(key);
+    });
+    for (wxWindow* window : keyWindows)
+        window->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+            event.Skip();
+            wxKeyEvent key(event);
+            m_child->OnKeyUp(key);
+        });
+    // The pointer moving over the window redraws the ruler.
+    panel->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
+        event.Skip();
+        m_child->Redraw();
+    });
     BuildMenu();
     // Closing hides the window: the document keeps it.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -46,6 +68,7 @@ CAnimationEditDialog::CAnimationEditDialog(wxWindow* parent)
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
         if (m_child) m_child->Show(event.IsShown());
+        free_anim_edit_selection();
     });
     TransferDataToWindow();
     wxSizeEvent size(GetSize());
@@ -81,6 +104,7 @@ void CAnimationEditDialog::BuildMenu() {
     onChild(kCmdViewMove, &CAnimationEditWnd::OnViewMove);
     onChild(kCmdViewZoom, &CAnimationEditWnd::OnViewZoom);
     onChild(kCmdMoveSelected, &CAnimationEditWnd::OnMoveSelected);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { free_anim_edit_selection(); }, wx_id(kCmdDeselect));
     // Grid Size and Snap at Grid do nothing from this menu; Show Vertices and Scale have no
     // handler here and stay disabled.
     Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdGridSize));

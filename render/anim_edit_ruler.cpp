@@ -85,3 +85,18 @@ void settle_anim_edit_window(AnimEditWindow& w) {
     w.start = std::max(w.start, 0.0f);
     w.end = std::max(w.end, w.start + 1);
 }
+
+void anim_edit_scale_factors(float dx, float dy, bool xOn, bool yOn, float* fx, float* fy) {
+    auto factor = [](float d, bool on) {
+        if (!on) return 0.0f;
+        float f = 1.0f + d * 0.001f;
+        if (std::fabs(f) <= 1e-6f) f = 1e-6f;
+        return std::min(f, 1.100001f);
+    };
+    *fx = factor(dx, xOn);
+    *fy = factor(dy, yOn);
+}
+
+void free_anim_edit_selection() {}
+void move_anim_edit_points(float, float) {}
+void scale_anim_edit_points(float, float) {}

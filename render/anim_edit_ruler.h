@@ -34,3 +34,12 @@ void zoom_anim_edit_window(AnimEditWindow& w, float dx, float dy);
 // After a pan or zoom: the 2D views' width rule and grid adaptation, start at least 0, end at
 // least start + 1.
 void settle_anim_edit_window(AnimEditWindow& w);
+
+// A scale motion of (dx, dy) pixels: each factor 1 + d / 1000, at least 1e-6 in magnitude and at
+// most 1.100001; an axis switched off gives 0.
+void anim_edit_scale_factors(float dx, float dy, bool xOn, bool yOn, float* fx, float* fy);
+
+// The window's selection hooks: it shows keys and edits none, so they change nothing.
+void free_anim_edit_selection();
+void move_anim_edit_points(float dx, float dy);
+void scale_anim_edit_points(float fx, float fy);

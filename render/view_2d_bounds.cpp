@@ -16,12 +16,12 @@ Point2 window_to_world_2d(const View2DBounds& b, int width, int height, double p
     return {b.left + px / w * (b.right - b.left), b.bottom + (h - py) / h * (b.top - b.bottom)};
 }
 
-void adapt_2d_view_bounds(View2DBounds& b) {
+void adapt_2d_view_bounds(View2DBounds& b, float minWidth) {
     g_grid_width = b.right - b.left;
     // A box turned inside out by a zoom counts as too narrow too.
-    if (!(g_grid_width >= 10.0f)) {
-        g_grid_width = 10.0f;
-        b.right = b.left + 10.0f;
+    if (!(g_grid_width >= minWidth)) {
+        g_grid_width = minWidth;
+        b.right = b.left + minWidth;
     }
     g_grid_height = g_grid_width * g_view2d_aspect;
     b.top = b.bottom + g_grid_height;
@@ -29,6 +29,8 @@ void adapt_2d_view_bounds(View2DBounds& b) {
     const int width = static_cast<int>(g_grid_width);
     if (cells < 10) g_grid_size = static_cast<float>(width / 10);
     else if (cells > 200) g_grid_size = static_cast<float>(width / 200);
+    // Below 10 units across the quotient is 0: a grid of no spacing has no points to draw or snap to.
+    if (g_grid_size < 1.0f) g_grid_size = 1.0f;
 }
 
 void pan_2d_view(View2DBounds& b, float dx, float dy) {

@@ -19,9 +19,10 @@ struct Point2;
 // The world point of window pixel (px, py), py counted downwards, in a W x H viewport.
 Point2 window_to_world_2d(const View2DBounds& b, int width, int height, double px, double py);
 
-// The width at least 10 units, the height from g_view2d_aspect, and the grid spacing adapted so
-// that between 10 and 200 cells span the width (g_grid_width and g_grid_height follow the box).
-void adapt_2d_view_bounds(View2DBounds& b);
+// The width at least `minWidth` units (10 in the 2D view, 2 when the animation edit window is
+// resized), the height from g_view2d_aspect, and the grid spacing adapted so that between 10 and
+// 200 cells span the width, never below 1 (g_grid_width and g_grid_height follow the box).
+void adapt_2d_view_bounds(View2DBounds& b, float minWidth = 10.0f);
 // The box moves with the pointer: a drag of (dx, dy) world units shows what lay there.
 void pan_2d_view(View2DBounds& b, float dx, float dy);
 // A zoom drag: the larger motion (dy on a tie) narrows each side; right or up zooms in.

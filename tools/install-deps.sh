@@ -34,8 +34,12 @@ PACKAGES=(
   ffmpeg
   # the user guide and the objects' web pages (wxWebView over WebKitGTK)
   libwxgtk-webview3.2-dev
+  # scanning through SANE, its "test" backend and scanimage for the tests; the 3D mouse through libspnav
+  libsane-dev sane-utils libspnav-dev
   # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
   imagemagick
+  # the player's menu and button pictures (tools/make-player-data.py)
+  python3
 )
 
 missing=()

@@ -9,6 +9,11 @@
 #include <cmath>
 
 #include "app/menu_commands.h"
+#include "dialogs/grid_size_2d_dialog.h"
+#include "dialogs/move_2d_dialog.h"
+#include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/scale_2d_dialog.h"
+#include "platform/ui_services.h"
 #include "garment/panel_operations.h"
 #include "render/gl_text.h"
 #include "render/pattern_drawing.h"
@@ -21,6 +26,7 @@
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "views/velmor_3d_view.h"
+#include "views/view_host.h"
 
 namespace {
 
@@ -61,14 +67,18 @@ CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
     bind(kCmdScaleSelected, &CAnimationEditWnd::OnScaleSelected);
     bind(kCmdRotateSelected, &CAnimationEditWnd::OnRotateSelected);
     bind(kCmdSnapToGrid, &CAnimationEditWnd::OnSnapToGrid);
-    // De-select clears a selection this window does not have. Move View and Select of the
-    // context menu are the window menu's: from here they stop, rather than reach the frame.
-    for (int id : {kCmdDeselect, kCmdViewMove, kCmdSelect2D}) Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(id));
+    bind(kCmdGridSize, &CAnimationEditWnd::OnGridSize);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { free_anim_edit_selection(); }, wx_id(kCmdDeselect));
+    // Move View and Select of the context menu are the window menu's: from here they stop,
+    // rather than reach the frame.
+    for (int id : {kCmdViewMove, kCmdSelect2D}) Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(id));
     ResetView();
 }
 
 CAnimationEditWnd::~CAnimationEditWnd() {
     g_status_prompt = "清除 ...";
+    for (wxWindow* window : {m_gridSizeWindow, m_moveWindow, m_scaleWindow, m_rotateWindow})
+        if (window) window->Destroy();
     delete m_context;
 }
 
@@ -82,6 +92,8 @@ void CAnimationEditWnd::ResetView() {
     m_background[0] = m_background[1] = m_background[2] = 1.0f;
     m_window = AnimEditWindow{};
     m_item = nullptr;
+    m_scaleX = m_scaleY = 1.0f;
+    m_preview = false;
     set_default_lights();
     reset_2d_selection();
     g_status_prompt = "旋转，压住鼠标左键来进行旋转";
@@ -151,8 +163,13 @@ void CAnimationEditWnd::Draw() {
 }
 
 void CAnimationEditWnd::ApplyMouseTransform() {
-    if (m_moveFlag || m_rotateFlag || m_scaleFlag) {
-        // The keys are shown, not edited: these modes move nothing.
+    if (m_moveFlag) {
+        // The keys are shown, not edited: the hooks move and scale nothing.
+        move_anim_edit_points(g_move_x_on ? m_dx : 0.0f, g_move_y_on ? m_dy : 0.0f);
+    } else if (m_rotateFlag) {
+    } else if (m_scaleFlag) {
+        anim_edit_scale_factors(m_dx, m_dy, g_scale_x_on != 0, g_scale_y_on != 0, &m_scaleX, &m_scaleY);
+        scale_anim_edit_points(m_scaleX, m_scaleY);
     } else if (m_panFlag) {
         pan_anim_edit_window(m_window, m_dx, m_dy);
         settle_anim_edit_window(m_window);
@@ -161,6 +178,29 @@ void CAnimationEditWnd::ApplyMouseTransform() {
         settle_anim_edit_window(m_window);
     }
     Redraw();
+    RenderSceneView();
+}
+
+void CAnimationEditWnd::RenderSceneView() {
+    if (!g_view_host) return;
+    const int active = g_view_host->GetActiveViewIndex();
+    const bool shown = active == CViewHost::kViewPerspective || active == CViewHost::kViewFront ||
+                       active == CViewHost::kViewTop;
+    auto* view = dynamic_cast<CVelmor3DView*>(g_view_host->GetViewWindow(shown ? active : CViewHost::kViewRight));
+    if (view) view->RenderNow();
+}
+
+template <class Window>
+void CAnimationEditWnd::ShowToolWindow(wxWindow*& window) {
+    // The tool windows belong to the animation edit window, not to this canvas inside it.
+    if (!window) window = new Window(wxGetTopLevelParent(this));
+    window->Show();
+    window->Raise();
+}
+
+void CAnimationEditWnd::HideToolWindows() {
+    for (wxWindow* window : {m_moveWindow, m_scaleWindow, m_rotateWindow})
+        if (window) window->Hide();
 }
 
 void CAnimationEditWnd::SetFlags(int& flag) {
@@ -170,6 +210,7 @@ void CAnimationEditWnd::SetFlags(int& flag) {
 }
 
 void CAnimationEditWnd::OnSelect() {
+    free_anim_edit_selection();
     m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
     m_pickRequest = false;
     g_mouse_mode = kAnimEditSelectMode;
@@ -194,23 +235,33 @@ void CAnimationEditWnd::OnMoveSelected() {
     SetFlags(m_moveFlag);
     g_status_prompt = "2维移动模式：通过鼠标左键或移动对话框进行移动";
     SetCursorId(232);
+    ShowToolWindow<CMove2DDialog>(m_moveWindow);
 }
 
 void CAnimationEditWnd::OnScaleSelected() {
     SetFlags(m_scaleFlag);
     g_status_prompt = "2维缩放模式：通过鼠标左键或缩放对话框进行缩放";
     SetCursorId(231);
+    ShowToolWindow<CScale2DDialog>(m_scaleWindow);
 }
 
 void CAnimationEditWnd::OnRotateSelected() {
     SetFlags(m_rotateFlag);
     g_status_prompt = "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转";
     SetCursorId(230);
+    ShowToolWindow<CRotate2DDialog>(m_rotateWindow);
 }
 
 void CAnimationEditWnd::OnSnapToGrid() {
     g_snap_to_grid = !g_snap_to_grid;
     g_status_prompt = g_snap_to_grid ? "抓点模式打开" : "抓点模式关闭";
+}
+
+void CAnimationEditWnd::OnGridSize() {
+    if (m_gridSizeWindow) m_gridSizeWindow->Destroy();
+    m_gridSizeWindow = new CGridSize2DDialog(wxGetTopLevelParent(this));
+    m_gridSizeWindow->Show();
+    g_status_prompt = "设置2D网格";
 }
 
 wxMenu* CAnimationEditWnd::BuildContextMenu() const {
@@ -236,11 +287,16 @@ void CAnimationEditWnd::OnSize(wxSizeEvent& event) {
     g_view_width = size.x;
     g_view_height = size.y;
     g_view2d_aspect = static_cast<float>(size.y) / static_cast<float>(size.x);
-    // This window keeps a width of at least 2 units.
+    // A resize keeps a width of at least 2 units (pans and zooms keep 10).
     AnimEditWindow& w = m_window;
-    if (w.right - w.left < 2) w.right = w.left + 2;
-    w.top = w.bottom + (w.right - w.left) * g_view2d_aspect;
-    if (MakeCurrent()) glViewport(0, 0, size.x, size.y);
+    View2DBounds b{w.left, w.right, w.bottom, w.top, w.nearPlane, w.farPlane};
+    adapt_2d_view_bounds(b, 2.0f);
+    w.right = b.right;
+    w.top = b.top;
+    if (MakeCurrent()) {
+        glViewport(0, 0, size.x, size.y);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    }
     Redraw();
 }
 
@@ -268,13 +324,19 @@ void CAnimationEditWnd::OnRightDown(wxMouseEvent& event) {
     wxMenu* menu = BuildContextMenu();
     PopupMenu(menu, event.GetPosition());
     delete menu;
+    // The menu took the button's release: a tool window it opened must not go at the next move.
+    m_rightDown = false;
     Redraw();
 }
 
 void CAnimationEditWnd::OnRightUp(wxMouseEvent& event) {
     event.Skip();
+    g_drawing_enabled = false;
     m_rightDown = false;
-    m_current = event.GetPosition();
+    m_release = m_current = event.GetPosition();
+    m_preview = true;
+    ui_services().rebuildTree();
+    g_drawing_enabled = true;
     Redraw();
 }
 
@@ -285,6 +347,7 @@ void CAnimationEditWnd::OnMouseMove(wxMouseEvent& event) {
     const double speed = g_mouse_mode == kAnimEditSelectMode || m_scaleFlag ? 1.0 : g_transform_speed;
     m_dx = static_cast<float>((m_current.x - m_previous.x) * speed);
     m_dy = static_cast<float>((m_previous.y - m_current.y) * speed);
+    if (m_leftDown || m_rightDown) HideToolWindows();
     if (m_leftDown) ApplyMouseTransform();
 }
 

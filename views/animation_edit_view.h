@@ -40,6 +40,17 @@ public:
     void OnScaleSelected();
     void OnRotateSelected();
     void OnSnapToGrid();
+    // Display > Grid Size: a new modeless grid window in place of the last one.
+    void OnGridSize();
+    // The window's 2D Move, Scale and Rotation tool windows, made once and shown (null before).
+    wxWindow* MoveWindow() const { return m_moveWindow; }
+    wxWindow* ScaleWindow() const { return m_scaleWindow; }
+    wxWindow* RotateWindow() const { return m_rotateWindow; }
+    wxWindow* GridSizeWindow() const { return m_gridSizeWindow; }
+    // The scale factors of the last scale motion, with the axes switched off in the 2D Scale
+    // window at 0 (the scale hook takes them, and changes nothing).
+    float ScaleX() const { return m_scaleX; }
+    float ScaleY() const { return m_scaleY; }
     // The right-button menu: move and zoom the view, select, move, de-select.
     wxMenu* BuildContextMenu() const;
 
@@ -60,7 +71,20 @@ private:
     void OnRightDown(wxMouseEvent& event);
     void OnRightUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
+    // Shows a tool window, made on its first use.
+    template <class Window>
+    void ShowToolWindow(wxWindow*& window);
+    void HideToolWindows();
+    // The 3D view that shows the change: the active one of perspective, front and top, else the
+    // right view.
+    void RenderSceneView();
 
+    wxWindow* m_moveWindow = nullptr;
+    wxWindow* m_scaleWindow = nullptr;
+    wxWindow* m_rotateWindow = nullptr;
+    wxWindow* m_gridSizeWindow = nullptr;
+    float m_scaleX = 1.0f, m_scaleY = 1.0f;
+    bool m_preview = false;
     wxGLContext* m_context = nullptr;
     bool m_contextReady = false;
     AnimEditWindow m_window;

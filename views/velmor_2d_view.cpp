@@ -18,6 +18,9 @@
 #include "garment/waist_belt_dialog.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/jump_area_dialog.h"
+#include "dialogs/move_2d_dialog.h"
+#include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/scale_2d_dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/gl_text.h"
@@ -25,7 +28,9 @@
 #include "render/pattern_picking.h"
 #include "render/picking.h"
 #include "render/render_globals.h"
+#include "render/object_drawing.h"
 #include "render/scene_overlays.h"
+#include "render/texture_manager.h"
 #include "render/view_camera.h"
 #include "scene/areas.h"
 #include "scene/grid_snap.h"
@@ -149,6 +154,7 @@ void CVelmor2DView::InitContext() {
 void CVelmor2DView::RenderNow() {
     if (!g_drawing_enabled || !MakeCurrent()) return;
     InitContext();
+    apply_scene_lights();
     DrawScene();
     SwapBuffers();
 }
@@ -258,11 +264,36 @@ void CVelmor2DView::DrawScene() {
     glOrtho(m_bounds.left, m_bounds.right, m_bounds.bottom, m_bounds.top, m_bounds.nearPlane, m_bounds.farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    UploadSceneTextures();
+    // The plan of the scene's characters and objects, lit and textured, under the pattern.
+    if (g_show_scene_in_2d) draw_lit_pass();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_POLYGON_SMOOTH);
     draw_pattern_2d(static_cast<int>(m_bounds.left), static_cast<int>(m_bounds.bottom));
     g_walls.draw2D();
     g_roaming_areas.draw2D();
     g_jump_areas.draw2D();
+    if (g_show_axes) draw_axes();
     glFlush();
+}
+
+void CVelmor2DView::UploadSceneTextures() {
+    CTextureManager* manager = g_texture_manager;
+    if (!manager) return;
+    // The 3D views share one context, and the manager's uploaded flag is theirs. This view's
+    // context holds copies under the same names, made again whenever the entries change; the
+    // flag is left as it was, so the 3D context still takes textures loaded since its upload.
+    std::vector<std::pair<const TextureImage*, const uint8_t*>> now;
+    now.reserve(manager->entries.size());
+    for (const TextureImage* image : manager->entries) now.emplace_back(image, image->pixels);
+    if (manager->glNames && manager->glNames == m_uploadedNames && now == m_uploadedTextures) return;
+    const int uploaded = manager->uploaded;
+    manager->uploadTextures();
+    const bool complete = manager->uploaded != 0;
+    manager->uploaded = uploaded;
+    if (!complete) return;
+    m_uploadedNames = manager->glNames;
+    m_uploadedTextures = std::move(now);
 }
 
 void CVelmor2DView::OnPaint(wxPaintEvent&) {
@@ -355,7 +386,19 @@ bool CVelmor2DView::SetScaleMode() {
     return true;
 }
 
+void CVelmor2DView::HideTransformWindows() {
+    // The document's 2D Move, Scale and Rotation windows, children of the main window (the
+    // animation edit window has its own); hidden, since the document keeps them.
+    wxWindow* frame = wxGetTopLevelParent(this);
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetParent() == frame && window->IsShown() &&
+            (dynamic_cast<CMove2DDialog*>(window) || dynamic_cast<CScale2DDialog*>(window) ||
+             dynamic_cast<CRotate2DDialog*>(window)))
+            window->Hide();
+}
+
 void CVelmor2DView::OnSelect() {
+    HideTransformWindows();
     ClearSelections2D();
     g_mouse_mode = 2;
     m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
@@ -815,8 +858,13 @@ void CVelmor2DView::BindCommands() {
     forwarded(kCmdMoveSelected, &CVelmor2DView::SetMoveMode);
     forwarded(kCmdRotateSelected, &CVelmor2DView::SetRotateMode);
     forwarded(kCmdScaleSelected, &CVelmor2DView::SetScaleMode);
-    // Edit > Wall Size has no effect in this view.
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdWallSize));
+    bind(kCmdSaveViewAsJpg, &CVelmor2DView::OnSaveViewAsJpg);
+    bind(kCmdFilePrint, &CVelmor2DView::OnFilePrint);
+    bind(kCmdFilePrintPreview, &CVelmor2DView::OnFilePrintPreview);
+    // Ahead of the document, which carries these out for the 3D views only.
+    for (int id : {kCmdSaveViewAsJpg, kCmdFilePrint, kCmdFilePrintPreview})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(id));
+    bind(kCmdWallSize, &CVelmor2DView::OnWallSize);
 
     check(kCmdSelect2D, [] { return g_mouse_mode == 2; });
     check(kCmdNewPanel, [] { return g_mouse_mode == 40; });

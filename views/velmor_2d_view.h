@@ -5,14 +5,19 @@
 #pragma once
 
 #include <wx/glcanvas.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 
 #include "app/menu_commands.h"
 #include "render/view_2d_bounds.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CAreaSet;
+struct TextureImage;
 
 class CVelmor2DView : public wxGLCanvas {
 public:
@@ -29,6 +34,17 @@ public:
     void DrawScene();
     // The drag's motion by the view's flags: pan, zoom, or a move, turn or scale of the picks.
     void ApplyMouseMotion();
+
+    // View output (velmor_2d_view_output.cpp). The frame drawn again and its pixels written as a
+    // BMP file to the path; false when the view cannot draw or the file cannot be written.
+    bool SaveViewAsBmp(const std::string& path);
+    // The frame drawn again and read back, top row first; an empty image when the view cannot draw.
+    wxImage CaptureViewImage();
+    // File > Save View as JPEG, File > Print and File > Print Preview of this view's picture.
+    void OnSaveViewAsJpg();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    const wxImage& PrintPicture() const { return m_printPicture; }
 
     // Mode setters; the transform ones only while something is picked (false when refused).
     void SetViewMoveMode();
@@ -63,6 +79,8 @@ public:
     void OnShowVertices();
     void OnSnapToGrid();
     void OnShowScene();
+    // Edit > Wall Size: no effect in this view.
+    void OnWallSize() {}
 
     // Mouse and keys.
     void OnLButtonDown(wxMouseEvent& event);
@@ -117,6 +135,13 @@ private:
     void EditPickedAttachment();
     void SetTransformFlag(int& flag, const char* prompt, int cursor);
     void SetCursorId(int id);
+    // Hides the document's three 2D transform tool windows.
+    void HideTransformWindows();
+    // A frame drawn into the back buffer and left there to be read: its size, empty when the
+    // view cannot draw.
+    wxSize DrawIntoBackBuffer();
+    // The texture manager's textures copied into this view's own context when they changed.
+    void UploadSceneTextures();
 
     wxWindow* m_gridSizeWindow = nullptr;
     wxWindow* m_jumpAreaWindow = nullptr;  // a child of the view: it goes with it
@@ -130,6 +155,11 @@ private:
     wxPoint m_current, m_previous, m_press, m_release;
     int m_cursorId = 221;
     long m_frameCount = 0;
+    wxImage m_printPicture;
+    // What this context holds of the texture manager: its names block and, per entry, the
+    // entry and its pixels when they were copied.
+    const unsigned* m_uploadedNames = nullptr;
+    std::vector<std::pair<const TextureImage*, const uint8_t*>> m_uploadedTextures;
 };
 
 // The 2D view while it exists, else null.

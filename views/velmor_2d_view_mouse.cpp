@@ -89,6 +89,7 @@ void CVelmor2DView::OnMouseMove(wxMouseEvent& event) {
     m_current = event.GetPosition();
     m_dx = static_cast<float>((m_current.x - m_previous.x) * g_transform_speed);
     m_dy = static_cast<float>((m_previous.y - m_current.y) * g_transform_speed);
+    if (m_leftDown || m_rightDown) HideTransformWindows();
     if (m_leftDown) ApplyMouseMotion();
     if (IsCreationMode(g_mouse_mode) && g_pick_state == 0) {
         m_preview = 1;
@@ -103,6 +104,8 @@ void CVelmor2DView::OnRButtonDown(wxMouseEvent& event) {
     wxMenu* menu = BuildContextMenu();
     PopupMenu(menu, event.GetPosition());
     delete menu;
+    // The menu took the button's release: a tool window it opened must not go at the next move.
+    m_rightDown = false;
 }
 
 wxMenu* CVelmor2DView::BuildContextMenu() const {

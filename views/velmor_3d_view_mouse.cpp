@@ -25,6 +25,9 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/view_host.h"
+#include "views/space_mouse_motion.h"
+#include "dialogs/space_ball_dialog.h"
+#include "animation/realtime_play.h"
 
 int32_t g_rotate_world_axes = 1;
 int32_t g_move_x_on = 1, g_move_y_on = 0, g_move_z_on = 1;
@@ -577,4 +580,41 @@ void CVelmor3DView::MoveSelectionBy(double tx, double ty, double tz, double rx, 
     }
     rotate_selection(q);
     RenderNow();
+}
+
+// ---- The 3D mouse in the perspective view -----------------------------------------------------
+
+void move_perspective_view_by_space_mouse(CVelmor3DView& view, const SpaceMouseEvent& event) {
+    if (g_spaceball_moves_view == 1) {
+        const SpaceMouseViewMotion m =
+            space_mouse_view_motion(event, g_spaceball_view_axes, g_look_at_length, g_transform_speed);
+        Camera& camera = view.GetCamera();
+        camera.local_eye[1] += static_cast<float>(m.eyeRise);
+        double moved[3];
+        camera_to_world(camera, m.pivot, moved);
+        camera.pivot.x += moved[0];
+        camera.pivot.y += moved[1];
+        camera.pivot.z += moved[2];
+        camera.angles[0] = 0;
+        camera.angles[1] = m.yaw;
+        camera.angles[2] = 0;
+        view.UpdateCamera();
+        if (g_roam_collision_check) {
+            if (view.TestRoamingMove(camera.angles, moved)) {
+                view.m_cursorId = 235;
+            } else {
+                // A step out of the roaming area is taken back (the eye keeps its height).
+                camera.pivot.x -= moved[0];
+                camera.pivot.y -= moved[1];
+                camera.pivot.z -= moved[2];
+                camera.angles[1] = -m.yaw;
+                view.UpdateCamera();
+                view.m_cursorId = 234;
+            }
+        }
+    } else {
+        const SpaceMouseSelectionMotion m = space_mouse_selection_motion(event, g_spaceball_object_axes);
+        view.MoveSelectionBy(m.move[0], m.move[1], m.move[2], m.turn[0], m.turn[1], m.turn[2]);
+    }
+    if (!g_realtime_running) view.RenderNow();
 }

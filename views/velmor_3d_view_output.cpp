@@ -1,6 +1,7 @@
 // What a 3D view turns into output: a JPEG of the view, a print or print preview of its picture,
 // and the playing of a video.
 #include "views/velmor_3d_view.h"
+#include "views/view_output.h"
 
 #include "animation/keyframe_capture.h"
 #include "app/video_window.h"
@@ -23,10 +24,13 @@
 
 namespace {
 
-// One page: the captured picture as large as the page's margins allow, its shape kept, centred.
+// One page: the captured picture, its shape kept, as large as the page's margins allow and
+// centred (the 3D views), or across the printable page's width from its top left corner (the 2D
+// view; a picture taller than the page's shape is held to the page's height).
 class CViewPrintout : public wxPrintout {
 public:
-    explicit CViewPrintout(const wxImage& picture) : wxPrintout(wxString::FromUTF8("视窗")), m_picture(picture) {}
+    CViewPrintout(const wxImage& picture, ViewPageLayout layout)
+        : wxPrintout(wxString::FromUTF8("视窗")), m_picture(picture), m_layout(layout) {}
 
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override {
@@ -35,6 +39,12 @@ public:
     bool OnPrintPage(int page) override {
         wxDC* dc = GetDC();
         if (page != 1 || !dc || !m_picture.IsOk()) return false;
+        if (m_layout == ViewPageLayout::PageWidthFromTopLeft) {
+            FitThisSizeToPage(m_picture.GetSize());
+            const wxRect page = GetLogicalPageRect();
+            dc->DrawBitmap(wxBitmap(m_picture), page.x, page.y);
+            return true;
+        }
         FitThisSizeToPageMargins(m_picture.GetSize(), wxPageSetupDialogData());
         const wxRect fit = GetLogicalPageMarginsRect(wxPageSetupDialogData());
         const wxCoord x = fit.x + (fit.width - m_picture.GetWidth()) / 2;
@@ -45,21 +55,77 @@ public:
 
 private:
     wxImage m_picture;
+    ViewPageLayout m_layout;
 };
 
-// The chosen name with its file part in lower case (Windows names ignore case; the folders on
-// disk keep theirs) and ".jpg" appended when the name holds none.
-std::string jpeg_name(const std::string& chosen) {
+// The chosen name, its file part in lower case when asked (the 3D views' rule: Windows names
+// ignore case; the folders on disk keep theirs), and ".jpg" appended when the name holds none.
+std::string jpeg_name(const std::string& chosen, bool lowerCaseName) {
     const std::string folder = folder_of(chosen);
     std::string name = file_name_of(chosen);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-        return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-    });
+    if (lowerCaseName)
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+            return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+        });
     if (name.find(".jpg") == std::string::npos) name += ".jpg";
     return folder.empty() ? name : join_path(folder, name);
 }
 
 }  // namespace
+
+wxImage read_back_buffer_image(int width, int height) {
+    if (width <= 0 || height <= 0) return wxImage();
+    std::vector<unsigned char> rows(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    glPopClientAttrib();
+    // OpenGL's rows run bottom-up; an image's top-down.
+    wxImage image(width, height, false);
+    unsigned char* data = image.GetData();
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rows[stride * static_cast<size_t>(height - 1 - y)], stride, data + stride * static_cast<size_t>(y));
+    return image;
+}
+
+void save_view_as_jpeg(const std::function<bool(const std::string&)>& saveBmp, bool lowerCaseName) {
+    g_status_prompt = " 保存当前视窗";
+    FileChooserRequest request;
+    request.filter = "jpg file (*.jpg)|*.jpg||";
+    request.folder = join_path(g_app_path, "图片");
+    request.fileName = "*.jpg";
+    const std::optional<FileChoice> choice = ui_services().chooseFileToSave(request);
+    if (!choice || choice->path.empty()) return;
+    const std::string path = jpeg_name(choice->path, lowerCaseName);
+    // Written as BMP first, then read back and written over as JPEG: the file that stays is a JPEG.
+    if (!saveBmp(path)) return;
+    CImageFile image;
+    rewrite_bmp_as_jpeg(image, path);
+}
+
+void print_view_picture(wxWindow* owner, const wxImage& picture, ViewPageLayout layout) {
+    if (!picture.IsOk()) return;
+    wxPrinter printer;
+    CViewPrintout printout(picture, layout);
+    printer.Print(owner, &printout, true);
+}
+
+void preview_view_picture(wxWindow* owner, const wxImage& picture, ViewPageLayout layout) {
+    if (!picture.IsOk()) return;
+    auto* preview = new wxPrintPreview(new CViewPrintout(picture, layout), new CViewPrintout(picture, layout));
+    if (!preview->IsOk()) {
+        delete preview;
+        message_box_ok("没有可用的打印机, 不能预览.");
+        return;
+    }
+    // Owned by the main frame: it ends with the program.
+    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(owner), wxString::FromUTF8("打印预览"),
+                                     wxDefaultPosition, wxSize(800, 700));
+    frame->Initialize();
+    frame->Show();
+}
 
 wxImage CVelmor3DView::CaptureViewImage() {
     if (!g_drawing_enabled || !MakeCurrent()) return wxImage();
@@ -71,59 +137,22 @@ wxImage CVelmor3DView::CaptureViewImage() {
     DrawScene();
     glFinish();
     glReadBuffer(GL_BACK);
-    std::vector<unsigned char> rows(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 3);
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    glPopClientAttrib();
-    // OpenGL's rows run bottom-up; an image's top-down.
-    wxImage image(size.x, size.y, false);
-    unsigned char* data = image.GetData();
-    const size_t stride = static_cast<size_t>(size.x) * 3;
-    for (int y = 0; y < size.y; ++y)
-        std::copy_n(&rows[stride * static_cast<size_t>(size.y - 1 - y)], stride, data + stride * static_cast<size_t>(y));
-    return image;
+    return read_back_buffer_image(size.x, size.y);
 }
 
 void CVelmor3DView::OnSaveViewAsJpg() {
-    g_status_prompt = " 保存当前视窗";
-    FileChooserRequest request;
-    request.filter = "jpg file (*.jpg)|*.jpg||";
-    request.folder = join_path(g_app_path, "图片");
-    request.fileName = "*.jpg";
-    const std::optional<FileChoice> choice = ui_services().chooseFileToSave(request);
-    if (!choice || choice->path.empty()) return;
-    const std::string path = jpeg_name(choice->path);
-    // Written as BMP first, then read back and written over as JPEG: the file that stays is a JPEG.
-    if (!SaveViewAsBmp(path)) return;
-    CImageFile image;
-    rewrite_bmp_as_jpeg(image, path);
+    save_view_as_jpeg([this](const std::string& path) { return SaveViewAsBmp(path); }, true);
 }
 
 void CVelmor3DView::OnFilePrint() {
     g_status_prompt = " 打印当前视窗";
     m_printPicture = CaptureViewImage();
-    if (!m_printPicture.IsOk()) return;
-    wxPrinter printer;
-    CViewPrintout printout(m_printPicture);
-    printer.Print(this, &printout, true);
+    print_view_picture(this, m_printPicture, ViewPageLayout::CentredInMargins);
 }
 
 void CVelmor3DView::OnFilePrintPreview() {
     m_printPicture = CaptureViewImage();
-    if (!m_printPicture.IsOk()) return;
-    auto* preview = new wxPrintPreview(new CViewPrintout(m_printPicture), new CViewPrintout(m_printPicture));
-    if (!preview->IsOk()) {
-        delete preview;
-        message_box_ok("没有可用的打印机, 不能预览.");
-        return;
-    }
-    // Owned by the main frame: it ends with the program.
-    auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this), wxString::FromUTF8("打印预览"),
-                                     wxDefaultPosition, wxSize(800, 700));
-    frame->Initialize();
-    frame->Show();
+    preview_view_picture(this, m_printPicture, ViewPageLayout::CentredInMargins);
 }
 
 void CVelmor3DView::OnPlayVideo() {

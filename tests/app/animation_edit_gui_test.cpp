@@ -6,16 +6,29 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 
+#include <functional>
+
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
+#include "dialogs/grid_size_2d_dialog.h"
+#include "dialogs/move_2d_dialog.h"
+#include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/scale_2d_dialog.h"
+#include "render/picking.h"
+#include "render/render_globals.h"
+#include "render/view_camera.h"
 #include "render/anim_edit_ruler.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "support/scene_builders.h"
+#include "support/scripted_ui.h"
 #include "views/animation_edit_view.h"
+#include "views/velmor_3d_view.h"
+
+#include <wx/weakref.h>
 
 namespace {
 
@@ -32,10 +45,25 @@ protected:
         g_main_frame->SetActiveObject(kLayoutPerspectiveView);
         pump_events(4);
     }
+    // Selected > Animation Edit with a wall selected: the window, null when none opened.
+    CAnimationEditDialog* open_on_wall() {
+        CWall wall;
+        wall.appendPoint({0, 0});
+        wall.appendPoint({100, 0});
+        g_walls.addWall(wall);
+        g_walls.toggleWallSelection(0);
+        send_command(kCmdAnimationEdit);
+        pump_events(4);
+        return find_top_level<CAnimationEditDialog>();
+    }
+
     void TearDown() override {
         if (auto* dialog = find_top_level<CAnimationEditDialog>()) {
             dialog->SetItem(nullptr);
             dialog->Hide();
+            // Its tool windows stay out of the way of the window tests that follow.
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window->GetParent() == dialog) window->Hide();
         }
         g_walls.clearSelection();
         g_walls.clear();
@@ -46,14 +74,7 @@ protected:
 };
 
 TEST_F(AnimationEditGuiTest, ShowsTheSelectedWallElseTheSelectedObject) {
-    CWall wall;
-    wall.appendPoint({0, 0});
-    wall.appendPoint({100, 0});
-    g_walls.addWall(wall);
-    g_walls.toggleWallSelection(0);
-    send_command(kCmdAnimationEdit);
-    pump_events(4);
-    CAnimationEditDialog* dialog = find_top_level<CAnimationEditDialog>();
+    CAnimationEditDialog* dialog = open_on_wall();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("动画编辑"));
     ASSERT_NE(dialog->Child(), nullptr);
@@ -82,14 +103,7 @@ TEST_F(AnimationEditGuiTest, ShowsTheSelectedWallElseTheSelectedObject) {
 }
 
 TEST_F(AnimationEditGuiTest, ThePanOfTheRulerStopsAtTimeZero) {
-    CWall wall;
-    wall.appendPoint({0, 0});
-    wall.appendPoint({100, 0});
-    g_walls.addWall(wall);
-    g_walls.toggleWallSelection(0);
-    send_command(kCmdAnimationEdit);
-    pump_events(4);
-    CAnimationEditDialog* dialog = find_top_level<CAnimationEditDialog>();
+    CAnimationEditDialog* dialog = open_on_wall();
     ASSERT_NE(dialog, nullptr);
     CAnimationEditWnd* ruler = dialog->Child();
     ruler->ResetView();
@@ -128,6 +142,130 @@ TEST_F(AnimationEditGuiTest, ThePanOfTheRulerStopsAtTimeZero) {
     menu(dialog, kCmdSelect2D);
     EXPECT_EQ(g_mouse_mode, 103);
     EXPECT_EQ(ruler->CursorId(), 2301);
+}
+
+// A menu command as a window's menu or context menu sends it.
+void menu_command(wxWindow* to, int id) {
+    wxCommandEvent event(wxEVT_MENU, wx_id(id));
+    event.SetEventObject(to);
+    to->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(AnimationEditGuiTest, TheRulersToolWindowsOpenOnceAndHideWhileDragging) {
+    CAnimationEditDialog* dialog = open_on_wall();
+    ASSERT_NE(dialog, nullptr);
+    CAnimationEditWnd* ruler = dialog->Child();
+    ruler->ResetView();
+    struct Case {
+        const char* name;
+        wxWindow* from;
+        int command;
+        std::function<wxWindow*()> window;
+        std::function<bool(wxWindow*)> isKind;
+        int cursor;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"move, from the window's menu", dialog, kCmdMoveSelected, [&] { return ruler->MoveWindow(); },
+         [](wxWindow* w) { return dynamic_cast<CMove2DDialog*>(w) != nullptr; }, 232,
+         "2维移动模式：通过鼠标左键或移动对话框进行移动"},
+        {"scale, from the ruler", ruler, kCmdScaleSelected, [&] { return ruler->ScaleWindow(); },
+         [](wxWindow* w) { return dynamic_cast<CScale2DDialog*>(w) != nullptr; }, 231,
+         "2维缩放模式：通过鼠标左键或缩放对话框进行缩放"},
+        {"rotate, from the ruler", ruler, kCmdRotateSelected, [&] { return ruler->RotateWindow(); },
+         [](wxWindow* w) { return dynamic_cast<CRotate2DDialog*>(w) != nullptr; }, 230,
+         "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转"},
+    };
+    for (const Case& c : cases) {
+        menu_command(c.from, c.command);
+        wxWindow* window = c.window();
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_TRUE(c.isKind(window)) << c.name;
+        EXPECT_TRUE(window->IsShown()) << c.name;
+        EXPECT_EQ(ruler->CursorId(), c.cursor) << c.name;
+        EXPECT_EQ(g_status_prompt, c.prompt) << c.name;
+        window->Hide();
+        menu_command(c.from, c.command);
+        EXPECT_EQ(c.window(), window) << c.name << ": made once";
+        EXPECT_TRUE(window->IsShown()) << c.name;
+    }
+
+    // A drag hides all three (whatever mode it is in).
+    wxMouseEvent press(wxEVT_LEFT_DOWN), move(wxEVT_MOTION), release(wxEVT_LEFT_UP);
+    press.SetPosition({100, 100});
+    move.SetPosition({120, 100});
+    release.SetPosition({120, 100});
+    for (wxMouseEvent* e : {&press, &move, &release}) ruler->GetEventHandler()->ProcessEvent(*e);
+    for (const Case& c : cases) EXPECT_FALSE(c.window()->IsShown()) << c.name;
+
+    // Grid Size does nothing from the window's menu; from the ruler each one replaces the last.
+    menu_command(dialog, kCmdGridSize);
+    EXPECT_EQ(ruler->GridSizeWindow(), nullptr);
+    menu_command(ruler, kCmdGridSize);
+    wxWeakRef<wxWindow> first = ruler->GridSizeWindow();
+    ASSERT_TRUE(first);
+    EXPECT_NE(dynamic_cast<CGridSize2DDialog*>(first.get()), nullptr);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_EQ(g_status_prompt, "设置2D网格");
+    menu_command(ruler, kCmdGridSize);
+    pump_events(2);
+    EXPECT_FALSE(first);
+    ASSERT_NE(ruler->GridSizeWindow(), nullptr);
+    EXPECT_TRUE(ruler->GridSizeWindow()->IsShown());
+}
+
+TEST_F(AnimationEditGuiTest, KeysAndButtonsReachTheRuler) {
+    CAnimationEditDialog* dialog = open_on_wall();
+    ASSERT_NE(dialog, nullptr);
+    CAnimationEditWnd* ruler = dialog->Child();
+    ruler->ResetView();
+    auto* box = dynamic_cast<wxCheckBox*>(dialog->FindWindow(CAnimationEditDialog::IDC_SOUND));
+    ASSERT_NE(box, nullptr);
+    box->SetFocus();
+    pump_events(2);
+    auto press = [&](int key) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.SetEventObject(box);
+        dialog->GetEventHandler()->ProcessEvent(event);
+    };
+    auto lift = [&](int key) {
+        wxKeyEvent event(wxEVT_KEY_UP);
+        event.m_keyCode = key;
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    };
+    // A key pressed while a box has the focus: the ruler takes it, D switching on its move mode.
+    ASSERT_EQ(ruler->m_panFlag, 1);
+    press('D');
+    EXPECT_EQ(g_last_key, 'D');
+    EXPECT_EQ(ruler->m_moveFlag, 1);
+    EXPECT_EQ(ruler->m_panFlag, 0);
+    lift('D');
+    EXPECT_EQ(g_last_key, -1);
+    // Ctrl is held until it is let go.
+    press(WXK_CONTROL);
+    EXPECT_EQ(g_ctrl_down, 1);
+    lift(WXK_CONTROL);
+    EXPECT_EQ(g_ctrl_down, 0);
+
+    // A pan redraws the active 3D view at once.
+    ruler->OnViewMove();
+    auto* perspective = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
+    ASSERT_NE(perspective, nullptr);
+    const long frames = perspective->FrameCount();
+    ruler->m_dx = -20;
+    ruler->m_dy = 0;
+    ruler->ApplyMouseTransform();
+    EXPECT_GT(perspective->FrameCount(), frames);
+
+    // The right button's release rebuilds the scene tree, with drawing on again after it.
+    ScopedScriptedUi scripted;
+    wxMouseEvent release(wxEVT_RIGHT_UP);
+    release.SetPosition({50, 50});
+    ruler->GetEventHandler()->ProcessEvent(release);
+    EXPECT_EQ(scripted.ui.treeRebuilds, 1);
+    EXPECT_TRUE(g_drawing_enabled);
 }
 
 }  // namespace

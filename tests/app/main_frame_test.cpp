@@ -206,7 +206,7 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
                    kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste, kCmdCreateVideo, kCmdSnapPhoto,
                    kCmdAnimationEdit, kCmdMaterials, kCmdEnvironment, kCmdOptions, kCmdAbout,
-                   kCmdTipsOfTheDay, kCmdUserGuide}) {
+                   kCmdTipsOfTheDay, kCmdUserGuide, kCmdScanPhoto}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;

@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "dialogs/move_2d_dialog.h"
 #include "garment/cloth_records.h"
 #include "render/pattern_drawing.h"
 #include "render/render_globals.h"
 #include "scene/grid_snap.h"
 #include "scene/view_settings.h"
+#include "scene/wall.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 #include "views/velmor_2d_view.h"
@@ -138,6 +141,50 @@ TEST_F(View2DGuiTest, UndoAndTooFewPoints) {
     const bool noPanel = !g_cloth_sets || g_cloth_sets[0].garments[0].panel_count == 0;
     EXPECT_TRUE(noPanel);
     EXPECT_EQ(g_new_outline_count, 0);
+}
+
+TEST_F(View2DGuiTest, ADragOrSelectHidesThe2DTransformWindows) {
+    CWall wall;
+    wall.appendPoint({0, 0});
+    wall.appendPoint({100, 0});
+    g_walls.addWall(wall);
+    g_walls.toggleWallSelection(0);
+    auto shown_move_window = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<CMove2DDialog*>(window) && window->GetParent() == g_main_frame && window->IsShown())
+                return window;
+        return static_cast<wxWindow*>(nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a left drag", [&] {
+             const wxPoint at = pixel_of(500, 500);
+             view_mouse(view, wxEVT_LEFT_DOWN, at);
+             view_mouse(view, wxEVT_MOTION, at + wxPoint(4, 0));
+             view_mouse(view, wxEVT_LEFT_UP, at + wxPoint(4, 0));
+         }},
+        {"Edit > Select", [] { send_frame_command(kCmdSelect2D); }},
+    };
+    for (const Case& c : cases) {
+        g_walls.clearSelection();
+        g_walls.toggleWallSelection(0);
+        send_frame_command(kCmdMoveSelected);
+        pump_events(2);
+        ASSERT_NE(shown_move_window(), nullptr) << c.name;
+        c.act();
+        EXPECT_EQ(shown_move_window(), nullptr) << c.name;
+    }
+    // A move without a button leaves it.
+    g_walls.toggleWallSelection(0);
+    send_frame_command(kCmdMoveSelected);
+    view_mouse(view, wxEVT_MOTION, pixel_of(400, 400));
+    EXPECT_NE(shown_move_window(), nullptr);
+    send_frame_command(kCmdSelect2D);
+    g_walls.clearSelection();
+    g_walls.clear();
 }
 
 }  // namespace

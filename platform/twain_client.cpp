@@ -1,0 +1,445 @@
+#include "platform/twain_client.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/ui_services.h"
+
+namespace {
+
+// The most a scan may bring in; a device claiming more is refused before its data is held.
+constexpr int64_t kMaxScanBytes = int64_t(1) << 30;
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr int kStatusGood = SANE_STATUS_GOOD;
+
+SANE_Handle handle_of(void* device) { return static_cast<SANE_Handle>(device); }
+
+std::string reason(int status) { return sane_strstatus(static_cast<SANE_Status>(status)); }
+
+// One frame of a scan as the device sent it.
+struct Frame {
+    SANE_Parameters parameters{};
+    std::vector<uint8_t> bytes;
+
+    int lines() const {
+        if (parameters.bytes_per_line <= 0) return 0;
+        const int64_t held = int64_t(bytes.size()) / parameters.bytes_per_line;
+        return int(parameters.lines > 0 ? std::min<int64_t>(parameters.lines, held) : held);
+    }
+    // Sample `index` of line `line` as 0..255; 1-bit samples give 0 or 255 (`inverted`: 1 is dark).
+    uint8_t sample(int line, int index, bool inverted) const {
+        const uint8_t* row = bytes.data() + size_t(line) * size_t(parameters.bytes_per_line);
+        switch (parameters.depth) {
+            case 1: {
+                const bool set = (row[index / 8] >> (7 - index % 8)) & 1;
+                return set != inverted ? 255 : 0;
+            }
+            case 16: {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * size_t(index), 2);
+                return uint8_t(v >> 8);
+            }
+            default: return row[index];
+        }
+    }
+};
+
+int samples_of(SANE_Frame format) { return format == SANE_FRAME_RGB ? 3 : 1; }
+
+// Whether a line of the frame holds its pixels at its depth.
+bool frame_is_whole(const SANE_Parameters& p) {
+    if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0) return false;
+    if (p.depth != 1 && p.depth != 8 && p.depth != 16) return false;
+    const int64_t bits = int64_t(p.pixels_per_line) * samples_of(p.format) * p.depth;
+    return (bits + 7) / 8 <= p.bytes_per_line;
+}
+
+void put_header(DibBlock& dib, int width, int height, int bits, int colours, float dpi) {
+    BitmapInfoHeader h{};
+    h.size = kDibInfoHeaderSize;
+    h.width = width;
+    h.height = height;
+    h.planes = 1;
+    h.bit_count = uint16_t(bits);
+    h.image_size = dib_row_bytes(h) * uint32_t(height);
+    h.x_pels_per_meter = h.y_pels_per_meter = int32_t(dpi / 0.0254f + 0.5f);
+    h.colours_used = uint32_t(colours);
+    dib.assign(kDibInfoHeaderSize + size_t(colours) * 4 + h.image_size, 0);
+    std::memcpy(dib.data(), &h, sizeof h);
+}
+
+// The frames of one image as a packed DIB: 1-bit line art, 8-bit grey or 24-bit colour.
+DibBlock dib_of_frames(const std::vector<Frame>& frames, float dpi, TwImageInfo& info) {
+    const SANE_Parameters& first = frames.front().parameters;
+    const int width = first.pixels_per_line;
+    int height = frames.front().lines();
+    for (const Frame& f : frames) height = std::min(height, f.lines());
+    if (height <= 0) return {};
+    DibBlock dib;
+    const bool colour = first.format != SANE_FRAME_GRAY;
+    if (!colour && first.depth == 1) {
+        put_header(dib, width, height, 1, 2, dpi);
+        uint8_t* table = dib.data() + kDibInfoHeaderSize;
+        std::memset(table, 0xFF, 3);  // 0 white, 1 black: line-art bits as they come
+        const uint32_t rowBytes = (uint32_t(width) + 31) / 32 * 4;
+        uint8_t* rows = table + 8;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows + size_t(height - 1 - y) * rowBytes,
+                        frames.front().bytes.data() + size_t(y) * size_t(first.bytes_per_line), (size_t(width) + 7) / 8);
+        info.bitsPerPixel = 1;
+        info.pixelType = TWPT_BW;
+    } else if (!colour) {
+        put_header(dib, width, height, 8, 256, dpi);
+        uint8_t* table = dib.data() + kDibInfoHeaderSize;
+        for (int i = 0; i < 256; ++i) table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = uint8_t(i);
+        const uint32_t rowBytes = (uint32_t(width) + 3) / 4 * 4;
+        uint8_t* rows = table + 1024;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* out = rows + size_t(height - 1 - y) * rowBytes;
+            for (int x = 0; x < width; ++x) out[x] = frames.front().sample(y, x, false);
+        }
+        info.bitsPerPixel = 8;
+        info.pixelType = TWPT_GRAY;
+    } else {
+        put_header(dib, width, height, 24, 0, dpi);
+        const uint32_t rowBytes = (uint32_t(width) * 3 + 3) / 4 * 4;
+        uint8_t* rows = dib.data() + kDibInfoHeaderSize;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* out = rows + size_t(height - 1 - y) * rowBytes;
+            for (const Frame& f : frames) {
+                const SANE_Frame format = f.parameters.format;
+                for (int x = 0; x < width; ++x) {
+                    uint8_t* bgr = out + 3 * size_t(x);
+                    if (format == SANE_FRAME_RGB) {
+                        bgr[2] = f.sample(y, 3 * x, false);
+                        bgr[1] = f.sample(y, 3 * x + 1, false);
+                        bgr[0] = f.sample(y, 3 * x + 2, false);
+                    } else {
+                        const int channel = format == SANE_FRAME_RED ? 2 : format == SANE_FRAME_GREEN ? 1 : 0;
+                        bgr[channel] = f.sample(y, x, false);
+                    }
+                }
+            }
+        }
+        info.bitsPerPixel = 24;
+        info.pixelType = TWPT_RGB;
+    }
+    info.imageLength = height;
+    return dib;
+}
+
+// The device's resolution in dots per inch, 0 when it has none to tell.
+float device_resolution(SANE_Handle device) {
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, i);
+        if (!option) return 0;
+        if (!option->name || std::strcmp(option->name, SANE_NAME_SCAN_RESOLUTION) != 0) continue;
+        if (option->size < SANE_Int(sizeof(SANE_Word)) || !SANE_OPTION_IS_ACTIVE(option->cap)) return 0;
+        std::vector<SANE_Word> value(size_t(option->size) / sizeof(SANE_Word) + 1);
+        if (sane_control_option(device, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD) return 0;
+        if (option->type == SANE_TYPE_FIXED) return float(SANE_UNFIX(value[0]));
+        if (option->type == SANE_TYPE_INT) return float(value[0]);
+        return 0;
+    }
+}
+
+}  // namespace
+
+CTwainClient::CTwainClient() = default;
+
+CTwainClient::~CTwainClient() { closeManager(); }
+
+void CTwainClient::getIdentity() {
+    m_appIdentity = TwIdentity{};
+    m_appIdentity.id = 0;
+    m_appIdentity.version = {3, 5, 13, 1, "3.5"};  // English (USA)
+    m_appIdentity.protocolMajor = 1;
+    m_appIdentity.protocolMinor = 8;
+    m_appIdentity.supportedGroups = 3;  // control and image
+    m_appIdentity.manufacturer = "Zelvik";
+    m_appIdentity.productFamily = "Generic";
+    m_appIdentity.productName = "Twain Test";
+}
+
+bool CTwainClient::fail(uint16_t code, int status, const std::string& message) {
+    m_returnCode = code;
+    m_status = {status, status == kStatusGood ? std::string() : reason(status)};
+    if (!message.empty()) message_box_ok(message);
+    return false;
+}
+
+bool CTwainClient::initTwain(void* parent) {
+    if (m_managerOpen) return true;
+    m_appIdentity = TwIdentity{};
+    if (!parent) return fail(TWRC_FAILURE, kStatusGood, "");
+    m_parent = parent;
+    getIdentity();
+    SANE_Int version = 0;
+    const SANE_Status status = sane_init(&version, nullptr);
+    if (status != SANE_STATUS_GOOD) return fail(TWRC_FAILURE, status, "");
+    m_managerOpen = true;
+    m_returnCode = TWRC_SUCCESS;
+    m_status = {};
+    return true;
+}
+
+std::vector<TwIdentity> CTwainClient::listSources() {
+    std::vector<TwIdentity> out;
+    if (!m_managerOpen) return out;
+    const SANE_Device** devices = nullptr;
+    const SANE_Status status = sane_get_devices(&devices, SANE_FALSE);
+    if (status != SANE_STATUS_GOOD || !devices) {
+        fail(TWRC_FAILURE, status, "");
+        return out;
+    }
+    for (uint32_t i = 0; devices[i]; ++i) {
+        const SANE_Device& d = *devices[i];
+        TwIdentity id;
+        id.id = i + 1;
+        id.version.info = d.type ? d.type : "";
+        id.manufacturer = d.vendor ? d.vendor : "";
+        id.productFamily = d.model ? d.model : "";
+        id.productName = d.name ? d.name : "";
+        out.push_back(std::move(id));
+    }
+    return out;
+}
+
+bool CTwainClient::getDefaultSource() {
+    const std::vector<TwIdentity> sources = listSources();
+    if (sources.empty()) return fail(TWRC_FAILURE, m_status.conditionCode, "");
+    m_sourceIdentity = sources.front();
+    m_sourceChosen = true;
+    m_returnCode = TWRC_SUCCESS;
+    return true;
+}
+
+int CTwainClient::userSelect(const std::vector<TwIdentity>&, int current) { return current; }
+
+bool CTwainClient::selectSource() {
+    if (!m_managerOpen) return fail(TWRC_FAILURE, kStatusGood, "");
+    const std::string previous = m_sourceIdentity.productName;
+    m_sourceIdentity = TwIdentity{};
+    const std::vector<TwIdentity> sources = listSources();
+    if (sources.empty()) {
+        m_sourceChosen = false;
+        return fail(TWRC_FAILURE, m_status.conditionCode, "没有找到扫描仪或相机。");
+    }
+    int current = 0;
+    if (m_sourceChosen)
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].productName == previous) current = int(i);
+    m_sourceChosen = true;  // the default, until the user chooses
+    const int chosen = userSelect(sources, current);
+    if (chosen < 0 || chosen >= int(sources.size())) {
+        // A cancelled choice scans nothing, from no source.
+        m_sourceChosen = false;
+        m_returnCode = TWRC_CANCEL;
+        return false;
+    }
+    m_sourceIdentity = sources[size_t(chosen)];
+    m_returnCode = TWRC_SUCCESS;
+    return true;
+}
+
+bool CTwainClient::openSource(const TwIdentity* identity) {
+    if (identity) {
+        if (m_sourceOpen && identity->productName != m_sourceIdentity.productName) closeSource();
+        m_sourceIdentity = *identity;
+        m_sourceChosen = true;
+    }
+    if (m_sourceOpen) return true;
+    if (!m_managerOpen) return fail(TWRC_FAILURE, kStatusGood, "");
+    if (!m_sourceChosen || m_sourceIdentity.productName.empty()) {
+        if (!getDefaultSource()) return fail(TWRC_FAILURE, m_status.conditionCode, "没有找到扫描仪或相机。");
+    }
+    SANE_Handle device = nullptr;
+    const SANE_Status status = sane_open(m_sourceIdentity.productName.c_str(), &device);
+    if (status != SANE_STATUS_GOOD || !device)
+        return fail(TWRC_FAILURE, status,
+                    "不能打开扫描仪 " + m_sourceIdentity.productName + ": " + reason(status));
+    m_device = device;
+    m_sourceOpen = true;
+    m_returnCode = TWRC_SUCCESS;
+    return true;
+}
+
+int CTwainClient::shouldTransfer(const TwImageInfo&) { return kTransferImage; }
+
+bool CTwainClient::canClose() { return true; }
+
+bool CTwainClient::enableSource() {
+    if (!m_sourceOpen || m_sourceEnabled) return false;
+    m_sourceEnabled = true;
+    m_modalUi = 0;  // a SANE device has no window of its own
+    return true;
+}
+
+bool CTwainClient::disableSource() {
+    if (!m_sourceEnabled) return false;
+    if (m_device) sane_cancel(handle_of(m_device));
+    m_sourceEnabled = false;
+    m_returnCode = TWRC_SUCCESS;
+    return true;
+}
+
+void CTwainClient::closeSource() {
+    if (!m_sourceOpen) return;
+    disableSource();
+    if (m_device) sane_close(handle_of(m_device));
+    m_device = nullptr;
+    m_sourceOpen = false;
+}
+
+void CTwainClient::closeManager() {
+    if (!m_managerOpen) return;
+    closeSource();
+    sane_exit();
+    m_managerOpen = false;
+}
+
+bool CTwainClient::acquire(int count) {
+    if (m_sourceEnabled) return false;  // a transfer is under way
+    if (!m_sourceOpen && !openSource(nullptr)) return false;
+    // A flatbed has no end of pending images: "all" would scan again without end.
+    m_transferCount = count < 1 ? 1 : count;
+    if (!enableSource()) return false;
+    transferImages();
+    // The source is done and asks to be closed.
+    if (m_sourceOpen && canClose()) closeSource();
+    return true;
+}
+
+void CTwainClient::transferImages() {
+    SANE_Handle device = handle_of(m_device);
+    int pending = m_transferCount;
+    bool failed = false;
+    ui_services().waitSetCaption("扫描照片");
+    ui_services().waitSetText("正在从 " + m_sourceIdentity.productName + " 扫描...");
+    ui_services().waitSetProgress(0);
+    ui_services().waitShow(true);
+    const float dpi = device_resolution(device);  // options cannot be read while scanning
+    while (pending > 0 && m_sourceEnabled && !failed) {
+        SANE_Status status = sane_start(device);
+        if (status == SANE_STATUS_NO_DOCS && pending < m_transferCount) break;  // the feeder is empty
+        if (status != SANE_STATUS_GOOD) {
+            ui_services().waitShow(false);
+            if (status != SANE_STATUS_CANCELLED) fail(TWRC_FAILURE, status, "扫描仪不能开始扫描: " + reason(status));
+            failed = true;
+            break;
+        }
+        SANE_Parameters p{};
+        status = sane_get_parameters(device, &p);
+        if (status != SANE_STATUS_GOOD || !frame_is_whole(p)) {
+            ui_services().waitShow(false);
+            fail(TWRC_FAILURE, status, "扫描仪送来的图像格式不能读取.");
+            failed = true;
+            break;
+        }
+        TwImageInfo info;
+        info.imageWidth = p.pixels_per_line;
+        info.imageLength = p.lines;
+        info.samplesPerPixel = int16_t(p.format == SANE_FRAME_GRAY ? 1 : 3);
+        info.bitsPerSample = int16_t(p.depth);
+        info.bitsPerPixel = int16_t(p.format == SANE_FRAME_GRAY ? (p.depth == 1 ? 1 : 8) : 24);
+        info.pixelType = p.format == SANE_FRAME_GRAY ? (p.depth == 1 ? TWPT_BW : TWPT_GRAY) : TWPT_RGB;
+        info.xResolution = info.yResolution = dpi;
+        const int decision = shouldTransfer(info);
+        if (decision == kSkipImage) {
+            sane_cancel(device);
+            --pending;
+            continue;
+        }
+        if (decision != kTransferImage) {  // cancel all, and any answer not known
+            sane_cancel(device);
+            break;
+        }
+        DibBlock dib;
+        if (!readImage(info, dib)) {
+            failed = true;
+            break;
+        }
+        m_returnCode = TWRC_XFERDONE;
+        OnTwainImage(dib, info);
+        --pending;
+    }
+    ui_services().waitShow(false);
+    sane_cancel(device);
+    m_sourceEnabled = false;
+    // A device that failed mid-scan may be gone: it is opened afresh next time.
+    if (failed) closeSource();
+}
+
+bool CTwainClient::readImage(TwImageInfo& info, DibBlock& dib) {
+    SANE_Handle device = handle_of(m_device);
+    std::vector<Frame> frames;
+    std::vector<uint8_t> chunk(kReadChunk);
+    for (;;) {
+        Frame frame;
+        if (sane_get_parameters(device, &frame.parameters) != SANE_STATUS_GOOD || !frame_is_whole(frame.parameters)) {
+            ui_services().waitShow(false);
+            return fail(TWRC_FAILURE, SANE_STATUS_INVAL, "扫描仪送来的图像格式不能读取.");
+        }
+        if (!frames.empty() && (frame.parameters.pixels_per_line != frames.front().parameters.pixels_per_line ||
+                                frame.parameters.format == SANE_FRAME_GRAY || frame.parameters.format == SANE_FRAME_RGB)) {
+            ui_services().waitShow(false);
+            return fail(TWRC_FAILURE, SANE_STATUS_INVAL, "扫描仪送来的图像格式不能读取.");
+        }
+        const int64_t expected = frame.parameters.lines > 0
+                                     ? int64_t(frame.parameters.lines) * frame.parameters.bytes_per_line
+                                     : 0;
+        if (expected > kMaxScanBytes) {
+            ui_services().waitShow(false);
+            sane_cancel(device);
+            return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "扫描的图像太大, 不能读入.");
+        }
+        try {
+            frame.bytes.reserve(size_t(expected));
+        } catch (const std::bad_alloc&) {
+            ui_services().waitShow(false);
+            sane_cancel(device);
+            return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "没有足够的内存来读入扫描的图像.");
+        }
+        for (;;) {
+            SANE_Int got = 0;
+            const SANE_Status status = sane_read(device, chunk.data(), SANE_Int(chunk.size()), &got);
+            if (status == SANE_STATUS_EOF) break;
+            if (status != SANE_STATUS_GOOD) {
+                ui_services().waitShow(false);
+                sane_cancel(device);
+                if (status == SANE_STATUS_CANCELLED) return fail(TWRC_CANCEL, status, "");
+                return fail(TWRC_FAILURE, status, "扫描中断: " + reason(status));
+            }
+            if (int64_t(frame.bytes.size()) + got > kMaxScanBytes) {
+                ui_services().waitShow(false);
+                sane_cancel(device);
+                return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "扫描的图像太大, 不能读入.");
+            }
+            frame.bytes.insert(frame.bytes.end(), chunk.data(), chunk.data() + std::max<SANE_Int>(got, 0));
+            if (expected > 0) ui_services().waitSetProgress(int(int64_t(frame.bytes.size()) * 100 / expected));
+            ui_services().pumpMessages();
+            if (!m_sourceEnabled) {  // closed while the messages were dispatched
+                sane_cancel(device);
+                return fail(TWRC_CANCEL, SANE_STATUS_CANCELLED, "");
+            }
+        }
+        const bool last = frame.parameters.last_frame;
+        frames.push_back(std::move(frame));
+        if (last) break;
+        const SANE_Status status = sane_start(device);
+        if (status != SANE_STATUS_GOOD) {
+            ui_services().waitShow(false);
+            return fail(TWRC_FAILURE, status, "扫描中断: " + reason(status));
+        }
+    }
+    dib = dib_of_frames(frames, info.xResolution, info);
+    if (dib.empty()) {
+        ui_services().waitShow(false);
+        return fail(TWRC_FAILURE, SANE_STATUS_INVAL, "扫描仪没有送来图像.");
+    }
+    return true;
+}
