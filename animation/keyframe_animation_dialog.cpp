@@ -12,7 +12,6 @@
 #include "animation/sound_keyframe_dialog.h"
 #include "animation/sound_keyframes.h"
 #include "app/main_frame.h"
-#include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "fileio/view_state.h"
 #include "platform/clock.h"
@@ -117,6 +116,21 @@ void update_tracks(double t) {
 
 }  // namespace
 
+CKeyframeAnimationDialog* CKeyframeAnimationDialog::s_current = nullptr;
+
+CKeyframeAnimationDialog* CKeyframeAnimationDialog::Current() { return s_current; }
+
+void refresh_keyframe_window_after_open() {
+    if (CKeyframeAnimationDialog* w = CKeyframeAnimationDialog::Current()) {
+        w->ApplyStartTime();
+        w->RefreshAllKeyMarks();
+    }
+}
+
+void refresh_keyframe_window_after_save() {
+    if (CKeyframeAnimationDialog* w = CKeyframeAnimationDialog::Current()) w->ShowCurrentTime();
+}
+
 CKeyframeAnimationDialog::CKeyframeAnimationDialog(wxWindow* parent)
     : m_repeat(g_keyframe_repeat),
       m_curvePath(g_curve_path_on),
@@ -140,9 +154,11 @@ CKeyframeAnimationDialog::CKeyframeAnimationDialog(wxWindow* parent)
     m_timeSlider->setup(std::floor(m_startTime), upper, 10, 1, &m_currentTime, colours, 170);
     g_realtime_running = 0;
     ShowFields();
+    s_current = this;
 }
 
 CKeyframeAnimationDialog::~CKeyframeAnimationDialog() {
+    if (s_current == this) s_current = nullptr;
     // Whatever ends the window, nothing it started goes on playing or recording.
     m_timer.Stop();
     if (m_playState != kStopped || g_auto_set_keyframes) {
@@ -712,27 +728,14 @@ void CKeyframeAnimationDialog::captureFrame() {
 }
 
 void CKeyframeAnimationDialog::photoTick() {
-    if (!g_photo_progress) return;
-    // The tracer is idle at 0: anything else is a photo handed over, rendering, or complete and
-    // waiting for its progress window to save it.
-    auto* last = dynamic_cast<CPhotoProgressDialog*>(m_photoProgress.get());
-    if (*g_photo_progress != 0.0f || (last && last->Polling())) return;
+    // One photo at a time: the next waits until the tracer has let the last one go.
+    if (!photo_tracer_idle()) return;
     CVelmor3DView* view = active_3d_view();
     if (!view) return;
-    if (last) last->Destroy();
     redrawActiveView();
     g_photo_file_path = frame_photo_path(g_photo_frame_base, frame_number(m_currentTime, m_playStep), g_photo_frame_suffix);
     int mode = 1;
-    Camera& camera = view->GetCamera();
-    float* background = view->Background();
-    start_photo_render(&mode, &background[0], &background[1], &background[2], &camera.eye[0], &camera.eye[1],
-                       &camera.eye[2], &camera.target[0], &camera.target[1], &camera.target[2], &camera.up[0],
-                       &camera.up[1], &camera.up[2], &g_view_angle);
-    start_photo_render_thread(g_photo_file_path);
-    auto* progress = new CPhotoProgressDialog(g_main_frame);
-    progress->setPictureName(g_photo_file_path);
-    progress->Show();
-    m_photoProgress = progress;
+    start_run_photo(*view, &mode, g_photo_file_path, m_photoProgress);
 
     m_currentTime = static_cast<float>(m_playState == kBackward ? m_currentTime - m_playStep : m_currentTime + m_playStep);
     g_animation_time = m_currentTime;
@@ -887,23 +890,12 @@ void CKeyframeAnimationDialog::OnPhoto() {
     TransferDataFromWindow();
     if (m_photo) {
         OnStop();
-        if (!bind_raytracer()) {
-            message_box_ok("不能载入光线跟踪库 libraytracer.so.");
-            m_photo = 0;
+        if (ask_run_photo_size(g_photo_frame_base, g_photo_frame_suffix)) {
+            m_playState = kForward;
+            m_repeat = 0;
+            g_keyframe_repeat = 0;
         } else {
-            CImageSizeDialog::SetRaytracerValues(g_photo_quality, g_photo_progress, g_photo_cancel);
-            CImageSizeDialog dialog(nullptr);
-            dialog.SetAnimationOutput(1);
-            if (dialog.ShowModal() == wxID_OK) {
-                *raytracer_width_value() = dialog.m_width;
-                *raytracer_height_value() = dialog.m_height;
-                split_photo_name(std::string(dialog.m_outputPath.utf8_str()), g_photo_frame_base, g_photo_frame_suffix);
-                m_playState = kForward;
-                m_repeat = 0;
-                g_keyframe_repeat = 0;
-            } else {
-                m_photo = 0;
-            }
+            m_photo = 0;
         }
     }
     ShowFields();

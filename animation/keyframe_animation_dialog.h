@@ -35,6 +35,13 @@ extern uint64_t g_autoset_base_tick;
 // Seconds of the program clock at which the current real-time run started.
 extern double g_realtime_start;
 
+// What the file commands tell the keyframe window, when there is one. After a file opened by its
+// extension (motions add keys): the window goes to its start time and marks every key again.
+// After a scene save (which stores the scene posed at time 0): the scene is posed at the
+// window's time again.
+void refresh_keyframe_window_after_open();
+void refresh_keyframe_window_after_save();
+
 class CKeyframeAnimationDialog : public wxDialog, public CTimeRulerOwner {
 public:
     enum {
@@ -95,6 +102,10 @@ public:
 
     explicit CKeyframeAnimationDialog(wxWindow* parent);
     ~CKeyframeAnimationDialog() override;
+
+    // The document's keyframe window while it exists (shown or hidden), else null: the views
+    // reach it through this for their key presses, picks and saves.
+    static CKeyframeAnimationDialog* Current();
 
     // The members the fields and boxes exchange with.
     CImageFile m_frameImage;
@@ -250,4 +261,5 @@ private:
     int m_markFilter = IDC_MARKS_ALL;
     bool m_applying = false;
     bool m_inFieldChange = false;
+    static CKeyframeAnimationDialog* s_current;
 };

@@ -164,7 +164,7 @@ double last_character_key_time(Character* character, double running_max) {
     SceneObject* first = character_limb(character, 1);
     if (!first) return running_max;
     for (const ObjectKeyframe* k = first->keyframes; k; k = k->next) {
-        character_cycle_length(character) = k->time;
+        character->cycle_length = k->time;
         if (k->time >= running_max) running_max = k->time;
     }
     return running_max;
@@ -190,7 +190,7 @@ double get_animation_length() {
     g_current_camera = g_perspective_camera;
     if (g_current_camera) {
         for (const CameraKeyframe* k = g_current_camera->keyframes; k; k = k->next) {
-            g_camera_cycle_length = k->time;
+            g_current_camera->cycle_length = k->time;
             m = k->time;
         }
     }

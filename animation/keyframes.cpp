@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "animation/motion_path.h"
+#include "animation/pose_workers.h"
 #include "fileio/view_state.h"
 #include "platform/ui_services.h"
 #include "render/view_camera.h"
@@ -25,13 +27,8 @@ int g_curve_path_on = 0;
 int g_setting_path = 0;
 int g_camera_animation_on = 0;
 int g_realtime_running = 0;
-int32_t g_camera_cyclic = 0;
-double g_camera_cycle_length = 0.0;
 
 namespace {
-
-double g_character_cycle_lengths[kMaxCharacters];
-double g_scratch_cycle_length;
 
 int32_t used_limbs(const Character& c) { return c.limbs ? std::clamp(c.limb_count, 0, kMaxLimbs) : 0; }
 
@@ -131,10 +128,11 @@ void use_key(SceneObject& o, const ObjectKeyframe& k) {
     o.transparency = k.transparency;
 }
 
-void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyframe& b, double t) {
+void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyframe& b, double t,
+                      const CSplineCurve& curve) {
     const double f = (t - a.time) / (b.time - a.time);
     if (g_curve_path_on) {
-        const Point5 p = g_scratch_curve.evaluate(static_cast<float>(t));
+        const Point5 p = curve.evaluate(static_cast<float>(t));
         set_xyz(o.position, p.x, p.y, p.z);
     } else {
         lerp_xyz(o.position, a.position, b.position, f);
@@ -202,23 +200,36 @@ inline void prefetch_ahead(const Character* c, const SceneObject* limb) {
         prefetch_ahead(c->limbs, static_cast<size_t>(limb - c->limbs), static_cast<size_t>(used_limbs(*c)));
 }
 
+// What posing works with: the curve it rebuilds from each object's keys, and the cursor it
+// moves to each record it poses. The single-record routines use the globals themselves; the
+// table passes give each thread a curve and a cursor of its own, so that the threads share no
+// writable state.
+struct PoseScratch {
+    CSplineCurve& curve;
+    SceneObject*& cursor;
+};
+
+void pose_keys(SceneObject* object, double t, const PoseScratch& scratch);
+
 // Limb trees are at most kMaxLimbs deep; a deeper walk is a loop in the child links.
-void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth);
+void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth, const PoseScratch& scratch);
 void pose_children_without_keys(Character* c, SceneObject* limb, int depth);
 
-void pose_child_from_keys(Character* c, SceneObject* limb, double t, Point5 joint, int depth) {
+void pose_child_from_keys(Character* c, SceneObject* limb, double t, Point5 joint, int depth,
+                          const PoseScratch& scratch) {
     if (!limb || depth > kMaxLimbs) return;
     prefetch_ahead(c, limb);
-    g_current_object = limb;
-    apply_object_keyframes(limb, t);
+    scratch.cursor = limb;
+    pose_keys(limb, t, scratch);
     transform_object(limb, rotation_then_translation(limb->orientation, joint.x, joint.y, joint.z));
-    pose_children_from_keys(c, limb, t, depth);
+    pose_children_from_keys(c, limb, t, depth, scratch);
 }
 
-void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth) {
+void pose_children_from_keys(Character* c, SceneObject* limb, double t, int depth, const PoseScratch& scratch) {
     for (int s = 0; s < kMaxChildLimbs; ++s) {
         if (limb->children[s] != 0)
-            pose_child_from_keys(c, character_limb(c, limb->children[s]), t, limb->child_attach[s], depth + 1);
+            pose_child_from_keys(c, character_limb(c, limb->children[s]), t, limb->child_attach[s], depth + 1,
+                                 scratch);
     }
 }
 
@@ -241,12 +252,6 @@ Character* selected_character() {
 }
 
 }  // namespace
-
-double& character_cycle_length(const Character* character) {
-    if (g_characters && character >= g_characters && character < g_characters + kMaxCharacters)
-        return g_character_cycle_lengths[character - g_characters];
-    return g_scratch_cycle_length;
-}
 
 double wrap_cycle_time(double t, double cycle_length) {
     if (cycle_length == 0.0 || !std::isfinite(cycle_length)) return t;
@@ -273,26 +278,21 @@ int32_t first_root_limb(const Character* character) {
 
 // ---- posing
 
-void set_animation_time(double t) {
-    if (g_camera_animation_on && !g_realtime_running) apply_camera_at_time(t);
-    apply_objects_at_time(t);
-    update_object_selection_centre();
-    apply_walls_at_time(t);
-    apply_characters_at_time(t);
-}
+namespace {
 
-void apply_object_keyframes(SceneObject* object, double t) {
+void pose_keys(SceneObject* object, double t, const PoseScratch& scratch) {
     if (!object || !object->keyframes) return;
     const ObjectKeyframe* head = object->keyframes;
     if (g_curve_path_on) {
-        g_scratch_curve.clear();
-        g_scratch_curve.addControlPoint(head->position.x, head->position.y, head->position.z, head->time);
+        CSplineCurve& curve = scratch.curve;
+        curve.clear();
+        curve.addControlPoint(head->position.x, head->position.y, head->position.z, head->time);
         const ObjectKeyframe* last = head;
         for (const ObjectKeyframe* k = head; k; k = k->next) {
-            g_scratch_curve.addControlPoint(k->position.x, k->position.y, k->position.z, k->time);
+            curve.addControlPoint(k->position.x, k->position.y, k->position.z, k->time);
             last = k;
         }
-        g_scratch_curve.addControlPoint(last->position.x, last->position.y, last->position.z, last->time);
+        curve.addControlPoint(last->position.x, last->position.y, last->position.z, last->time);
     }
     if (head->time > t) {
         use_key(*object, *head);
@@ -306,7 +306,7 @@ void apply_object_keyframes(SceneObject* object, double t) {
         }
         if (k->time > t) {
             // Every key before this one lies at or before t, so the bracket has a positive span.
-            interpolate_keys(*object, *k->previous, *k, t);
+            interpolate_keys(*object, *k->previous, *k, t, scratch.curve);
             return;
         }
         if (!k->next) {
@@ -317,11 +317,10 @@ void apply_object_keyframes(SceneObject* object, double t) {
     }
 }
 
-void apply_object_at_time(double t) {
-    SceneObject* o = g_current_object;
+void pose_object(SceneObject* o, double t, const PoseScratch& scratch) {
     if (!o || !o->keyframes) return;
     if (o->cyclic) t = wrap_cycle_time(t, o->cycle_length);
-    apply_object_keyframes(o, t);
+    pose_keys(o, t, scratch);
     // R x S x T written out: S scales the columns of R, T replaces the fourth row.
     Matrix4 m;
     quat_to_matrix(o->orientation, m);
@@ -334,61 +333,166 @@ void apply_object_at_time(double t) {
     transform_object(o, m);
 }
 
-void apply_objects_at_time(double t) {
-    if (!g_scene_objects) return;
-    const int32_t count = used_objects();
-    for (int32_t i = 0; i < count; ++i) {
-        prefetch_ahead(g_scene_objects, static_cast<size_t>(i), static_cast<size_t>(count));
-        g_current_object = &g_scene_objects[i];
-        apply_object_at_time(t);
-    }
-    update_billboards();
-}
-
-void apply_walls_at_time(double t) {
-    const size_t count = g_walls.walls.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kArrayPrefetchDistance < count) prefetch_pose_arrays(g_walls.walls[i + kArrayPrefetchDistance].object);
-        if (i + kKeyPrefetchDistance < count) prefetch_keys(g_walls.walls[i + kKeyPrefetchDistance].object);
-        g_current_object = &g_walls.walls[i].object;
-        apply_object_at_time(t);
-    }
-}
-
-void apply_characters_at_time(double t) {
-    if (!g_characters) return;
-    const Character* skipped = g_setting_path ? selected_character() : nullptr;
-    for (int32_t n = 1; n <= used_characters(); ++n) {
-        Character* c = &g_characters[n - 1];
-        if (c == skipped) continue;
-        apply_character_at_time(c, t);
-    }
-}
-
-void apply_character_at_time(Character* character, double t) {
-    if (!character || used_limbs(*character) == 0) return;
-    if (character->cyclic) t = wrap_cycle_time(t, character_cycle_length(character));
-    apply_limb_tree_at_time(character, first_root_limb(character), t);
-}
-
-void apply_limb_tree_at_time(Character* character, int32_t root, double t) {
+void pose_limb_tree(Character* character, int32_t root, double t, const PoseScratch& scratch) {
     SceneObject* limb = character_limb(character, root);
     if (!limb || !limb->keyframes) return;
     prefetch_ahead(character, limb);
-    g_current_object = limb;
-    apply_object_keyframes(limb, t);
+    scratch.cursor = limb;
+    pose_keys(limb, t, scratch);
     transform_object(limb, rotation_then_translation(limb->orientation, -limb->position.x, -limb->position.y,
                                                      -limb->position.z));
-    pose_children_from_keys(character, limb, t, 0);
+    pose_children_from_keys(character, limb, t, 0, scratch);
+}
+
+void pose_character(Character* character, double t, const PoseScratch& scratch) {
+    if (!character || used_limbs(*character) == 0) return;
+    if (character->cyclic) t = wrap_cycle_time(t, character->cycle_length);
+    pose_limb_tree(character, first_root_limb(character), t, scratch);
+}
+
+// The scratch of the calling thread: the globals themselves.
+PoseScratch calling_thread_scratch() { return {g_scratch_curve, g_current_object}; }
+
+// Blocks of about a hundred records' posing: objects and walls one record each, characters
+// up to kMaxLimbs.
+constexpr int64_t kObjectsPerBlock = 128;
+constexpr int64_t kCharactersPerBlock = 2;
+
+// One block of posing work: a run of one of the three tables.
+struct PoseTask {
+    enum Table { kObjects, kWalls, kCharacters } table;
+    int64_t first, last;
+};
+
+void add_tasks(std::vector<PoseTask>& tasks, PoseTask::Table table, int64_t count, int64_t per_block) {
+    for (int64_t first = 0; first < count; first += per_block)
+        tasks.push_back({table, first, std::min(count, first + per_block)});
+}
+
+void pose_object_run(SceneObject* objects, int64_t first, int64_t last, double t, const PoseScratch& scratch) {
+    for (int64_t i = first; i < last; ++i) {
+        prefetch_ahead(objects, static_cast<size_t>(i), static_cast<size_t>(last));
+        scratch.cursor = &objects[i];
+        pose_object(&objects[i], t, scratch);
+    }
+}
+
+void pose_wall_run(std::vector<CWall>& walls, int64_t first, int64_t last, double t, const PoseScratch& scratch) {
+    for (int64_t i = first; i < last; ++i) {
+        if (i + kArrayPrefetchDistance < last) prefetch_pose_arrays(walls[i + kArrayPrefetchDistance].object);
+        if (i + kKeyPrefetchDistance < last) prefetch_keys(walls[i + kKeyPrefetchDistance].object);
+        scratch.cursor = &walls[i].object;
+        pose_object(&walls[i].object, t, scratch);
+    }
+}
+
+void pose_character_run(int64_t first, int64_t last, double t, const PoseScratch& scratch) {
+    // While the path is being recorded the selected character stays where the user puts it.
+    const Character* skipped = g_setting_path ? selected_character() : nullptr;
+    for (int64_t i = first; i < last; ++i)
+        if (&g_characters[i] != skipped) pose_character(&g_characters[i], t, scratch);
+}
+
+// Every record poses from its own fields alone, so the tasks run in any order and on any
+// thread, each thread with scratch of its own. The cursor and the scratch curve of the
+// calling thread are left alone; the table passes below set the cursor as they say.
+void run_pose_tasks(const std::vector<PoseTask>& tasks, double t) {
+    run_pose_blocks(static_cast<int64_t>(tasks.size()), 1, [&tasks, t](int64_t first, int64_t last) {
+        thread_local CSplineCurve curve;
+        SceneObject* cursor = nullptr;
+        const PoseScratch scratch{curve, cursor};
+        for (int64_t i = first; i < last; ++i) {
+            const PoseTask& task = tasks[i];
+            switch (task.table) {
+                case PoseTask::kObjects: pose_object_run(g_scene_objects, task.first, task.last, t, scratch); break;
+                case PoseTask::kWalls: pose_wall_run(g_walls.walls, task.first, task.last, t, scratch); break;
+                case PoseTask::kCharacters: pose_character_run(task.first, task.last, t, scratch); break;
+            }
+        }
+    });
+}
+
+void add_object_tasks(std::vector<PoseTask>& tasks) {
+    if (g_scene_objects) add_tasks(tasks, PoseTask::kObjects, used_objects(), kObjectsPerBlock);
+}
+
+void add_wall_tasks(std::vector<PoseTask>& tasks) {
+    add_tasks(tasks, PoseTask::kWalls, static_cast<int64_t>(g_walls.walls.size()), kObjectsPerBlock);
+}
+
+void add_character_tasks(std::vector<PoseTask>& tasks) {
+    if (g_characters) add_tasks(tasks, PoseTask::kCharacters, used_characters(), kCharactersPerBlock);
+}
+
+// The task list is kept between calls: posing runs for every frame.
+std::vector<PoseTask>& pose_tasks() {
+    static std::vector<PoseTask> tasks;
+    tasks.clear();
+    return tasks;
+}
+
+// The table passes leave the cursor on the last record of the last table they walk that has
+// records (a character pass leaves it where it was).
+void leave_cursor_on_last_wall() {
+    if (!g_walls.walls.empty()) g_current_object = &g_walls.walls.back().object;
+}
+
+}  // namespace
+
+void apply_object_keyframes(SceneObject* object, double t) { pose_keys(object, t, calling_thread_scratch()); }
+
+void apply_object_at_time(double t) { pose_object(g_current_object, t, calling_thread_scratch()); }
+
+void set_animation_time(double t) {
+    if (g_camera_animation_on && !g_realtime_running) apply_camera_at_time(t);
+    // Objects, walls and characters in one pass over the posing threads. The billboards and the
+    // selection centre depend on the objects alone, so they follow it.
+    std::vector<PoseTask>& tasks = pose_tasks();
+    add_object_tasks(tasks);
+    add_wall_tasks(tasks);
+    add_character_tasks(tasks);
+    run_pose_tasks(tasks, t);
+    update_billboards();
+    update_object_selection_centre();
+    leave_cursor_on_last_wall();
+}
+
+void apply_objects_at_time(double t) {
+    if (!g_scene_objects) return;
+    std::vector<PoseTask>& tasks = pose_tasks();
+    add_object_tasks(tasks);
+    run_pose_tasks(tasks, t);
+    update_billboards();  // leaves the cursor on the last object
+}
+
+void apply_walls_at_time(double t) {
+    std::vector<PoseTask>& tasks = pose_tasks();
+    add_wall_tasks(tasks);
+    run_pose_tasks(tasks, t);
+    leave_cursor_on_last_wall();
+}
+
+void apply_characters_at_time(double t) {
+    std::vector<PoseTask>& tasks = pose_tasks();
+    add_character_tasks(tasks);
+    run_pose_tasks(tasks, t);
+}
+
+void apply_character_at_time(Character* character, double t) {
+    pose_character(character, t, calling_thread_scratch());
+}
+
+void apply_limb_tree_at_time(Character* character, int32_t root, double t) {
+    pose_limb_tree(character, root, t, calling_thread_scratch());
 }
 
 void apply_child_limbs_at_time(Character* character, SceneObject* limb, double t, Point5 joint) {
-    pose_child_from_keys(character, limb, t, joint, 1);
+    pose_child_from_keys(character, limb, t, joint, 1, calling_thread_scratch());
 }
 
 void apply_camera_keyframes(Camera* camera, double t) {
     if (!camera || !camera->keyframes) return;
-    if (g_camera_cyclic) t = wrap_cycle_time(t, g_camera_cycle_length);
+    if (camera->cyclic) t = wrap_cycle_time(t, camera->cycle_length);
     const CameraKeyframe* k = camera->keyframes;
     while (k && k->time != t && !(k->time > t)) k = k->next;
     if (!k) return;  // past the last key

@@ -29,19 +29,13 @@ extern int g_camera_animation_on;   // camera keys are recorded and applied
 // engine keeps a weak stand-in so that it links without the views.
 extern int g_realtime_running;
 
-// The camera's cyclic flag and cycle length (the camera record stores neither).
-extern int32_t g_camera_cyclic;
-extern double g_camera_cycle_length;
-// The cycle length of a character of g_characters (the record stores none); a character outside
-// the table reads and writes a scratch value.
-double& character_cycle_length(const Character* character);
-
 // t wrapped into [0, L) toward zero (negative times stay negative); L = 0 (or not finite) leaves t.
 double wrap_cycle_time(double t, double cycle_length);
 
 // The go-to-time operation: the camera (when camera animation is on and the real-time loop is
-// not running), every scene object (then the billboards and the selection centre), every wall
-// object and every character (but the selected one while the path is being recorded).
+// not running), every scene object, every wall object and every character (but the selected
+// one while the path is being recorded), then the billboards and the selection centre. Large
+// scenes are posed over several threads (animation/pose_workers.h) with the same results.
 void set_animation_time(double t);
 
 // Records the object's pose as a key at t; an existing key at exactly t is overwritten and keeps

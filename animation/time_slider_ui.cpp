@@ -2,16 +2,15 @@
 
 #include "animation/keyframe_fields_dialog.h"
 #include "animation/keyframes.h"
+#include "dialogs/range_value_dialog.h"
 #include "platform/ui_services.h"
 
 #include <wx/colordlg.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
-#include <wx/textdlg.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 wxDEFINE_EVENT(EVT_TIME_SLIDER_NOTIFY, wxCommandEvent);
@@ -661,19 +660,14 @@ void CTimeSlider::OnRightUp(wxMouseEvent& event) {
 }
 
 bool CTimeSlider::AskThumbValue(float& value, float lower, float upper) {
-    // Asks until the value lies within the limits or the user cancels.
-    for (;;) {
-        wxTextEntryDialog ask(this, wxString::Format("%g - %g", lower, upper), wxEmptyString,
-                              wxString::Format("%g", value));
-        if (ask.ShowModal() != wxID_OK) return false;
-        const std::string s(ask.GetValue().Strip(wxString::both).utf8_str());
-        float v = 0.0f;
-        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc() && ptr == s.data() + s.size() && v >= lower && v <= upper) {
-            value = v;
-            return true;
-        }
-    }
+    // The dialog stays open until the value lies within the limits or the user cancels.
+    CRangeValueDialog ask(this);
+    ask.m_lower = lower;
+    ask.m_upper = upper;
+    ask.m_value = value;
+    if (ask.ShowModal() != wxID_OK) return false;
+    value = ask.m_value;
+    return true;
 }
 
 bool CTimeSlider::AskSegmentColour(wxColour& colour) {

@@ -9,6 +9,7 @@
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/video_window.h"
+#include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "fileio/body_files.h"
 #include "fileio/import_3ds.h"
@@ -258,8 +259,10 @@ void CMainFrame::OpenFileByExtension(std::string path) {
     } else if (ext == ".ofm") {
         // Motions apply to the selection; without one nothing happens.
         apply_object_motion(path);
+        refresh_keyframe_window_after_open();
     } else if (ext == ".kfm") {
         apply_character_motion(path);
+        refresh_keyframe_window_after_open();
     } else if (ext == ".swf" || ext == ".flv") {
         play_flash_file(this, path, ext == ".flv");
     } else {

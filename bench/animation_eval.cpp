@@ -2,18 +2,22 @@
 // characters of 50 limbs, every object and limb a cube (8 vertices, 12 triangles) with keys at
 // 0, 1 and 2 s; the limbs form a tree of five chains of ten below the root. The times step
 // through the keyed span, so every call interpolates and rebuilds every mesh. Prints the
-// milliseconds per evaluation; the aim is under 2 ms. Also with curve paths on, where the
-// scratch curve is rebuilt from each object's keys on every call. Then frames per second of
+// milliseconds per evaluation (the aim is under 2 ms) beside its baseline measured in the same
+// run: the same evaluations posed on the calling thread alone, as before posing was spread
+// over threads. Also with curve paths on, where the scratch curve is rebuilt from each
+// object's keys on every call. Then frames per second of
 // real-time play of that scene off-screen (OSMesa, 512 x 384): one pass of the run each frame
 // (clock step, sound and narration keys, posing, a walking step) and the view's scene drawing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
+#include "animation/pose_workers.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"
 #include "bench/bench_scene.h"
@@ -113,20 +117,48 @@ Scene& scene() {
     return s;
 }
 
-void evaluate(benchmark::State& state, int curve_paths) {
-    scene();
-    g_curve_path_on = curve_paths;
+// Steps the time through the keyed span, so every call interpolates.
+void step_time(double& t) {
+    t += 0.0137;
+    if (t >= 2.0) t -= 2.0;
+}
+
+// Milliseconds per evaluation of `evaluations` calls posed on the calling thread alone.
+double one_thread_ms(int64_t evaluations) {
+    const int threads = pose_thread_count();
+    set_pose_thread_count(1);
     double t = 0.0;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        t += 0.0137;
-        if (t >= 2.0) t -= 2.0;
+    for (int64_t i = 0; i < evaluations; ++i) {
+        step_time(t);
         set_animation_time(t);
         benchmark::DoNotOptimize(g_scene_objects[0].vertices[0].x);
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    set_pose_thread_count(threads);
+    return elapsed.count() / static_cast<double>(evaluations);
+}
+
+void evaluate(benchmark::State& state, int curve_paths) {
+    scene();
+    g_curve_path_on = curve_paths;
+    double t = 0.0;
+    set_animation_time(t);  // the posing threads start outside the timing
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        step_time(t);
+        set_animation_time(t);
+        benchmark::DoNotOptimize(g_scene_objects[0].vertices[0].x);
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    const double ms = elapsed.count() / static_cast<double>(state.iterations());
+    // The baseline over as many evaluations as take about as long as the run itself did.
+    const double baseline = one_thread_ms(std::max<int64_t>(10, state.iterations() / 3));
     g_curve_path_on = 0;
-    state.counters["ms_per_evaluation"] = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["ms_per_evaluation"] = ms;
+    state.counters["baseline_ms_one_thread"] = baseline;
+    state.counters["times_faster"] = baseline / ms;
+    state.counters["threads"] = pose_thread_count();
     state.counters["objects"] = kObjects;
     state.counters["limbs"] = kCharacters * kLimbs;
 }

@@ -47,6 +47,10 @@ struct Camera {
     float local_up[3];
     float local_target[3];
     CameraKeyframe* keyframes;  // head of the list; null when empty
+    // Not stored: the camera's keyframe animation repeats every cycle_length seconds (the time
+    // of its last key, set by get_animation_length).
+    int32_t cyclic;
+    double cycle_length;
 };
 
 // Frees a camera's whole keyframe list and empties its head.

@@ -55,7 +55,7 @@ void draw_anim_edit_time_ruler(const SceneObject* item, float left, float right,
 }
 
 int32_t g_show_grid_2d = 1;
-int32_t g_show_texture_2d = 0;
+int32_t g_show_texture_2d = 1;
 
 void pan_anim_edit_window(AnimEditWindow& w, float dx, float dy) {
     if (!(w.start - dx * 0.1f > -1)) return;

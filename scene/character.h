@@ -34,12 +34,14 @@ struct Character {
     double waist_angle_x;
     double waist_angle_y;
     double waist_angle_z;
+    double cycle_length;   // time of the first limb's last key (get_animation_length); memory only
 };
 static_assert(std::is_trivial_v<Character> && std::is_standard_layout_v<Character>);
 static_assert(offsetof(Character, name) == 16 && offsetof(Character, centre) == 528);
 static_assert(offsetof(Character, extremes) == 568 && offsetof(Character, limbs) == 808);
 static_assert(offsetof(Character, limb_count) == 816 && offsetof(Character, waist_axis_z) == 824);
-static_assert(offsetof(Character, waist_angle_z) == 864 && sizeof(Character) == 872);
+static_assert(offsetof(Character, waist_angle_z) == 864 && sizeof(Character) == 880);
+static_assert(offsetof(Character, cycle_length) == 872);
 
 // One block of kMaxCharacters records; null until the first body or scene with characters is read.
 extern Character* g_characters;

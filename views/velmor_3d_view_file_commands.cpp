@@ -17,6 +17,7 @@
 #include "app/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
+#include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "animation/sound_keyframes.h"
@@ -308,11 +309,14 @@ bool CVelmor3DView::OnSaveScene() {
         name = choice->filterIndex == 1 ? with_extension(choice->path, "scn") : choice->path;
     }
     // The scene keeps the name of the file that holds it: a failed write leaves the old name.
+    // It is stored in its pose at time 0, and shown again at the keyframe window's time.
+    set_animation_time(0.0);
     const bool saved = save_scene_file(name);
     if (saved) {
         g_scene_name = name;
         write_scene_reports(name);
     }
+    refresh_keyframe_window_after_save();
     set_main_window_title();
     return saved;
 }
@@ -322,10 +326,12 @@ void CVelmor3DView::OnSaveSceneAs() {
     if (!choice) return;
     wxBusyCursor wait;
     const std::string name = choice->filterIndex == 1 ? with_extension(choice->path, "scn") : choice->path;
+    set_animation_time(0.0);
     if (save_scene_file(name)) {
         g_scene_name = name;
         write_scene_reports(name);
     }
+    refresh_keyframe_window_after_save();
     set_main_window_title();
 }
 
@@ -359,7 +365,9 @@ void CVelmor3DView::OnSaveSceneDescription() {
         wxBusyCursor wait;
         const std::string folder = choice->filterIndex == 1 ? with_extension(choice->path, "dsc") : choice->path;
         if (make_save_folder(folder) && enter_folder(folder)) {
+            set_animation_time(0.0);
             save_scene_description(folder);
+            refresh_keyframe_window_after_save();
             set_main_window_title();
         }
     }
@@ -375,7 +383,9 @@ void CVelmor3DView::OnSaveSceneToFolder() {
         const std::string& folder = choice->path;
         // The scene file, its textures and sounds, and their two lists.
         if (make_save_folder(folder) && enter_folder(folder)) {
+            set_animation_time(0.0);
             save_scene_to_folder(folder);
+            refresh_keyframe_window_after_save();
             set_main_window_title();
         }
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/browser_dialog.h"
+#include "animation/keyframe_animation_dialog.h"
 #include "app/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "garment/cloth_records.h"
@@ -457,6 +458,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
     if (g_drop_onto_scene && m_moveSelectedMode) DropOntoScene();
     RenderNow();  // runs the pick pass
     if (g_view_host) g_view_host->SceneSelectionChanged();
+    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshSelectedKeyMarks();
     // Two releases on the same object within the interval make a double click.
     if (g_object_selection && g_object_selection->object_count > 0) {
         const long long now = now_ms();
@@ -527,6 +529,11 @@ void CVelmor3DView::OnKeyDown(wxKeyEvent& event) {
     }
     event.Skip();
     if (g_realtime_running) return;
+    // While the keyframe window records against the clock, each key press is one of its ticks.
+    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current(); keyframes && keyframes->m_autoSet) {
+        keyframes->OnTick();
+        return;
+    }
     const float speed = static_cast<float>(g_transform_speed);
     float dx = 0, dy = 0;
     switch (key) {

@@ -61,8 +61,6 @@ protected:
         g_setting_path = 0;
         g_camera_animation_on = 0;
         g_realtime_running = 0;
-        g_camera_cyclic = 0;
-        g_camera_cycle_length = 0.0;
         g_path_backwards = 0;
     }
 

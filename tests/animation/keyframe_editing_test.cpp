@@ -149,8 +149,8 @@ TEST_F(KeyframeEditing, AnimationLengthAndCycleLengths) {
     g_sound_keyframes.insert(sound);
     EXPECT_EQ(get_animation_length(), 8.0);
     EXPECT_EQ(o->cycle_length, 5.0);
-    EXPECT_EQ(character_cycle_length(c), 3.0);
-    EXPECT_EQ(g_camera_cycle_length, 8.0);
+    EXPECT_EQ(c->cycle_length, 3.0);
+    EXPECT_EQ(camera.cycle_length, 8.0);
     free_camera_keyframes(camera);
     EXPECT_EQ(get_animation_length(), 7.0);  // the sound's end
     g_sound_keyframes.clear();

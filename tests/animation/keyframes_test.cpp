@@ -1,4 +1,5 @@
 #include "animation/keyframes.h"
+#include "animation/keyframe_editing.h"
 
 #include "animation_fixture.h"
 
@@ -88,6 +89,52 @@ TEST_F(Keyframes, CyclicObjectsWrapTowardZero) {
     EXPECT_EQ(wrap_cycle_time(-5.0, 4.0), -1.0);
 }
 
+// Two characters and the camera, each keyed 0 -> 40 along x over 0 to 4 s, each repeating by
+// the cycle length its own record holds; the length get_animation_length gives each is its
+// own last key's time.
+TEST_F(Keyframes, CharactersAndTheCameraRepeatByTheirOwnCycleLengths) {
+    Character* a = chain_character("a", 2);
+    Character* b = chain_character("b", 2);
+    for (Character* c : {a, b}) {
+        insert_character_limb_keyframes(c, 0.0);
+        insert_character_limb_keyframes(c, 4.0);
+        c->limbs[0].keyframes->next->position.x -= 40.0;
+        c->cyclic = 1;
+    }
+    g_current_camera = &camera;
+    insert_camera_keyframe(0.0);
+    camera.pivot = xyz(40, 0, 0);
+    insert_camera_keyframe(4.0);
+    camera.cyclic = 1;
+    g_camera_animation_on = 1;
+
+    struct CycleCase {
+        double a_length, b_length, camera_length;
+        double t;
+        double a_x, b_x, camera_x;
+    };
+    const CycleCase cases[] = {
+        {2.0, 3.0, 2.5, 5.0, 10.0, 20.0, 0.0},
+        {2.0, 3.0, 2.5, 1.0, 10.0, 10.0, 10.0},
+        {0.0, 3.0, 4.0, 6.5, 40.0, 5.0, 25.0},  // a length of 0 does not repeat
+    };
+    for (const CycleCase& c : cases) {
+        a->cycle_length = c.a_length;
+        b->cycle_length = c.b_length;
+        camera.cycle_length = c.camera_length;
+        set_animation_time(c.t);
+        EXPECT_NEAR(a->limbs[0].centre.x, c.a_x, 1e-9) << "t = " << c.t;
+        EXPECT_NEAR(b->limbs[0].centre.x, c.b_x, 1e-9) << "t = " << c.t;
+        EXPECT_NEAR(camera.pivot.x, c.camera_x, 1e-9) << "t = " << c.t;
+    }
+
+    b->limbs[0].keyframes->next->time = 3.0;
+    get_animation_length();
+    EXPECT_EQ(a->cycle_length, 4.0);
+    EXPECT_EQ(b->cycle_length, 3.0);
+    EXPECT_EQ(camera.cycle_length, 4.0);
+}
+
 TEST_F(Keyframes, LoopsWithoutKeysChangeNothing) {
     SceneObject* o = add_box_object("still", xyz(3, 4, 5), xyz(1, 1, 1), xyz(1, 1, 1));
     o->cyclic = 1;
@@ -95,7 +142,7 @@ TEST_F(Keyframes, LoopsWithoutKeysChangeNothing) {
     Character* c = chain_character("nobody", 3);
     c->cyclic = 1;
     camera.eye[0] = 42.0f;
-    g_camera_cyclic = 1;
+    camera.cyclic = 1;
     g_camera_animation_on = 1;
     const Point5 before = o->vertices[0];
     const Point5 limb_before = c->limbs[2].vertices[1];

@@ -39,7 +39,7 @@ std::string run(const std::string& command) {
 
 class RunningProgram {
 public:
-    explicit RunningProgram(const fs::path& base) {
+    explicit RunningProgram(const fs::path& base, std::vector<std::string> args = {}) {
         fs::create_directories(base / "work");
         std::vector<std::string> env;
         auto replaced = [](const std::string& entry) {
@@ -62,8 +62,10 @@ public:
         if (pid_ == 0) {
             if (chdir(work.c_str()) != 0) _exit(126);
             char program[] = ZELVIK_PROGRAM;
-            char* argv[] = {program, nullptr};
-            execve(program, argv, envp.data());
+            std::vector<char*> argv{program};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execve(program, argv.data(), envp.data());
             _exit(127);
         }
     }
@@ -183,4 +185,13 @@ TEST_F(ProgramExit, EndsOnFileExitAndOnACloseRequestAndStartsAgain) {
     EXPECT_TRUE(third.EndsAfter([&] { request_close(thirdWindow); }));
     // The state the program saved on the way out.
     EXPECT_TRUE(fs::exists(base_ / "config" / "zelvik" / "zelvik.ini"));
+}
+
+// The player is a program of its own window: closing it ends the process too.
+TEST_F(ProgramExit, ThePlayerEndsOnACloseRequest) {
+    RunningProgram player(base_, {"--player"});
+    const unsigned long window = player.MainWindow();
+    ASSERT_NE(window, 0u) << "the player never showed its window";
+    EXPECT_TRUE(player.EndsAfter([&] { request_close(window); })) << "closing the player left it running";
+    EXPECT_EQ(player.ExitCode(), 0);
 }
