@@ -32,6 +32,7 @@
 #include "scene/lights_winds.h"
 #include "scene/material_edits.h"
 #include "scene/view_settings.h"
+#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
 
@@ -40,15 +41,6 @@ namespace {
 // The headings of the right-button menu; they carry no handlers.
 constexpr int kCmdViewHeading = 32993;
 constexpr int kCmdSelectionHeading = 32994;
-
-const wxGLAttributes& window_attributes() {
-    static wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
 
 bool texture_is_live(const TextureImage* image) {
     if (!image || !g_texture_manager) return false;
@@ -101,7 +93,7 @@ private:
 // ---- the shared window -------------------------------------------------------------------------
 
 CUvEditWnd::CUvEditWnd(wxWindow* parent, int pickMode)
-    : wxGLCanvas(parent, window_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS | wxCLIP_SIBLINGS | wxCLIP_CHILDREN),
       m_pickMode(pickMode) {
     m_context = new wxGLContext(this);

@@ -25,6 +25,7 @@
 #include "scene/grid_snap.h"
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
+#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
 
@@ -33,19 +34,10 @@ namespace {
 // The window's own select mode: it picks nothing.
 constexpr int kAnimEditSelectMode = 103;
 
-const wxGLAttributes& window_attributes() {
-    static wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
-
 }  // namespace
 
 CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
-    : wxGLCanvas(parent, window_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
     m_context = new wxGLContext(this);
     Bind(wxEVT_PAINT, &CAnimationEditWnd::OnPaint, this);

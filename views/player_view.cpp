@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <GL/glx.h>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -43,6 +42,7 @@
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
+#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 
 namespace {
@@ -52,19 +52,6 @@ constexpr int kCursorOverButton = 290;
 constexpr int kCursorRotate = 224;
 constexpr double kMinimumTourLength = 10.0;
 constexpr float kMinimumLookAtLength = 10.0f;
-
-const wxGLAttributes& player_attributes() {
-    static wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-        return a;
-    }();
-    return attributes;
-}
-
-void* gl_proc_address(const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
 
 void upload_pending(CTextureManager* manager) {
     if (manager && manager->uploaded == 0) manager->uploadTextures();
@@ -123,7 +110,7 @@ wxEND_EVENT_TABLE()
 CPlayerView* CPlayerView::CreateObject(wxWindow* parent) { return new CPlayerView(parent); }
 
 CPlayerView::CPlayerView(wxWindow* parent)
-    : wxGLCanvas(parent, player_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxGLCanvas(parent, gl_canvas_attributes(24), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
     // Texture names belong to a context. The player draws in a context of its own, so beside
     // the editor's views (whose shared manager names textures in theirs) it keeps its own scene

@@ -40,21 +40,13 @@
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
 
 CVelmor2DView* g_2d_view = nullptr;
 
 namespace {
-
-const wxGLAttributes& view_attributes() {
-    static wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
-        return a;
-    }();
-    return attributes;
-}
 
 // The line being drawn in the current creation mode, for Undo: null in the others.
 int32_t* undo_count() {
@@ -72,7 +64,7 @@ int32_t* undo_count() {
 }  // namespace
 
 CVelmor2DView::CVelmor2DView(wxWindow* parent)
-    : wxGLCanvas(parent, view_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
     g_2d_view = this;
     m_context = new wxGLContext(this);

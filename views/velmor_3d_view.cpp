@@ -1,7 +1,6 @@
 #include "views/velmor_3d_view.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 
 #include <wx/dcclient.h>
 
@@ -28,6 +27,7 @@
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "views/gl_canvas_setup.h"
 #include "views/view_host.h"
 
 int g_view_width = 0;
@@ -45,19 +45,6 @@ namespace {
 wxGLContext* s_context = nullptr;
 int s_view_count = 0;
 
-const wxGLAttributes& view_attributes() {
-    static wxGLAttributes attributes = [] {
-        wxGLAttributes a;
-        a.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-        return a;
-    }();
-    return attributes;
-}
-
-void* gl_proc_address(const char* name) {
-    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(CVelmor3DView, wxGLCanvas)
@@ -72,7 +59,7 @@ CVelmor3DView* CVelmor3DView::CreateObject(wxWindow* parent) { return new CVelmo
 CVelmor3DView::CVelmor3DView(wxWindow* parent) : CVelmor3DView(parent, ViewKind::Perspective) {}
 
 CVelmor3DView::CVelmor3DView(wxWindow* parent, ViewKind kind)
-    : wxGLCanvas(parent, view_attributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : wxGLCanvas(parent, gl_canvas_attributes(24), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
       m_kind(kind),
       m_moveAxisKind(kind) {

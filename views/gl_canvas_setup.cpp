@@ -1,0 +1,23 @@
+#include "views/gl_canvas_setup.h"
+
+#include <GL/glx.h>
+
+namespace {
+
+wxGLAttributes make_attributes(int depth_bits) {
+    wxGLAttributes a;
+    a.PlatformDefaults().RGBA().DoubleBuffer().Depth(depth_bits).EndList();
+    return a;
+}
+
+}  // namespace
+
+const wxGLAttributes& gl_canvas_attributes(int depth_bits) {
+    static const wxGLAttributes deep = make_attributes(24);
+    static const wxGLAttributes shallow = make_attributes(16);
+    return depth_bits >= 24 ? deep : shallow;
+}
+
+void* gl_proc_address(const char* name) {
+    return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}

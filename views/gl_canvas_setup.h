@@ -1,0 +1,12 @@
+// What the program's OpenGL windows share: their pixel format and the lookup of the GL entry
+// points that OpenGL 1.1 headers do not declare.
+#pragma once
+
+#include <wx/glcanvas.h>
+
+// Double-buffered RGBA with a depth buffer of `depth_bits` (24 in the 3D views and the player,
+// 16 in the 2D windows); one attribute list per depth for the program's life.
+const wxGLAttributes& gl_canvas_attributes(int depth_bits);
+
+// The address of an OpenGL function of the current driver, or null.
+void* gl_proc_address(const char* name);
