@@ -3,11 +3,9 @@
 #include "platform/text_codec.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -137,69 +135,6 @@ std::string part_path(const std::string& path) { return path + ".part"; }
 
 }  // namespace
 
-// One chunk at a time: the archive hands over a full buffer and takes back the one written
-// before, so formatting and writing overlap and no more than two chunks are ever held.
-struct Archive::FileWriter {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<uint8_t> pending, spare;
-    size_t pending_size = 0;
-    bool has_pending = false, stop = false, failed = false;
-    std::FILE* out;
-    std::thread thread;
-
-    explicit FileWriter(std::FILE* file) : out(file) {}
-    ~FileWriter() { finish(); }
-
-    void run() {
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            changed.wait(held, [this] { return has_pending || stop; });
-            if (!has_pending) return;
-            std::vector<uint8_t> chunk = std::move(pending);
-            const size_t n = pending_size;
-            held.unlock();
-            const bool written = std::fwrite(chunk.data(), 1, n, out) == n;
-            held.lock();
-            failed = failed || !written;
-            spare = std::move(chunk);
-            has_pending = false;
-            changed.notify_all();
-        }
-    }
-
-    // Hands `buffer` (its first n bytes) over and gives back the spare buffer, perhaps empty.
-    bool submit(std::vector<uint8_t>& buffer, size_t n) {
-        std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [this] { return !has_pending; });
-        pending.swap(buffer);
-        pending_size = n;
-        has_pending = true;
-        buffer = std::move(spare);
-        spare.clear();
-        changed.notify_all();
-        return !failed;
-    }
-
-    bool finish() {
-        {
-            std::unique_lock<std::mutex> held(lock);
-            changed.wait(held, [this] { return !has_pending; });
-            stop = true;
-            changed.notify_all();
-        }
-        if (thread.joinable()) thread.join();
-        return !failed;
-    }
-};
-
-bool Archive::drainWriter() {
-    if (!writer_) return true;
-    const bool written = writer_->finish();
-    writer_.reset();
-    return written;
-}
-
 Archive Archive::openWrite(const std::string& path) {
     Archive a(Mode::Store);
     a.path_ = path;
@@ -221,7 +156,6 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     data_ = std::move(other.data_);
     file_ = std::move(other.file_);
     reader_ = std::move(other.reader_);
-    writer_ = std::move(other.writer_);
     in_ = std::exchange(other.in_, nullptr);
     in_size_ = std::exchange(other.in_size_, 0);
     total_size_ = std::exchange(other.total_size_, 0);
@@ -238,7 +172,6 @@ Archive& Archive::operator=(Archive&& other) noexcept {
 Archive::~Archive() { abandon(); }
 
 void Archive::abandon() {
-    drainWriter();
     if (!out_) return;
     std::fclose(out_);
     out_ = nullptr;
@@ -247,24 +180,7 @@ void Archive::abandon() {
 }
 
 void Archive::flush() {
-    if (out_ && ok_ && end_ > 0) {
-        // A file of more than one chunk is written on a thread from its first full chunk on.
-        if (!writer_ && end_ >= kFileChunk) {
-            writer_ = std::make_unique<FileWriter>(out_);
-            try {
-                writer_->thread = std::thread(&FileWriter::run, writer_.get());
-            } catch (const std::system_error&) {
-                writer_.reset();  // no thread to be had: written here
-            }
-        }
-        if (writer_) {
-            const size_t size = data_.size();
-            if (!writer_->submit(data_, end_)) ok_ = false;
-            if (data_.size() < size) data_.resize(size);
-        } else if (std::fwrite(data_.data(), 1, end_, out_) != end_) {
-            ok_ = false;
-        }
-    }
+    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) ok_ = false;
     end_ = 0;
 }
 
@@ -340,7 +256,6 @@ bool Archive::close() {
     if (closed_) return ok_;
     closed_ = true;
     flush();
-    if (!drainWriter()) ok_ = false;
     if (!out_ || !ok_) {
         abandon();
         return ok_ = false;

@@ -1,8 +1,7 @@
 // The native archive: little-endian int32, IEEE doubles and floats, length-prefixed GBK texts and
 // raw bytes, with no markers. Reading works on the whole file in memory so that every count and
 // length can be checked against what is left; a short read sets a sticky failure and yields zeros.
-// A large file is read into memory by a thread of its own while the reader parses what has come,
-// and written out by one while the writer fills the next chunk.
+// A large file is read into memory by a thread of its own while the reader parses what has come.
 // Writing to a file goes in large chunks to a temporary file beside it that close() renames into
 // place, so a failed or abandoned write never empties or damages the file it replaces.
 #pragma once
@@ -158,8 +157,6 @@ private:
     void flush();
     // Closes and removes the temporary file of a write that was not completed.
     void abandon();
-    // Waits until every chunk handed to the writer thread is in the file; false when one failed.
-    bool drainWriter();
 
     Mode mode_;
     mutable std::vector<uint8_t> data_;  // a storing archive's buffer; a loading one's bytes from fromBytes
@@ -169,9 +166,6 @@ private:
     // Fills file_ while it is read; declared after it so that it stops before the buffer goes.
     struct FileReader;
     std::unique_ptr<FileReader> reader_;
-    // Writes full chunks of a storing archive to out_ while the next one fills.
-    struct FileWriter;
-    std::unique_ptr<FileWriter> writer_;
     const uint8_t* in_ = nullptr;  // what a loading archive reads: data_ or file_
     size_t in_size_ = 0;           // bytes of in_ that are there to read
     size_t total_size_ = 0;        // bytes of the whole input
