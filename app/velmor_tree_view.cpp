@@ -1,5 +1,6 @@
 #include "app/velmor_tree_view.h"
 
+#include "animation/keyframe_animation_dialog.h"
 #include "app/environment_sheet.h"
 #include "app/main_frame.h"
 #include "app/material_sheet.h"
@@ -288,6 +289,8 @@ void CVelmorTreeView::ApplyTreeSelection() {
     for (wxTreeItemId item = GetFirstSelectedItem(); item.IsOk(); item = GetNextSelectedItem(item))
         SelectSceneItem(item);
     g_drawing_enabled = true;
+    // The keyframe window marks the keys of what is selected, also when the tree selected it.
+    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshSelectedKeyMarks();
 }
 
 void CVelmorTreeView::SelectSceneItem(const wxTreeItemId& item) {

@@ -1,12 +1,17 @@
 // The keyframe window as other windows keep it up to date: a key pressed in the perspective view
 // while it records against the clock is one of its ticks, and a pick in the view redraws its
 // marks of the selection.
+// Before the fixture, whose X11 headers define None.
+#include "tree_clicks.h"
 #include "file_command_fixture.h"
+
 
 #include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "app/velmor_doc.h"
+#include "app/velmor_tree_view.h"
 #include "platform/clock.h"
+#include "scene/object_group.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
@@ -165,6 +170,34 @@ TEST_F(KeyframeWindowRefresh, APickInTheViewRedrawsTheMarksOfTheSelection) {
 }
 
 // A box keyed at x = 0 (0 s) and x = 100 (4 s); the window at 2 s.
+TEST_F(KeyframeWindowRefresh, ASelectionInTheSceneTreeRedrawsTheMarksOfTheSelection) {
+    build_two_boxes();
+    insert_object_keyframe(1.0, &g_scene_objects[0], 0);
+    insert_object_keyframe(5.0, &g_scene_objects[1], 0);
+    CKeyframeAnimationDialog* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    choose(w->Radio(CKeyframeAnimationDialog::IDC_MARKS_SELECTED));
+    EXPECT_TRUE(key_marks(w).empty());
+
+    // The tree lists objects through their groups.
+    CObjectGroup group;
+    group.setName("boxes");
+    for (int i = 0; i < 2; ++i) group.addMember(g_scene_objects[i].name);
+    g_object_groups.addGroup(group);
+    CVelmorTreeView* tree = g_scene_tree_view;
+    ASSERT_NE(tree, nullptr);
+    g_main_frame->SetActiveObject(kLayoutSceneTree);
+    tree->RebuildTree();
+    tree->ExpandAll();
+    pump_events(2);
+    const wxTreeItemId second = find_label(*tree, tree->GetRootItem(), g_scene_objects[1].name);
+    ASSERT_TRUE(second.IsOk());
+    click(*tree, second);
+    ASSERT_NE(g_object_selection, nullptr);
+    ASSERT_EQ(g_object_selection->object_count, 1);
+    EXPECT_EQ(key_marks(w), (std::vector<float>{5.0f}));
+}
+
 TEST_F(KeyframeWindowRefresh, FileCommandsPutTheSceneBackAtTheWindowsTime) {
     build_two_boxes();
     SceneObject* box = &g_scene_objects[0];

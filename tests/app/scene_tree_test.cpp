@@ -2,6 +2,7 @@
 // tree applied to the scene's selection records, picks mirrored back, rebuilds, and a limb
 // segment dragged onto another; and the multi-selection control under it.
 #include "app_fixture.h"
+#include "tree_clicks.h"
 
 #include "app/main_frame.h"
 #include "app/multi_tree.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-std::string text_of(const wxTreeCtrl& tree, const wxTreeItemId& item) {
-    return std::string(tree.GetItemText(item).utf8_str());
-}
-
 // The item's branch as "label(child,child(...))".
 std::string outline(const wxTreeCtrl& tree, const wxTreeItemId& item) {
     std::string out = text_of(tree, item);
@@ -39,28 +36,6 @@ std::string outline(const wxTreeCtrl& tree, const wxTreeItemId& item) {
     for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
         children += (children.empty() ? "" : ",") + outline(tree, c);
     return children.empty() ? out : out + "(" + children + ")";
-}
-
-wxTreeItemId find_label(const wxTreeCtrl& tree, const wxTreeItemId& from, const std::string& label) {
-    if (text_of(tree, from) == label) return from;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId c = tree.GetFirstChild(from, cookie); c.IsOk(); c = tree.GetNextChild(from, cookie))
-        if (wxTreeItemId found = find_label(tree, c, label); found.IsOk()) return found;
-    return {};
-}
-
-wxPoint label_point(CMultiTree& tree, const wxTreeItemId& item) {
-    tree.EnsureVisible(item);
-    tree.Update();
-    wxRect rect;
-    EXPECT_TRUE(tree.GetBoundingRect(item, rect, true));
-    return {rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2};
-}
-
-void click(CMultiTree& tree, const wxTreeItemId& item, TreeKeys keys = {}) {
-    const wxPoint p = label_point(tree, item);
-    tree.OnButtonDown(p, true, keys);
-    tree.OnButtonUp(p, true, keys);
 }
 
 std::vector<int> selected_objects() {
