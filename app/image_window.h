@@ -4,8 +4,10 @@
 
 #include <wx/dialog.h>
 
+#include <memory>
 #include <string>
 
+#include "render/dib.h"
 #include "render/image_file.h"
 
 class CDibImage;
@@ -35,6 +37,8 @@ public:
     // The picture of a 24-bit bitmap (rows and colours as it holds them), titled "New Scanned
     // Image" and fitted; false for another depth, or after a message when memory runs out.
     bool createFromDibImage(const CDibImage& dib);
+    // A new 40-byte header (owned by the caller) of a 24-bit bitmap of this picture's size.
+    std::unique_ptr<BitmapInfoHeader> newBitmapInfoHeader() const;
     // Sizes the window around the picture and centres it over its owner.
     void fitWindowToImage();
     // Reverses the row order of `pixels`.

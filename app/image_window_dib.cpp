@@ -7,6 +7,17 @@
 #include "platform/ui_services.h"
 #include "render/dib_image.h"
 
+std::unique_ptr<BitmapInfoHeader> CkvImage::newBitmapInfoHeader() const {
+    auto header = std::make_unique<BitmapInfoHeader>();
+    *header = BitmapInfoHeader{};
+    header->size = kDibInfoHeaderSize;
+    header->width = width;
+    header->height = height;
+    header->planes = 1;
+    header->bit_count = 24;
+    return header;
+}
+
 bool CkvImage::createFromDibImage(const CDibImage& dib) {
     if (dib.empty() || dib.bitCount() != 24) return false;
     freeImage();

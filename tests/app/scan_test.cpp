@@ -195,6 +195,13 @@ TEST(ScannedPicture, TheImageWindowTakesTheBitmapsRowsInOrder) {
     EXPECT_EQ(window->pixels[0], 1);
     EXPECT_EQ(window->pixels[2], 0x10);
     EXPECT_EQ(std::string(window->GetTitle().utf8_str()), "New Scanned Image");
+    const std::unique_ptr<BitmapInfoHeader> header = window->newBitmapInfoHeader();
+    EXPECT_EQ(header->size, 40u);
+    EXPECT_EQ(header->width, 2);
+    EXPECT_EQ(header->height, 3);
+    EXPECT_EQ(header->planes, 1);
+    EXPECT_EQ(header->bit_count, 24);
+    EXPECT_EQ(header->compression | header->image_size | header->colours_used | header->colours_important, 0u);
     CDibImage grey;
     ASSERT_TRUE(grey.create(2, 2, 8));
     EXPECT_FALSE(window->createFromDibImage(grey));
