@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scripted_ui.h"
@@ -21,8 +23,8 @@
 
 namespace fs = std::filesystem;
 
-// SANE's test backend reads on a thread that a cancel or a failing scan kills; under the leak
-// checker that thread's buffer is lost, and the checker's stop-the-world at exit can wait
+// SANE's test backend reads on a thread that a cancel or a failing scan kills; should a cancel
+// still meet it, the leak checker sees its buffer lost and its stop-the-world at exit can wait
 // forever on a lock the killed thread held. A process that used the backend ends without the
 // leak check (each test is a process of its own under ctest; AddressSanitizer still checks).
 bool g_sane_backend_used = false;
@@ -73,6 +75,11 @@ public:
     std::vector<TwIdentity> offered;
 
     int shouldTransfer(const TwImageInfo&) override {
+        // SANE's test backend sends the picture from a thread that a cancel kills at any point;
+        // killed inside the allocator it takes the allocator's lock with it and the process
+        // hangs. The tests' pictures fit in the backend's pipe, so once the thread has sent
+        // them it is gone: it is given the moment it needs before the client may cancel.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (decisions.empty()) return kTransferImage;
         const int d = decisions.front();
         decisions.erase(decisions.begin());
