@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
@@ -59,4 +60,20 @@ inline std::string field_text(wxWindow* dialog, int id) {
 inline bool is_checked(wxWindow* dialog, int id) {
     auto* box = dialog_control<wxCheckBox>(dialog, id);
     return box && box->GetValue();
+}
+
+// A box ticked or a radio button chosen as a click does it: the value changes, then its event.
+inline void toggle(wxCheckBox* box) {
+    box->SetValue(!box->GetValue());
+    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
+    e.SetEventObject(box);
+    e.SetInt(box->GetValue());
+    box->GetEventHandler()->ProcessEvent(e);
+}
+
+inline void choose(wxRadioButton* radio) {
+    radio->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, radio->GetId());
+    e.SetEventObject(radio);
+    radio->GetEventHandler()->ProcessEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "dialog_controls.h"
 
 #include "animation/delete_keyframes_dialog.h"
 #include "animation/insert_time_dialog.h"
@@ -84,14 +85,6 @@ void spin(wxSpinButton* button, int delta) {
     wxSpinEvent e(delta > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, button->GetId());
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
-}
-
-void toggle(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(box->GetValue());
-    box->GetEventHandler()->ProcessEvent(e);
 }
 
 std::string text(wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }

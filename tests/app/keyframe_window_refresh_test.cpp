@@ -3,6 +3,7 @@
 // marks of the selection.
 // Before the fixture, whose X11 headers define None.
 #include "tree_clicks.h"
+#include "dialog_controls.h"
 #include "file_command_fixture.h"
 
 
@@ -53,21 +54,6 @@ void mouse(CVelmor3DView* view, wxEventType type, wxPoint at) {
     event.SetPosition(at);
     event.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(event);
-}
-
-void toggle(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(box->GetValue());
-    box->GetEventHandler()->ProcessEvent(e);
-}
-
-void choose(wxRadioButton* radio) {
-    radio->SetValue(true);
-    wxCommandEvent e(wxEVT_RADIOBUTTON, radio->GetId());
-    e.SetEventObject(radio);
-    radio->GetEventHandler()->ProcessEvent(e);
 }
 
 class KeyframeWindowRefresh : public FileCommandTest {

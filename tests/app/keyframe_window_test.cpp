@@ -2,6 +2,7 @@
 // recording keys on a selected object, playing on its timer, writing a picture of every frame
 // and placing narration keys.
 #include "file_command_fixture.h"
+#include "dialog_controls.h"
 
 #include "animation/delete_keyframes_dialog.h"
 #include "animation/insert_time_dialog.h"
@@ -51,21 +52,6 @@ void click(wxWindow* dialog, int id) {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(dialog->FindWindow(id));
     dialog->GetEventHandler()->ProcessEvent(e);
-}
-
-void toggle(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(box->GetValue());
-    box->GetEventHandler()->ProcessEvent(e);
-}
-
-void choose(wxRadioButton* radio) {
-    radio->SetValue(true);
-    wxCommandEvent e(wxEVT_RADIOBUTTON, radio->GetId());
-    e.SetEventObject(radio);
-    radio->GetEventHandler()->ProcessEvent(e);
 }
 
 void spin(wxWindow* dialog, int id, int delta) {
