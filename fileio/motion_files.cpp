@@ -300,6 +300,16 @@ bool save_character_animation_file(Character* character, const std::string& path
     return true;
 }
 
+namespace {
+
+// Names are compared as the file holds them (GBK): a name with a byte GBK cannot decode reads
+// back as written, where its decoded form (a replacement character) would never match again.
+bool same_stored_name(const std::string& stored, const char* name) {
+    return stored == name || utf8_to_gbk(stored) == utf8_to_gbk(name);
+}
+
+}  // namespace
+
 bool read_character_keyframes(Character* character, Archive& ar) {
     if (!character) {
         message_box_ok("角色的指针无效 !");
@@ -310,7 +320,7 @@ bool read_character_keyframes(Character* character, Archive& ar) {
         show_damaged_file_message(ar.path());
         return false;
     }
-    if (name != character->name) {
+    if (!same_stored_name(name, character->name)) {
         message_box_ok("读入关键帧数据时角色的名称不符合 !");
         return false;
     }
@@ -336,7 +346,7 @@ bool read_character_keyframes(Character* character, Archive& ar) {
             ok = false;
             break;
         }
-        if (limb_name != limb->name) {
+        if (!same_stored_name(limb_name, limb->name)) {
             g_file_version = saved_version;
             discard();
             message_box_ok("读入关键帧数据时物体的名称不符合 !");

@@ -1,6 +1,7 @@
 // Motion files (.ofm, .kfm) and character centre files: round trips field by field, the header
 // rules, the messages, and damaged files that change neither the loaded motion nor the scene.
 #include "fileio/motion_files.h"
+#include "platform/text_codec.h"
 
 #include "animation/animation_fixture.h"
 #include "fileio/archive.h"
@@ -315,6 +316,24 @@ TEST_F(MotionFiles, DamagedCharacterMotionsChangeNothing) {
     EXPECT_EQ(g_character_motion.name.size(), kMotionNameBytes);
     ASSERT_EQ(g_character_motion.limbs.size(), 1u);
     EXPECT_TRUE(g_character_motion.limbs[0].keys.empty());
+}
+
+// A name taken from a file with a byte GBK cannot decode holds a replacement character; the
+// keys written under it read back into it all the same.
+TEST_F(MotionFiles, KeysReadBackUnderANameWithAnUndecodableByte) {
+    Character* c = chain_character("hero", 2);
+    copy_to_field(c->name, gbk_to_utf8("bod\xff"));
+    copy_to_field(c->limbs[1].name, gbk_to_utf8("arm\x81"));
+    insert_character_limb_keyframes(c, 1.0);
+    Archive out = Archive::toMemory();
+    write_character_keyframes(c, out);
+    free_object_keyframes(&c->limbs[0]);
+    free_object_keyframes(&c->limbs[1]);
+    Archive back = Archive::fromBytes(out.bytes());
+    ASSERT_TRUE(read_character_keyframes(c, back));
+    ASSERT_NE(c->limbs[1].keyframes, nullptr);
+    EXPECT_EQ(c->limbs[1].keyframes->time, 1.0);
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(MotionFiles, ReadingKeysBackChecksNamesAndChangesNothingOnDamage) {
