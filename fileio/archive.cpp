@@ -10,6 +10,10 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 int32_t g_file_version = 0;
 
 Archive Archive::fromBytes(std::vector<uint8_t> bytes) {
@@ -28,6 +32,32 @@ namespace {
 constexpr size_t kReadAlongFrom = size_t(8) << 20;
 constexpr size_t kReadChunk = size_t(4) << 20;
 constexpr uint64_t kReadDone = uint64_t(1) << 63;
+
+// A file this size or larger that a save replaces is let go off the saving thread: the kernel
+// frees its cached pages when its last reference goes, tens of milliseconds for a large file.
+constexpr off_t kReleaseAlongFrom = off_t(8) << 20;
+
+// A reference to the file now at `path`, kept across its replacement, when it is large enough to
+// be worth releasing elsewhere; -1 otherwise.
+int hold_replaced_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kReleaseAlongFrom) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void release_in_background(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
 
 }  // namespace
 
@@ -269,7 +299,9 @@ bool Archive::close() {
         std::filesystem::remove(tmp, ec);
         return ok_ = false;
     }
+    const int replaced = hold_replaced_file(path_);
     std::filesystem::rename(tmp, path_, ec);
+    release_in_background(replaced);
     if (ec) {
         std::filesystem::remove(tmp, ec);
         return ok_ = false;

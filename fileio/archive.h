@@ -78,6 +78,14 @@ public:
     bool readBytes(void* out, size_t n);
     // Skips n bytes; fails when fewer are left.
     bool skip(size_t n);
+    // The next n bytes as they lie in the input, passed over: valid while the archive lives, for
+    // a reader that decodes them elsewhere. Null (the archive failed) when fewer are left.
+    const uint8_t* takeSpan(size_t n) {
+        if (!need(n)) return nullptr;
+        const uint8_t* at = in_ + pos_;
+        pos_ += n;
+        return at;
+    }
     // Reads an int32 count and checks it against 0..max and against the bytes left, each item
     // taking at least `min_item_bytes`; fails the archive and returns -1 when it does not fit.
     int32_t readCount(int32_t max, size_t min_item_bytes);

@@ -1,6 +1,7 @@
 #include "fileio/object_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -243,6 +246,166 @@ void write_record(const SceneObject& o, Archive& ar, Variant variant, bool layer
 
 bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed);
 
+// The geometry of a record whose bytes the reader has passed over: its vertex pairs (six doubles
+// each), faces and UV faces (three int32 each) as they lie in the file, decoded and checked
+// elsewhere into the record's arrays.
+struct GeometryJob {
+    SceneObject* object = nullptr;
+    const uint8_t* vertex_pairs = nullptr;
+    const uint8_t* faces = nullptr;
+    const uint8_t* uv1_faces = nullptr;  // null when the record has none
+    const uint8_t* uv2_faces = nullptr;
+};
+
+// Index triples as they lie in the file into whole face records; false when an index is not
+// below `limit` (an unsigned compare refuses negative ones too).
+bool decode_index_triples(const uint8_t* in, ObjectFace* out, int32_t n, int32_t limit) {
+    int32_t run[3 * 256];
+    for (int32_t j = 0; j < n;) {
+        const int32_t count = std::min<int32_t>(256, n - j);
+        std::memcpy(run, in, sizeof(int32_t) * 3 * static_cast<size_t>(count));
+        in += sizeof(int32_t) * 3 * static_cast<size_t>(count);
+        for (int32_t k = 0; k < count; ++k, ++j) {
+            const int32_t c0 = run[3 * k], c1 = run[3 * k + 1], c2 = run[3 * k + 2];
+            if (static_cast<uint32_t>(c0) >= static_cast<uint32_t>(limit) ||
+                static_cast<uint32_t>(c1) >= static_cast<uint32_t>(limit) ||
+                static_cast<uint32_t>(c2) >= static_cast<uint32_t>(limit))
+                return false;
+            out[j] = ObjectFace{c0, c1, c2, Point5{0.0, 0.0, 0.0, 0.0, 0.0}};
+        }
+    }
+    return true;
+}
+
+// What read_geometry and the section's finish do for a record of the current layout: every
+// per-vertex entry written, the faces checked, then normals and extremes.
+bool run_geometry_job(const GeometryJob& job) {
+    SceneObject& o = *job.object;
+    const int32_t vc = o.vertex_count;
+    double run[6 * 128];
+    const uint8_t* in = job.vertex_pairs;
+    for (int32_t i = 0; i < vc;) {
+        const int32_t count = std::min<int32_t>(128, vc - i);
+        std::memcpy(run, in, sizeof(double) * 6 * static_cast<size_t>(count));
+        in += sizeof(double) * 6 * static_cast<size_t>(count);
+        for (int32_t k = 0; k < count; ++k, ++i) {
+            const double* both = run + 6 * k;
+            o.vertices[i] = Point5{both[0], both[1], both[2], 0.0, 0.0};
+            o.initial_vertices[i] = Point5{both[3], both[4], both[5], 0.0, 0.0};
+            o.vertex_normals[i] = Point5{0.0, 0.0, 0.0, 0.0, 0.0};
+        }
+    }
+    if (!decode_index_triples(job.faces, o.faces, o.face_count, vc)) return false;
+    if (job.uv1_faces && !decode_index_triples(job.uv1_faces, o.uv1_faces, o.face_count, o.uv1_count)) return false;
+    if (job.uv2_faces && !decode_index_triples(job.uv2_faces, o.uv2_faces, o.face_count, o.uv2_count)) return false;
+    compute_face_normals(&o);
+    compute_object_bounds(&o);
+    return true;
+}
+
+// Worker threads that take the geometry of a large objects section record by record while the
+// reader goes on through the file: the bulk of an open is writing those arrays. Records are
+// published in order; finish() waits for all and says whether every one decoded.
+class GeometryPipeline {
+public:
+    explicit GeometryPipeline(size_t capacity) : jobs_(capacity) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned helpers = std::min(7u, cores > 1 ? cores - 1 : 1u);
+        for (unsigned t = 0; t < helpers; ++t) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ~GeometryPipeline() { finish(); }
+    GeometryPipeline(const GeometryPipeline&) = delete;
+    GeometryPipeline& operator=(const GeometryPipeline&) = delete;
+
+    bool full() const { return published_ >= jobs_.size(); }
+
+    void publish(const GeometryJob& job) {
+        jobs_[published_++] = job;
+        if (threads_.empty()) {
+            if (!run_geometry_job(job)) failed_ = true;
+            return;
+        }
+        state_.store(published_, std::memory_order_release);
+        // Waking costs a system call: sleepers are woken in batches, and all at the end.
+        if (published_ % 16 == 0) state_.notify_all();
+    }
+
+    bool finish() {
+        if (!finished_) {
+            finished_ = true;
+            state_.store(published_ | kClosed, std::memory_order_release);
+            state_.notify_all();
+            for (std::thread& t : threads_) t.join();
+        }
+        return !failed_;
+    }
+
+private:
+    static constexpr uint64_t kClosed = uint64_t(1) << 63;
+
+    void work() {
+        for (;;) {
+            const uint64_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            uint64_t state = state_.load(std::memory_order_acquire);
+            while (i >= (state & ~kClosed)) {
+                if (state & kClosed) return;
+                state_.wait(state, std::memory_order_acquire);
+                state = state_.load(std::memory_order_acquire);
+            }
+            if (!run_geometry_job(jobs_[i])) failed_ = true;
+        }
+    }
+
+    std::vector<GeometryJob> jobs_;
+    size_t published_ = 0;  // the reader's own count
+    std::atomic<uint64_t> state_{0};  // jobs published, with kClosed once no more come
+    std::atomic<uint64_t> next_{0};
+    std::atomic<bool> failed_{false};
+    bool finished_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Set while the records of a large objects section are read into the table: read_geometry then
+// passes the geometry of a current-layout record over and leaves it in `g_pending_geometry` for
+// the section to publish once the whole record has read.
+GeometryPipeline* g_geometry_pipeline = nullptr;
+std::optional<GeometryJob> g_pending_geometry;
+
+// read_geometry's part for a record of the current layout that goes to the pipeline.
+bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2) {
+    const size_t nv = static_cast<size_t>(o.vertex_count);
+    const size_t nf = static_cast<size_t>(o.face_count);
+    GeometryJob job;
+    job.object = &o;
+    job.vertex_pairs = ar.takeSpan(nv * 6 * sizeof(double));
+    if (!job.vertex_pairs) return false;
+    if (!read_uv_pairs(ar, o.uv1, o.uv1_count, false)) return false;
+    if (!read_uv_pairs(ar, o.uv2, o.uv2_count, false)) return false;
+    ar.skip(3 * 8);
+    job.faces = ar.takeSpan(nf * 3 * sizeof(int32_t));
+    if (!job.faces) return false;
+    if (read1) {
+        o.uv1_faces = new ObjectFace[nf];  // the job writes each whole
+        job.uv1_faces = ar.takeSpan(nf * 3 * sizeof(int32_t));
+        if (!job.uv1_faces) return false;
+    }
+    if (read2) {
+        o.uv2_faces = new ObjectFace[nf];
+        job.uv2_faces = ar.takeSpan(nf * 3 * sizeof(int32_t));
+        if (!job.uv2_faces) return false;
+    }
+    ar.skip(static_cast<size_t>(g_object_file_pad_count) * 12);
+    if (!ar.ok()) return false;
+    g_pending_geometry = job;
+    return true;
+}
+
 // From the vertices to the filler after the UV faces; `flag1` / `flag2` are the layer flags as
 // read, which decide the object-file variant's UV faces.
 bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, int32_t flag2) {
@@ -262,6 +425,11 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     Point5* const normals = o.vertex_normals;
     Point5* const work0 = o.vertex_work[0];
     Point5* const work1 = o.vertex_work[1];
+    if (g_geometry_pipeline && scene && version > 20061109 && vc > 0 && !order && !work0 && !work1) {
+        const bool read1 = o.texture1 || gbk_length(o.texture1_file) > 4;
+        const bool read2 = o.texture2 || gbk_length(o.texture2_file) > 4;
+        return pass_geometry_over(o, ar, read1, read2);
+    }
     if (initial && !vertex_uvs) {
         // Vertex and initial vertex lie side by side: taken in runs.
         double run[6 * 128];
@@ -841,9 +1009,21 @@ void write_objects_section(Archive& ar) {
     }
 }
 
+namespace {
+
+// Sections this large have their geometry decoded by the pipeline; below, threads do not pay.
+constexpr int32_t kPipelineFromRecords = 256;
+constexpr size_t kPipelineFromBytes = size_t(1) << 20;
+
+}  // namespace
+
 bool read_objects_section(Archive& ar) {
     std::optional<TableSlots> slots;
+    std::optional<GeometryPipeline> pipeline;
     auto abandon = [&] {
+        g_geometry_pipeline = nullptr;
+        g_pending_geometry.reset();
+        if (pipeline) pipeline->finish();  // before the records it fills are freed
         if (slots) slots->undo();
         show_damaged_file_message(ar.path());
         return false;
@@ -863,6 +1043,9 @@ bool read_objects_section(Archive& ar) {
     // Records are read into the free slots; they enter the table (the count) only when the whole
     // section has read.
     slots.emplace(old_count);
+    if (keep >= kPipelineFromRecords && ar.remaining() >= kPipelineFromBytes) pipeline.emplace(static_cast<size_t>(keep));
+    // Records whose normals and extremes the pipeline made.
+    std::vector<uint8_t> finished(static_cast<size_t>(keep), 0);
     int32_t read_count = 0;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t place = old_count + read_count;
@@ -875,7 +1058,15 @@ bool read_objects_section(Archive& ar) {
             continue;
         }
         SceneObject& record = slots->take(place);
-        if (!read_scene_object(old_count, place, old_count + n, record, ar)) return abandon();
+        g_geometry_pipeline = pipeline && !pipeline->full() ? &*pipeline : nullptr;
+        const bool record_read = read_scene_object(old_count, place, old_count + n, record, ar);
+        g_geometry_pipeline = nullptr;
+        if (!record_read) return abandon();
+        if (g_pending_geometry) {
+            pipeline->publish(*g_pending_geometry);
+            g_pending_geometry.reset();
+            finished[static_cast<size_t>(read_count)] = 1;
+        }
         if (g_file_version < 20041224) store_initial_shape(&record);
         if (record.vertex_count == 0) {
             slots->giveBack();
@@ -898,10 +1089,16 @@ bool read_objects_section(Archive& ar) {
         }
     }
 
+    if (pipeline && !pipeline->finish()) {
+        ar.fail();  // an index out of range, found by the pipeline
+        return abandon();
+    }
+
     // Normals and bounds of each new record are its own: large sections finish them on all cores.
     SceneObject* fresh = g_scene_objects + old_count;
-    run_in_parallel(read_count, 256, [fresh](int64_t first, int64_t last) {
+    run_in_parallel(read_count, 256, [fresh, &finished](int64_t first, int64_t last) {
         for (int64_t i = first; i < last; ++i) {
+            if (finished[static_cast<size_t>(i)]) continue;
             compute_face_normals(&fresh[i]);
             compute_object_bounds(&fresh[i]);  // the scene's bounds take it below
         }

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +211,43 @@ TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {
     std::filesystem::remove_all(dir);
 }
 
+// Descriptors of this process that refer to the file with inode `inode`.
+int descriptors_of(ino_t inode) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat st {};
+        if (::stat(entry.path().c_str(), &st) == 0 && st.st_ino == inode) ++found;
+    }
+    return found;
+}
+
+// A large file that a save replaces is let go off the saving thread: the new bytes are in place
+// at once, and the old file's last reference goes soon after (never kept open).
+TEST(Archive, ALargeFileReplacedByASaveIsLetGo) {
+    const std::filesystem::path dir = temp_dir();
+    const std::string path = (dir / "large.scn").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 9; ++i) out << block;
+    }
+    struct stat old {};
+    ASSERT_EQ(::stat(path.c_str(), &old), 0);
+    Archive w = Archive::openWrite(path);
+    w.writeInt32(42);
+    ASSERT_TRUE(w.close());
+    Archive r = Archive::openRead(path);
+    EXPECT_EQ(r.readInt32(), 42);
+    EXPECT_EQ(r.remaining(), 0u);
+    int left = descriptors_of(old.st_ino);
+    for (int tries = 0; left > 0 && tries < 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = descriptors_of(old.st_ino);
+    }
+    EXPECT_EQ(left, 0);
+    std::filesystem::remove_all(dir);
+}
+
 // A large file is read on a thread while the archive is parsed: every read, skip, count check
 // and move must see the file's own bytes, and an archive dropped half way must not write on.
 TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
@@ -235,6 +277,25 @@ TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
         EXPECT_TRUE(moved.ok());
         EXPECT_EQ(moved.readInt32(), 0);
         EXPECT_FALSE(moved.ok());
+    }
+    {
+        // Spans handed out while the file arrives hold its bytes, and stay valid after.
+        Archive r = Archive::openRead(path);
+        r.readHeader();
+        r.readInt32();
+        const uint8_t* first = r.takeSpan(4);
+        const uint8_t* rest = r.takeSpan(size_t(kValues - 2) * 4);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(rest, nullptr);
+        int32_t value = 0;
+        std::memcpy(&value, first, 4);
+        EXPECT_EQ(value, 7);
+        for (int32_t i = 2; i < kValues; i += 4099) {
+            std::memcpy(&value, rest + size_t(i - 2) * 4, 4);
+            ASSERT_EQ(value, i * 7) << i;
+        }
+        EXPECT_EQ(r.takeSpan(r.remaining() + 1), nullptr);
+        EXPECT_FALSE(r.ok());
     }
     {
         Archive whole = Archive::openRead(path);

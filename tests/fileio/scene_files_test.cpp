@@ -221,6 +221,132 @@ TEST_F(SceneFileTest, EveryKindOfContentSavesAndReopensFieldByField) {
     EXPECT_EQ(scene_bytes(), written);
 }
 
+// A section large enough that its geometry is decoded and finished off the reading thread:
+// every record comes back whole with its normals and extremes, and a bad index in any record,
+// found there, refuses the file as the reader would.
+struct LargeSceneTest : SceneFileTest {
+    static constexpr int kObjects = 300;
+    static constexpr int kSide = 8;  // quads a side: 81 vertices, 128 faces
+
+    // Grids whose heights vary, every seventh textured with its own UV faces, some with a key.
+    void build_large_scene() {
+        write_bmp(dir / "wood.bmp");
+        TextureImage* wood = g_texture_manager->getTexture(file("wood.bmp"));
+        ASSERT_NE(wood, nullptr);
+        ASSERT_TRUE(allocate_object_table());
+        const int row = kSide + 1;
+        for (int n = 0; n < kObjects; ++n) {
+            SceneObject& o = g_scene_objects[g_scene_object_count++];
+            make_test_mesh(o, ("grid" + std::to_string(n)).c_str(), n);
+            free_object_arrays(&o);
+            o.vertex_count = row * row;
+            o.face_count = 2 * kSide * kSide;
+            o.vertices = new Point5[o.vertex_count];
+            o.initial_vertices = new Point5[o.vertex_count];
+            o.vertex_normals = new Point5[o.vertex_count]();
+            o.faces = new ObjectFace[o.face_count];
+            for (int i = 0; i < o.vertex_count; ++i)
+                o.vertices[i] = o.initial_vertices[i] = {double(i % row) + n, double(i / row), 0.1 * ((i * 7 + n) % 5), 0, 0};
+            for (int q = 0, f = 0; q < kSide * kSide; ++q) {
+                const int corner = q / kSide * row + q % kSide;
+                o.faces[f++] = {corner, corner + 1, corner + row + 1, {}};
+                o.faces[f++] = {corner, corner + row + 1, corner + row, {}};
+            }
+            if (n % 7 == 3) {
+                copy_to_field(o.texture1_file, file("wood.bmp"));
+                o.texture1 = o.texture1_frames = wood;
+                o.texture1_frame_count = 1;
+                o.uv1_count = o.vertex_count;
+                o.uv1 = new UvPair[o.uv1_count];
+                for (int i = 0; i < o.uv1_count; ++i) o.uv1[i] = {double(i % row) / kSide, double(i / row) / kSide};
+                o.uv1_faces = new ObjectFace[o.face_count];
+                std::copy(o.faces, o.faces + o.face_count, o.uv1_faces);
+            }
+            if (n % 50 == 0) {
+                auto* key = new ObjectKeyframe{};
+                key->time = n;
+                key->visible = 1;
+                o.keyframes = key;
+            }
+        }
+        // One group of all, as a reader leaves a scene without groups.
+        CObjectGroup all;
+        all.setName("缺省组");
+        for (int n = 0; n < kObjects; ++n) all.addMember(g_scene_objects[n].name);
+        g_object_groups.addGroup(all);
+    }
+};
+
+TEST_F(LargeSceneTest, LargeSectionsReopenWholeWithNormalsAndExtremes) {
+    build_large_scene();
+    const std::string path = file("large.scn");
+    ASSERT_TRUE(save_scene_file(path));
+    ASSERT_GT(fs::file_size(path), size_t(1) << 20);
+    const Bytes written = read_file(path);
+    // What the reader must give each record, made here on the originals.
+    std::vector<std::vector<Point5>> normals;
+    std::vector<std::vector<Point5>> extremes;
+    for (int n = 0; n < kObjects; ++n) {
+        SceneObject& o = g_scene_objects[n];
+        compute_face_normals(&o);
+        compute_object_bounds(&o);
+        normals.emplace_back(o.vertex_normals, o.vertex_normals + o.vertex_count);
+        extremes.emplace_back(o.extremes, o.extremes + 6);
+    }
+
+    clear_scene();
+    scripted.ui.reset();
+    ASSERT_TRUE(open_scene_file(path));
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(g_scene_object_count, kObjects);
+    for (int n = 0; n < kObjects; ++n) {
+        SCOPED_TRACE(n);
+        const SceneObject& o = g_scene_objects[n];
+        ASSERT_EQ(o.vertex_count, int(normals[n].size()));
+        for (int i = 0; i < o.vertex_count; ++i) {
+            EXPECT_DOUBLE_EQ(o.vertex_normals[i].x, normals[n][i].x);
+            EXPECT_DOUBLE_EQ(o.vertex_normals[i].y, normals[n][i].y);
+            EXPECT_DOUBLE_EQ(o.vertex_normals[i].z, normals[n][i].z);
+        }
+        for (int e = 0; e < 6; ++e) {
+            EXPECT_DOUBLE_EQ(o.extremes[e].x, extremes[n][e].x);
+            EXPECT_DOUBLE_EQ(o.extremes[e].y, extremes[n][e].y);
+            EXPECT_DOUBLE_EQ(o.extremes[e].z, extremes[n][e].z);
+        }
+        EXPECT_EQ(o.uv1_faces != nullptr, n % 7 == 3);
+    }
+    EXPECT_EQ(scene_bytes(), written);
+}
+
+TEST_F(LargeSceneTest, ABadIndexInAnyRecordOfALargeSectionRefusesTheFile) {
+    // Which record, and whether its faces or its UV faces point past their arrays.
+    struct Case {
+        int object;
+        bool uv;
+    };
+    for (const Case bad : {Case{kObjects - 1, false}, Case{0, false}, Case{kObjects / 2, true}}) {
+        SCOPED_TRACE(bad.object);
+        clear_scene();
+        build_large_scene();
+        SceneObject& o = g_scene_objects[bad.object];
+        ASSERT_EQ(o.uv1_faces != nullptr, bad.uv);
+        (bad.uv ? o.uv1_faces : o.faces)[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
+        const std::string path = file("bad.scn");
+        ASSERT_TRUE(save_scene_file(path));
+
+        clear_scene();
+        add_test_object("A", 0);
+        const Bytes before = scene_bytes();
+        scripted.ui.reset();
+        EXPECT_FALSE(open_scene_file(path));
+        const std::vector<std::string> shown = messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), path + "该文件已损坏，不能载入.");
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), shown.back()), 1);
+        EXPECT_EQ(scene_bytes(), before);
+    }
+}
+
 TEST_F(SceneFileTest, MergeAppendsItemsAndReplacesTracksAndStoredLightFields) {
     // The file: a wall, object B, character Cy, a camera without keys, one light, other tracks.
     add_test_wall(30);
