@@ -257,8 +257,9 @@ struct GeometryJob {
     const uint8_t* uv2_faces = nullptr;
 };
 
-// Index triples as they lie in the file into whole face records; false when an index is not
-// below `limit` (an unsigned compare refuses negative ones too).
+// Index triples as they lie in the file into whole face records (so the array need not be
+// cleared first); false when an index is not below `limit` (an unsigned compare refuses
+// negative ones too).
 bool decode_index_triples(const uint8_t* in, ObjectFace* out, int32_t n, int32_t limit) {
     int32_t run[3 * 256];
     for (int32_t j = 0; j < n;) {
@@ -277,13 +278,11 @@ bool decode_index_triples(const uint8_t* in, ObjectFace* out, int32_t n, int32_t
     return true;
 }
 
-// What read_geometry and the section's finish do for a record of the current layout: every
-// per-vertex entry written, the faces checked, then normals and extremes.
-bool run_geometry_job(const GeometryJob& job) {
-    SceneObject& o = *job.object;
+// Vertex and initial vertex side by side as they lie in the file (six doubles a vertex), with
+// the normals cleared: every entry written, so the arrays need not be cleared first.
+void decode_vertex_pairs(const uint8_t* in, SceneObject& o) {
     const int32_t vc = o.vertex_count;
     double run[6 * 128];
-    const uint8_t* in = job.vertex_pairs;
     for (int32_t i = 0; i < vc;) {
         const int32_t count = std::min<int32_t>(128, vc - i);
         std::memcpy(run, in, sizeof(double) * 6 * static_cast<size_t>(count));
@@ -295,6 +294,14 @@ bool run_geometry_job(const GeometryJob& job) {
             o.vertex_normals[i] = Point5{0.0, 0.0, 0.0, 0.0, 0.0};
         }
     }
+}
+
+// What read_geometry and the section's finish do for a record of the current layout: every
+// per-vertex entry written, the faces checked, then normals and extremes.
+bool run_geometry_job(const GeometryJob& job) {
+    SceneObject& o = *job.object;
+    const int32_t vc = o.vertex_count;
+    decode_vertex_pairs(job.vertex_pairs, o);
     if (!decode_index_triples(job.faces, o.faces, o.face_count, vc)) return false;
     if (job.uv1_faces && !decode_index_triples(job.uv1_faces, o.uv1_faces, o.face_count, o.uv1_count)) return false;
     if (job.uv2_faces && !decode_index_triples(job.uv2_faces, o.uv2_faces, o.face_count, o.uv2_count)) return false;
@@ -431,18 +438,9 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
         return pass_geometry_over(o, ar, read1, read2);
     }
     if (initial && !vertex_uvs) {
-        // Vertex and initial vertex lie side by side: taken in runs.
-        double run[6 * 128];
-        for (int32_t i = 0; i < vc;) {
-            const int32_t count = std::min<int32_t>(128, vc - i);
-            if (!ar.readDoubles(run, 6 * static_cast<size_t>(count))) return false;
-            for (int32_t k = 0; k < count; ++k, ++i) {
-                const double* both = run + 6 * k;
-                vertices[i] = Point5{both[0], both[1], both[2], 0.0, 0.0};
-                initial_vertices[i] = Point5{both[3], both[4], both[5], 0.0, 0.0};
-                normals[i] = kZero;
-            }
-        }
+        const uint8_t* pairs = ar.takeSpan(static_cast<size_t>(vc) * 6 * sizeof(double));
+        if (!pairs) return false;
+        decode_vertex_pairs(pairs, o);
         for (int32_t i = 0; order && i < vc; ++i) order[i] = i;
         for (Point5* work : {work0, work1})
             for (int32_t i = 0; work && i < vc; ++i) work[i] = kZero;
@@ -716,24 +714,12 @@ bool read_uv_pairs(Archive& ar, UvPair*& uv, int32_t& count, bool array_when_emp
 }
 
 bool read_index_triples(Archive& ar, ObjectFace* out, int32_t n, int32_t limit) {
-    // Taken in runs of triples; an unsigned compare refuses negative indices as well.
-    int32_t run[3 * 256];
-    for (int32_t j = 0; j < n;) {
-        const int32_t count = std::min<int32_t>(256, n - j);
-        if (!ar.readBytes(run, sizeof(int32_t) * 3 * static_cast<size_t>(count))) return false;
-        for (int32_t k = 0; k < count; ++k, ++j) {
-            const int32_t c0 = run[3 * k], c1 = run[3 * k + 1], c2 = run[3 * k + 2];
-            if (static_cast<uint32_t>(c0) >= static_cast<uint32_t>(limit) ||
-                static_cast<uint32_t>(c1) >= static_cast<uint32_t>(limit) ||
-                static_cast<uint32_t>(c2) >= static_cast<uint32_t>(limit)) {
-                ar.fail();
-                return false;
-            }
-            // The whole record, so that the array need not be cleared first.
-            out[j] = ObjectFace{c0, c1, c2, Point5{0.0, 0.0, 0.0, 0.0, 0.0}};
-        }
-    }
-    return true;
+    if (n <= 0) return true;
+    const uint8_t* triples = ar.takeSpan(static_cast<size_t>(n) * 3 * sizeof(int32_t));
+    if (!triples) return false;
+    if (decode_index_triples(triples, out, n, limit)) return true;
+    ar.fail();
+    return false;
 }
 
 void show_damaged_file_message(const std::string& path) { message_box_ok(path + "该文件已损坏，不能载入."); }
