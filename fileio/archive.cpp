@@ -40,7 +40,11 @@ constexpr off_t kReleaseAlongFrom = off_t(8) << 20;
 // A reference to the file now at `path`, kept across its replacement, when it is large enough to
 // be worth releasing elsewhere; -1 otherwise.
 int hold_replaced_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is opened (a pipe or a device could block or act on the open), and
+    // without blocking should it change in between.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_size < kReleaseAlongFrom) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kReleaseAlongFrom) {

@@ -203,6 +203,14 @@ TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {
     EXPECT_EQ(r.remaining(), 0u);
     EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
 
+    // A pipe under the name is replaced too, without waiting for a writer to open it.
+    const auto pipe = dir / "pipe.scn";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Archive over_pipe = Archive::openWrite(pipe.string());
+    over_pipe.writeInt32(7);
+    ASSERT_TRUE(over_pipe.close());
+    EXPECT_TRUE(std::filesystem::is_regular_file(pipe));
+
     Archive missing = Archive::openRead((dir / "none.scn").string());
     EXPECT_FALSE(missing.ok());
     Archive unwritable = Archive::openWrite((dir / "no" / "such" / "dir.scn").string());
