@@ -6,12 +6,14 @@
 #include "animation/sound_keyframes.h"
 #include "app/browser_dialog.h"
 #include "app/environment_sheet.h"
+#include "app/image_window.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "app/material_sheet.h"
 #include "app/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
+#include "dialogs/image_size_dialog.h"
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
 #include "dialogs/scale_3d_dialog.h"
@@ -154,6 +156,8 @@ CVelmorDoc::CVelmorDoc() {
     BindCommand(kCmdEnvironment, &CVelmorDoc::OnEnvironment);
     BindCommand(kCmdMaterials, &CVelmorDoc::OnMaterials);
     BindCommand(kCmdUserGuide, &CVelmorDoc::OnUserGuide);
+    BindCommand(kCmdOpenImageFile, &CVelmorDoc::OnOpenImageFile);
+    BindCommand(kCmdSaveImageAs, &CVelmorDoc::OnSaveImageAs);
     // Check marks: the active 3D view's mode flag (Move Selected asks the perspective view when
     // no 3D view is active). Enabled while a 3D view can carry the command out.
     auto bind_check = [this](int command, int CVelmor3DView::*flag, bool perspectiveFallback) {
@@ -499,6 +503,70 @@ void CVelmorDoc::OnFilePrintPreview() {
 
 void CVelmorDoc::OnPlayVideo() {
     if (CVelmor3DView* view = active_3d_view()) view->OnPlayVideo();
+}
+
+namespace {
+
+const char* const kImageFileFilter =
+    "All files (*.*)|*.*|BMP (*.BMP)|*.BMP|GIF (*.GIF)|*.GIF|TGA (*.TGA)|*.TGA|JPG File (*.JPG)|*.JPG";
+
+void show_image_window(CkvImage& image) {
+    image.fitWindowToImage();
+    image.Show();
+    image.Iconize(false);
+    image.Raise();
+    image.Refresh();
+}
+
+}  // namespace
+
+void CVelmorDoc::OnOpenImageFile() {
+    g_status_prompt = " 打开图形文件";
+    wxWindow* view = g_main_frame ? g_main_frame->GetActiveView() : nullptr;
+    const auto choice =
+        ui_services().chooseFileToOpen({"Load Image File", kImageFileFilter, join_path(g_app_path, "图片"), ""});
+    if (!choice) return;
+    wxBusyCursor wait;
+    auto* image = new CkvImage(view ? view : static_cast<wxWindow*>(g_main_frame));
+    m_imageWindow = image;
+    if (!image->loadFile(choice->path)) {
+        image->Destroy();
+        m_imageWindow = nullptr;
+        return;
+    }
+    show_image_window(*image);
+}
+
+void CVelmorDoc::OnSaveImageAs() {
+    auto* image = dynamic_cast<CkvImage*>(m_imageWindow);
+    if (!image || !image->pixels || image->width <= 0 || image->height <= 0) {
+        message_box_ok("没有图片要保存，请先打开图片.");
+        return;
+    }
+    g_status_prompt = " 存储当前图像";
+    CImageSizeDialog dialog(g_main_frame ? g_main_frame->GetActiveView() : nullptr);
+    dialog.SetSaveImageMode(1);
+    // The picture's own size, taken as it stands unless the user changes it.
+    dialog.m_width = image->width;
+    dialog.m_height = image->height;
+    dialog.m_customSize = 1;
+    dialog.UpdateAspectRatio();
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxBusyCursor wait;
+    {
+        DrawingOff drawingOff;
+        if (dialog.m_width != image->width || dialog.m_height != image->height)
+            image->resize(dialog.m_width, dialog.m_height);
+    }
+    const std::string name(dialog.m_outputPath.utf8_str());
+    // A save that failed has said why; the picture stays in its window rather than being lost.
+    if (!image->saveFile(name)) return;
+    if (image->loadFile(name)) {
+        show_image_window(*image);
+    } else {
+        image->Destroy();
+        m_imageWindow = nullptr;
+    }
 }
 
 void CVelmorDoc::OnKeyframeAnimation() {

@@ -77,6 +77,10 @@ public:
     void OnMaterials();             // 32936
     // Help > User Guide: the guide page of the work directory in the user guide window.
     void OnUserGuide();             // 32943
+    // File > 打开图像文件: a picture chosen from the work folder's 图片 in a new image window.
+    void OnOpenImageFile();         // 32887
+    // File > 把图像存为新文件: the image window's picture resized and saved under a new name.
+    void OnSaveImageAs();           // 32899
 
     // The modeless windows; each null while its window does not exist. Their classes come with
     // their windows: material frame CMaterialPropertyFrame, environment frame

@@ -206,17 +206,17 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
                    kCmdBackgroundColour, kCmdViewMove, kCmdRotateSelected, kCmdComputeSimulation,
                    kCmdKeyframeAnimation, kCmdPlayBack, kCmdEditPaste, kCmdCreateVideo, kCmdSnapPhoto,
                    kCmdAnimationEdit, kCmdMaterials, kCmdEnvironment, kCmdOptions, kCmdAbout,
-                   kCmdTipsOfTheDay, kCmdUserGuide, kCmdScanPhoto}) {
+                   kCmdTipsOfTheDay, kCmdUserGuide, kCmdScanPhoto, kCmdOpenImageFile, kCmdSaveImageAs}) {
         const CommandState state = command_state(id);
         EXPECT_TRUE(state.inMenu || state.inBar) << id;
         EXPECT_TRUE(!state.inMenu || state.menuEnabled) << id;
         EXPECT_TRUE(!state.inBar || state.barEnabled) << id;
     }
-    for (int id : {kCmdOpenImageFile}) {
-        const CommandState state = command_state(id);
-        EXPECT_FALSE(state.menuEnabled) << id;
-        EXPECT_FALSE(state.barEnabled) << id;
-    }
+    // Flipping a panel is the 2D view's: with a 3D view active nothing on the road carries it out.
+    const CommandState off = command_state(kCmdFlipUpDown);
+    EXPECT_TRUE(off.inMenu || off.inBar);
+    EXPECT_FALSE(off.menuEnabled);
+    EXPECT_FALSE(off.barEnabled);
 
     // Binding a command anywhere on the road enables its items; the active view comes first,
     // then the document, then the application.
@@ -225,10 +225,11 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onView = [&](wxCommandEvent&) { calls.push_back("view"); };
     auto onApp = [&](wxCommandEvent&) { calls.push_back("app"); };
     auto onDoc = [&](wxCommandEvent&) { calls.push_back("document"); };
-    const int unbound = wx_id(kCmdOpenImageFile);
+    const int unbound = wx_id(kCmdFlipUpDown);
     view->Bind(wxEVT_MENU, onView, unbound);
-    EXPECT_TRUE(command_state(kCmdOpenImageFile).menuEnabled);
-    EXPECT_TRUE(command_state(kCmdOpenImageFile).barEnabled || !command_state(kCmdOpenImageFile).inBar);
+    const CommandState on = command_state(kCmdFlipUpDown);
+    EXPECT_TRUE(!on.inMenu || on.menuEnabled);
+    EXPECT_TRUE(!on.inBar || on.barEnabled);
     g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, unbound);
     wxTheApp->Bind(wxEVT_MENU, onApp, unbound);
     auto send = [](int id) {
@@ -236,15 +237,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
         event.SetEventObject(g_main_frame);
         return g_main_frame->GetEventHandler()->ProcessEvent(event);
     };
-    EXPECT_TRUE(send(kCmdOpenImageFile));
+    EXPECT_TRUE(send(kCmdFlipUpDown));
     view->Unbind(wxEVT_MENU, onView, unbound);
-    EXPECT_TRUE(send(kCmdOpenImageFile));
+    EXPECT_TRUE(send(kCmdFlipUpDown));
     g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, unbound);
-    EXPECT_TRUE(send(kCmdOpenImageFile));
+    EXPECT_TRUE(send(kCmdFlipUpDown));
     EXPECT_EQ(calls, (std::vector<std::string>{"view", "document", "app"}));
     wxTheApp->Unbind(wxEVT_MENU, onApp, unbound);
-    EXPECT_FALSE(command_state(kCmdOpenImageFile).menuEnabled);
-    EXPECT_FALSE(send(kCmdOpenImageFile));
+    EXPECT_FALSE(command_state(kCmdFlipUpDown).menuEnabled);
+    EXPECT_FALSE(send(kCmdFlipUpDown));
 
     // A command of the 3D views goes to the view of the active tab, not to the others.
     auto* front = g_main_frame->GetLayoutWindow(kLayoutFrontView);
@@ -253,14 +254,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onPerspective = [&](wxCommandEvent&) { calls.push_back("perspective"); };
     front->Bind(wxEVT_MENU, onFront, unbound);
     view->Bind(wxEVT_MENU, onPerspective, unbound);
-    send(kCmdOpenImageFile);
+    send(kCmdFlipUpDown);
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(2);
-    send(kCmdOpenImageFile);
-    // The 2D tab has no 3D view: the views' commands are off there.
+    send(kCmdFlipUpDown);
+    // The 2D tab has no 3D view: there the command is the 2D view's own (nothing is picked, so
+    // it flips nothing), never the 3D views'.
     g_main_frame->SetActiveObject(kLayout2DView);
     pump_events(2);
-    EXPECT_FALSE(send(kCmdOpenImageFile));
+    EXPECT_TRUE(send(kCmdFlipUpDown));
     EXPECT_EQ(calls, (std::vector<std::string>{"perspective", "front"}));
     front->Unbind(wxEVT_MENU, onFront, unbound);
     view->Unbind(wxEVT_MENU, onPerspective, unbound);
