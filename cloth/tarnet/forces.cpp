@@ -1,5 +1,6 @@
 // Internal (stretch and bending, with their damping) and external (gravity, wind, air) forces
 // of a panel's particles, and the collision forces added to the external ones.
+#include <algorithm>
 #include <cmath>
 
 #include "cloth/tarnet/tarnet_state.h"
@@ -50,14 +51,12 @@ inline void accumulate(double e[3], const Point5& v, double s) {
     e[2] += s * v.z;
 }
 
-// Row and column neighbours with the grid's wrap.
+// Row and column neighbours (d is -1 or 1) with the grid's wrap.
 struct Wrap {
     int n;
     int operator()(int i, int d) const {
-        int k = i + d;
-        while (k < 0) k += n;
-        while (k >= n) k -= n;
-        return k;
+        const int k = i + d;
+        return k < 0 ? k + n : k >= n ? k - n : k;
     }
 };
 
@@ -428,6 +427,10 @@ bool prepare_step_operator(StepJacobian& J, double dt) {
             }
             StepJacobian::Cell cell;
             cell.node = static_cast<int32_t>(i);
+            const int32_t at[6] = {static_cast<int32_t>(i), static_cast<int32_t>(i + cols),
+                                   static_cast<int32_t>(i + 1), static_cast<int32_t>(i - cols),
+                                   static_cast<int32_t>(i - 1), static_cast<int32_t>(i + cols + 1)};
+            std::copy(at, at + 6, cell.at);
             cell.cu = dt * J.cu[i];
             cell.cv = dt * J.cv[i];
             cell.cs = dt * J.cs[i];
@@ -446,19 +449,21 @@ bool prepare_step_operator(StepJacobian& J, double dt) {
     return true;
 }
 
-void add_step_operator(const StepJacobian& J, const double* y, double* out) {
-    const size_t s = 3 * static_cast<size_t>(J.columns);
+void add_step_operator(const StepJacobian& J, const double* __restrict y, double* __restrict out) {
+    // Everything a cell reads is loaded before anything is written: out aliases nothing else.
     for (const StepJacobian::Cell& cell : J.cells) {
-        const size_t P = 3 * static_cast<size_t>(cell.node);
-        const size_t Q = P + s, R = P + 3, U = P - s, L = P - 3, D = P + s + 3;
+        const size_t P = 3 * static_cast<size_t>(cell.at[0]), Q = 3 * static_cast<size_t>(cell.at[1]),
+                     R = 3 * static_cast<size_t>(cell.at[2]), U = 3 * static_cast<size_t>(cell.at[3]),
+                     L = 3 * static_cast<size_t>(cell.at[4]), D = 3 * static_cast<size_t>(cell.at[5]);
         double du_y[3], dv_y[3], bu_q[3], bv_q[3], bm_q[3];
+        const double bu = cell.bu, bv = cell.bv, bm = cell.bm;
         for (int k = 0; k < 3; ++k) {
-            const double yp = y[P + k];
-            du_y[k] = y[Q + k] - yp;
-            dv_y[k] = y[R + k] - yp;
-            bu_q[k] = cell.bu * (y[U + k] - 2.0 * yp + y[Q + k]);
-            bv_q[k] = cell.bv * (y[L + k] - 2.0 * yp + y[R + k]);
-            bm_q[k] = cell.bm * (yp - y[Q + k] - y[R + k] + y[D + k]);
+            const double yp = y[P + k], yq = y[Q + k], yr = y[R + k];
+            du_y[k] = yq - yp;
+            dv_y[k] = yr - yp;
+            bu_q[k] = bu * (y[U + k] - 2.0 * yp + yq);
+            bv_q[k] = bv * (y[L + k] - 2.0 * yp + yr);
+            bm_q[k] = bm * (yp - yq - yr + y[D + k]);
         }
         const double t1 = cell.cu * dot3(cell.gu, du_y);
         const double t2 = cell.cv * dot3(cell.gv, dv_y);

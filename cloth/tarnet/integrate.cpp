@@ -30,8 +30,74 @@ inline double velocity_difference(const ClothPanel& p, int r, int c, int qr, int
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// True when no pair of neighbouring movable particles can lower dt: every pair's
+// H = 0.5 |dF| / m + |dv| obeys H^2 <= 2 (0.25 |dF|^2 / m^2 + |dv|^2), and that bound stays below
+// (1.5 cell / dt)^2 with a margin far wider than the rounding of either side. Each unordered
+// pair is looked at once (H is the same both ways round). A non-finite value fails the test.
+bool no_pair_lowers(const ClothPanel& p, double dt) {
+    const double cell = p.width / p.rows;
+    const double m = p.particle_mass;
+    if (!(m != 0.0) || !(dt > 0.0)) return false;
+    const double T = 1.5 * cell / dt;
+    const double limit = 0.5 * T * T * (1.0 - 1e-9);
+    if (!(limit > 0.0) || !std::isfinite(limit)) return false;
+    const double fw = 0.25 / (m * m);
+    const int rows = p.rows, cols = p.columns;
+    // Two rows of summed forces and velocities, 3 doubles per node, read only where it moves.
+    static thread_local std::vector<double> sums;
+    const size_t n3 = 3 * static_cast<size_t>(cols);
+    sums.resize(4 * n3);
+    double* F[2] = {sums.data(), sums.data() + n3};
+    double* V[2] = {sums.data() + 2 * n3, sums.data() + 3 * n3};
+    static thread_local std::vector<uint8_t> mv;
+    mv.assign(2 * static_cast<size_t>(cols), 0);
+    uint8_t* M[2] = {mv.data(), mv.data() + cols};
+    const auto load = [&](int r, int k) {
+        for (int c = 0; c < cols; ++c) {
+            M[k][c] = is_movable_kind(p.node_states[r][c]);
+            if (!M[k][c]) continue;
+            const Point5& fi = p.internal_forces[r][c];
+            const Point5& fe = p.external_forces[r][c];
+            const Point5& v = p.velocities[r][c];
+            F[k][3 * c] = fi.x + fe.x;
+            F[k][3 * c + 1] = fi.y + fe.y;
+            F[k][3 * c + 2] = fi.z + fe.z;
+            V[k][3 * c] = v.x;
+            V[k][3 * c + 1] = v.y;
+            V[k][3 * c + 2] = v.z;
+        }
+    };
+    bool ok = true;
+    const auto pair = [&](const double* f, const double* v, const double* g, const double* w) {
+        const double fx = f[0] - g[0], fy = f[1] - g[1], fz = f[2] - g[2];
+        const double vx = v[0] - w[0], vy = v[1] - w[1], vz = v[2] - w[2];
+        const double bound = fw * (fx * fx + fy * fy + fz * fz) + (vx * vx + vy * vy + vz * vz);
+        ok &= bound <= limit;
+    };
+    load(0, 0);
+    for (int r = 0; r < rows && ok; ++r) {
+        const int k = r & 1, kn = k ^ 1;
+        const bool next = r + 1 < rows;
+        if (next) load(r + 1, kn);
+        for (int c = 0; c < cols; ++c) {
+            if (!M[k][c]) continue;
+            const double* f = F[k] + 3 * c;
+            const double* v = V[k] + 3 * c;
+            if (c + 1 < cols && M[k][c + 1]) pair(f, v, F[k] + 3 * c + 3, V[k] + 3 * c + 3);
+            if (!next) continue;
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int qc = c + dc;
+                if (qc < 0 || qc >= cols || !M[kn][qc]) continue;
+                pair(f, v, F[kn] + 3 * qc, V[kn] + 3 * qc);
+            }
+        }
+    }
+    return ok;
+}
+
 // Lowers dt for the pairs of one panel; false when even the floor is too large.
 bool adapt_panel(const ClothPanel& p, double& dt) {
+    if (no_pair_lowers(p, dt)) return true;
     const double cell = p.width / p.rows;
     const double m = p.particle_mass;
     for (int r = 0; r < p.rows; ++r)
@@ -61,27 +127,67 @@ bool adapt_panel(const ClothPanel& p, double& dt) {
 // with C the velocity Jacobian of the stretch and shear damping and K the frozen bending
 // stiffness (StepJacobian), held and fixed nodes kept where they are (their rows and columns
 // dropped). The explicit a = F / m is the first guess: where C and K vanish it already solves
-// the system and is taken as it stands. Otherwise preconditioned conjugate gradients (3 x 3
-// block Jacobi), started from the better of that guess and the previous step's solution
-// extrapolated along its last change.
+// the system and is taken as it stands. Otherwise preconditioned conjugate gradients, started
+// from the better of that guess and the previous step's solution extrapolated along its last
+// change. The preconditioner adds to the inverted 3 x 3 diagonal blocks a coarse correction
+// on square patches of the grid: block Jacobi alone leaves the smooth modes of the stiff
+// damping to converge slowly.
+//
+// The solve numbers the movable particles 0..n-1 (slots, 3 doubles each) and keeps one more
+// slot, n, for every node that does not move: it always reads 0 and what is added to it is
+// never read.
 inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// a . b over n doubles, with four running sums (one would wait on every addition).
+double dot(const double* a, const double* b, size_t n) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += a[k] * b[k];
+        s1 += a[k + 1] * b[k + 1];
+        s2 += a[k + 2] * b[k + 2];
+        s3 += a[k + 3] * b[k + 3];
+    }
+    for (; k < n; ++k) s0 += a[k] * b[k];
+    return (s0 + s1) + (s2 + s3);
+}
 
 constexpr double kRelativeResidual = 1e-3;
 constexpr int kMaxIterations = 200;
 
 struct SolverWork {
     StepJacobian J;
-    std::vector<double> a, b, r, z, d, q, blocks, scratch;
-    std::vector<uint8_t> movable;
-    std::vector<double> mask;  // 1 on the movable nodes' coordinates, 0 elsewhere
+    std::vector<int32_t> slot;  // per grid node: its slot, n for the nodes that do not move
+    std::vector<int32_t> node;  // per slot below n: its grid node
+    std::vector<double> a;      // the result, 3 per grid node
+    std::vector<double> full_in, full_out;        // grid-numbered scratch
+    std::vector<double> x, b, r, z, d, q, rg;  // slot-numbered
+    std::vector<double> coarse_r, coarse_z;
 };
 SolverWork g_work;
+
+// The preconditioner of a panel: the inverted diagonal blocks and the coarse correction (the
+// operator restricted to one translation per patch of the grid). The shape changes little
+// from one step to the next, so both serve several steps: any fixed positive definite
+// preconditioner leaves the solve's tolerance as it is, only its iteration count may change.
+constexpr int kCoarseSteps = 10;
+struct Coarse {
+    std::vector<int32_t> node;   // the slots' grid nodes it was built for
+    std::vector<int32_t> patch;  // per slot: its patch, -1 for the slot of the still nodes
+    std::vector<double> blocks;  // the inverted 3 x 3 diagonal blocks, 9 per slot
+    std::vector<double> band;    // per coarse row i: columns i - width .. i, then the factor
+    int size = 0, width = 0;
+    int age = kCoarseSteps;      // steps served
+    double dt = 0.0, m = 0.0;    // the step and mass it was built for
+    bool ready = false;
+};
 
 // The previous step's accelerations of each panel, by its grid arrays.
 struct WarmStart {
     int rows = 0, columns = 0;
-    std::vector<double> a, before;  // the last two steps' solutions
+    std::vector<double> a, before;  // the last two steps' solutions, 3 per grid node
     bool explicit_last = true;       // the last step took the explicit guess as it stood
+    Coarse coarse;
 };
 std::unordered_map<const void*, WarmStart> g_warm;
 
@@ -93,60 +199,106 @@ void remember(WarmStart& warm, const ClothPanel& p, const std::vector<double>& a
     warm.explicit_last = explicit_step;
 }
 
-
-// out = (m I + dt C + dt^2 K) y on the movable nodes, 0 elsewhere; y is 0 off the movable nodes.
-void apply_matrix(const SolverWork& w, double m, double dt, const std::vector<double>& y,
-                  std::vector<double>& out) {
-    const size_t n3 = out.size();
-    if (w.J.interior) {
+// out = (m I + dt C + dt^2 K) y over the slots below n (out's last slot holds garbage);
+// with scaled, out already holds m y.
+void apply_matrix(SolverWork& w, double m, double dt, const std::vector<double>& y,
+                  std::vector<double>& out, bool scaled = false) {
+    const size_t n3 = 3 * w.node.size();
+    if (!scaled)
         for (size_t k = 0; k < n3; ++k) out[k] = m * y[k];
-        add_step_operator(w.J, y.data(), out.data());
-    } else {
-        for (size_t k = 0; k < n3; ++k) out[k] = m * y[k];
-        add_damping_jacobian(w.J, y.data(), dt, out.data());
-        add_bending_stiffness(w.J, y.data(), dt * dt, out.data());
-    }
-    for (size_t k = 0; k < n3; ++k) out[k] *= w.mask[k];
-}
-
-// As apply_matrix, and returns y . out.
-double apply_matrix_dot(const SolverWork& w, double m, double dt, const std::vector<double>& y,
-                        std::vector<double>& out) {
-    const size_t n3 = out.size();
-    for (size_t k = 0; k < n3; ++k) out[k] = m * y[k];
     if (w.J.interior) {
         add_step_operator(w.J, y.data(), out.data());
-    } else {
-        add_damping_jacobian(w.J, y.data(), dt, out.data());
-        add_bending_stiffness(w.J, y.data(), dt * dt, out.data());
+        return;
     }
-    double s = 0.0;
-    for (size_t k = 0; k < n3; ++k) {
-        out[k] *= w.mask[k];
-        s += y[k] * out[k];
-    }
-    return s;
+    // Terms across the grid's wrap: the general products on the grid's numbering.
+    std::fill(w.full_in.begin(), w.full_in.end(), 0.0);
+    std::fill(w.full_out.begin(), w.full_out.end(), 0.0);
+    for (size_t s = 0; s < w.node.size(); ++s)
+        for (int k = 0; k < 3; ++k) w.full_in[3 * static_cast<size_t>(w.node[s]) + k] = y[3 * s + k];
+    add_damping_jacobian(w.J, w.full_in.data(), dt, w.full_out.data());
+    add_bending_stiffness(w.J, w.full_in.data(), dt * dt, w.full_out.data());
+    for (size_t s = 0; s < w.node.size(); ++s)
+        for (int k = 0; k < 3; ++k) out[3 * s + k] += w.full_out[3 * static_cast<size_t>(w.node[s]) + k];
 }
 
 // Residual r = b - A x; returns |r|^2.
 double residual(SolverWork& w, double m, double dt, const std::vector<double>& x, std::vector<double>& r) {
-    apply_matrix(w, m, dt, x, w.scratch);
+    apply_matrix(w, m, dt, x, w.q);
     double s = 0.0;
-    for (size_t i = 0; i < r.size(); ++i) {
-        r[i] = w.b[i] - w.scratch[i];
-        s += r[i] * r[i];
+    const size_t n3 = 3 * w.node.size();
+    for (size_t k = 0; k < n3; ++k) {
+        r[k] = w.b[k] - w.q[k];
+        s += r[k] * r[k];
     }
     return s;
 }
 
-// Inverts each movable node's 3 x 3 block in place (symmetric positive definite).
-void invert_blocks(SolverWork& w) {
-    for (size_t i = 0; i < w.movable.size(); ++i) {
-        double* B = &w.blocks[9 * i];
-        if (!w.movable[i]) {
-            std::fill(B, B + 9, 0.0);
-            continue;
+// The diagonal 3 x 3 blocks of the operator, 9 doubles per slot.
+void diagonal_blocks(const SolverWork& w, const ClothPanel& p, double m, double dt,
+                     std::vector<double>& blocks) {
+    const size_t n = w.node.size();
+    blocks.assign(9 * (n + 1), 0.0);
+    if (w.J.interior) {
+        const auto outer = [&](int32_t s, double k, const double* g) {
+            double* B = &blocks[9 * static_cast<size_t>(s)];
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) B[3 * a + b] += k * g[a] * g[b];
+        };
+        const auto iso = [&](int32_t s, double k) {
+            double* B = &blocks[9 * static_cast<size_t>(s)];
+            B[0] += k;
+            B[4] += k;
+            B[8] += k;
+        };
+        for (const StepJacobian::Cell& cell : w.J.cells) {
+            const int32_t P = cell.at[0], Q = cell.at[1], R = cell.at[2], U = cell.at[3],
+                          L = cell.at[4], D = cell.at[5];
+            if (cell.cu != 0.0) {
+                outer(P, cell.cu, cell.gu);
+                outer(Q, cell.cu, cell.gu);
+            }
+            if (cell.cv != 0.0) {
+                outer(P, cell.cv, cell.gv);
+                outer(R, cell.cv, cell.gv);
+            }
+            if (cell.cs != 0.0) {
+                const double hp[3] = {-cell.hq[0] - cell.hk[0], -cell.hq[1] - cell.hk[1],
+                                      -cell.hq[2] - cell.hk[2]};
+                outer(P, cell.cs, hp);
+                outer(Q, cell.cs, cell.hq);
+                outer(R, cell.cs, cell.hk);
+            }
+            if (cell.bu != 0.0) {
+                iso(U, cell.bu);
+                iso(P, 4.0 * cell.bu);
+                iso(Q, cell.bu);
+            }
+            if (cell.bv != 0.0) {
+                iso(L, cell.bv);
+                iso(P, 4.0 * cell.bv);
+                iso(R, cell.bv);
+            }
+            if (cell.bm != 0.0)
+                for (int32_t s : {P, Q, R, D}) iso(s, cell.bm);
         }
+    } else {
+        std::vector<double> grid(9 * static_cast<size_t>(p.rows) * p.columns, 0.0);
+        add_diagonal_blocks(w.J, dt, dt * dt, grid.data());
+        for (size_t s = 0; s < n; ++s)
+            std::copy_n(&grid[9 * static_cast<size_t>(w.node[s])], 9, &blocks[9 * s]);
+    }
+    for (size_t s = 0; s < n; ++s) {
+        double* B = &blocks[9 * s];
+        B[0] += m;
+        B[4] += m;
+        B[8] += m;
+    }
+}
+
+// Inverts each movable slot's 3 x 3 block in place (symmetric positive definite).
+void invert_blocks(size_t n, std::vector<double>& blocks) {
+    for (size_t i = 0; i < n; ++i) {
+        double* B = &blocks[9 * i];
         const double c00 = B[4] * B[8] - B[5] * B[7], c01 = B[5] * B[6] - B[3] * B[8],
                      c02 = B[3] * B[7] - B[4] * B[6];
         const double det = B[0] * c00 + B[1] * c01 + B[2] * c02;
@@ -156,42 +308,257 @@ void invert_blocks(SolverWork& w) {
                                c02 * id, (B[1] * B[6] - B[0] * B[7]) * id, (B[0] * B[4] - B[1] * B[3]) * id};
         std::copy(inv, inv + 9, B);
     }
+    std::fill_n(&blocks[9 * n], 9, 0.0);
 }
 
-// z = M^-1 r with the inverted blocks (0 on the nodes that do not move); returns r . z.
-double precondition(const SolverWork& w, const std::vector<double>& r, std::vector<double>& z) {
-    double s = 0.0;
-    const size_t n = w.movable.size();
+// The patch side in nodes: small enough to catch the slow smooth modes that block Jacobi
+// leaves, large enough that the band factor stays cheap.
+int patch_side(int extent) { return std::max(4, (extent + 11) / 12); }
+
+// Gathers the slots into patches of the grid; false when there is nothing to gather.
+bool make_patches(const SolverWork& w, Coarse& co, int cols) {
+    const size_t n = w.node.size();
+    if (n == 0) return false;
+    int r0 = INT32_MAX, r1 = -1, c0 = INT32_MAX, c1 = -1;
+    for (size_t s = 0; s < n; ++s) {
+        const int r = w.node[s] / cols, c = w.node[s] % cols;
+        r0 = std::min(r0, r);
+        r1 = std::max(r1, r);
+        c0 = std::min(c0, c);
+        c1 = std::max(c1, c);
+    }
+    const int side = patch_side(std::max(r1 - r0 + 1, c1 - c0 + 1));
+    const int prow = (r1 - r0) / side + 1, pcol = (c1 - c0) / side + 1;
+    co.patch.assign(n + 1, -1);
+    for (size_t s = 0; s < n; ++s) {
+        const int r = w.node[s] / cols, c = w.node[s] % cols;
+        co.patch[s] = ((r - r0) / side) * pcol + (c - c0) / side;
+    }
+    // A term spans three rows and three columns of nodes, so it couples patches at most one
+    // patch row and one patch column apart.
+    co.size = 3 * prow * pcol;
+    co.width = 3 * pcol + 5;
+    return true;
+}
+
+inline double& band_at(Coarse& co, int i, int j) {
+    return co.band[static_cast<size_t>(i) * (co.width + 1) + (j - i + co.width)];
+}
+
+// One term of the operator, coef u u^T, restricted to the patches: u's parts summed per
+// patch. A vector term has a 3-vector per node, a scalar term a number per node (times I3).
+struct PatchTerm {
+    int count = 0;
+    int patch[4];
+    double part[4][3];
+    bool dropped = false;  // a node that does not move was left out
+    void add(int p, double x, double y, double z) {
+        if (p < 0) {
+            dropped = true;
+            return;
+        }
+        for (int k = 0; k < count; ++k)
+            if (patch[k] == p) {
+                part[k][0] += x;
+                part[k][1] += y;
+                part[k][2] += z;
+                return;
+            }
+        patch[count] = p;
+        part[count][0] = x;
+        part[count][1] = y;
+        part[count][2] = z;
+        ++count;
+    }
+    // Within one patch and with every node moving, the parts cancel: nothing to add.
+    bool vanishes() const { return count == 0 || (count == 1 && !dropped); }
+};
+
+void add_vector_term(Coarse& w, double coef, const PatchTerm& t) {
+    if (t.vanishes()) return;
+    for (int a = 0; a < t.count; ++a)
+        for (int b = 0; b < t.count; ++b) {
+            if (t.patch[a] < t.patch[b]) continue;
+            for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) {
+                    const int i = 3 * t.patch[a] + k, j = 3 * t.patch[b] + l;
+                    if (i >= j) band_at(w, i, j) += coef * t.part[a][k] * t.part[b][l];
+                }
+        }
+}
+
+void add_scalar_term(Coarse& w, double coef, const PatchTerm& t) {
+    if (t.vanishes()) return;
+    for (int a = 0; a < t.count; ++a)
+        for (int b = 0; b < t.count; ++b) {
+            if (t.patch[a] < t.patch[b]) continue;
+            const double v = coef * t.part[a][0] * t.part[b][0];
+            for (int k = 0; k < 3; ++k) band_at(w, 3 * t.patch[a] + k, 3 * t.patch[b] + k) += v;
+        }
+}
+
+// Builds and factors the coarse operator from the step's cells; false leaves the correction
+// out (block Jacobi alone).
+bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt) {
+    w.ready = false;
+    w.age = 0;
+    w.node = sw.node;
+    w.dt = dt;
+    w.m = m;
+    if (!sw.J.interior || !make_patches(sw, w, cols)) return false;
+    const int N = w.size, B = w.width;
+    w.band.assign(static_cast<size_t>(N) * (B + 1), 0.0);
+    const size_t n = sw.node.size();
+    for (size_t s = 0; s < n; ++s)
+        for (int k = 0; k < 3; ++k) band_at(w, 3 * w.patch[s] + k, 3 * w.patch[s] + k) += m;
+    const int32_t* pt = w.patch.data();
+    for (const StepJacobian::Cell& cell : sw.J.cells) {
+        const int P = pt[cell.at[0]], Q = pt[cell.at[1]], R = pt[cell.at[2]], U = pt[cell.at[3]],
+                  L = pt[cell.at[4]], D = pt[cell.at[5]];
+        const double* gu = cell.gu;
+        const double* gv = cell.gv;
+        if (cell.cu != 0.0 && P != Q) {
+            PatchTerm t;
+            t.add(P, -gu[0], -gu[1], -gu[2]);
+            t.add(Q, gu[0], gu[1], gu[2]);
+            add_vector_term(w, cell.cu, t);
+        }
+        if (cell.cv != 0.0 && P != R) {
+            PatchTerm t;
+            t.add(P, -gv[0], -gv[1], -gv[2]);
+            t.add(R, gv[0], gv[1], gv[2]);
+            add_vector_term(w, cell.cv, t);
+        }
+        if (cell.cs != 0.0 && (P != Q || P != R)) {
+            PatchTerm t;
+            const double* hq = cell.hq;
+            const double* hk = cell.hk;
+            t.add(P, -hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]);
+            t.add(Q, hq[0], hq[1], hq[2]);
+            t.add(R, hk[0], hk[1], hk[2]);
+            add_vector_term(w, cell.cs, t);
+        }
+        if (cell.bu != 0.0 && (P != U || P != Q)) {
+            PatchTerm t;
+            t.add(U, 1.0, 0, 0);
+            t.add(P, -2.0, 0, 0);
+            t.add(Q, 1.0, 0, 0);
+            add_scalar_term(w, cell.bu, t);
+        }
+        if (cell.bv != 0.0 && (P != L || P != R)) {
+            PatchTerm t;
+            t.add(L, 1.0, 0, 0);
+            t.add(P, -2.0, 0, 0);
+            t.add(R, 1.0, 0, 0);
+            add_scalar_term(w, cell.bv, t);
+        }
+        if (cell.bm != 0.0 && (P != Q || P != R || P != D)) {
+            PatchTerm t;
+            t.add(P, 1.0, 0, 0);
+            t.add(Q, -1.0, 0, 0);
+            t.add(R, -1.0, 0, 0);
+            t.add(D, 1.0, 0, 0);
+            add_scalar_term(w, cell.bm, t);
+        }
+    }
+    // Patches without movable nodes: an identity keeps the factor defined.
+    for (int i = 0; i < N; ++i)
+        if (band_at(w, i, i) == 0.0) band_at(w, i, i) = 1.0;
+    // Band Cholesky in place; the diagonal keeps the reciprocal of the factor's.
+    for (int i = 0; i < N; ++i) {
+        const int lo = std::max(0, i - B);
+        double* li = &band_at(w, i, lo);
+        for (int j = lo; j <= i; ++j) {
+            const double* lj = &band_at(w, j, lo);
+            double sum = li[j - lo];
+            for (int l = 0; l < j - lo; ++l) sum -= li[l] * lj[l];
+            if (j < i) {
+                li[j - lo] = sum * band_at(w, j, j);
+            } else {
+                if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+                li[j - lo] = 1.0 / std::sqrt(sum);
+            }
+        }
+    }
+    w.ready = true;
+    return true;
+}
+
+// coarse_z = (coarse operator)^-1 coarse_r; returns coarse_r . coarse_z.
+double solve_coarse(SolverWork& sw, Coarse& w) {
+    const int N = w.size, B = w.width;
+    std::vector<double>& y = sw.coarse_z;
+    for (int i = 0; i < N; ++i) {
+        const int lo = std::max(0, i - B);
+        const double* li = &band_at(w, i, lo);
+        const double* yl = y.data() + lo;
+        const int len = i - lo;
+        // Four running sums: one would wait on every addition.
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int j = 0;
+        for (; j + 4 <= len; j += 4) {
+            s0 += li[j] * yl[j];
+            s1 += li[j + 1] * yl[j + 1];
+            s2 += li[j + 2] * yl[j + 2];
+            s3 += li[j + 3] * yl[j + 3];
+        }
+        for (; j < len; ++j) s0 += li[j] * yl[j];
+        y[i] = (sw.coarse_r[i] - ((s0 + s1) + (s2 + s3))) * li[len];
+    }
+    for (int i = N - 1; i >= 0; --i) {
+        const int lo = std::max(0, i - B);
+        const double* li = &band_at(w, i, lo);
+        y[i] *= li[i - lo];
+        const double yi = y[i];
+        for (int j = lo; j < i; ++j) y[j] -= li[j - lo] * yi;
+    }
+    return dot(sw.coarse_r.data(), y.data(), N);
+}
+
+// z = (block Jacobi) r and, with the coarse correction, its restriction of r gathered;
+// returns r . z of the block part.
+double precondition_blocks(SolverWork& w, const Coarse& co, const std::vector<double>& r,
+                           std::vector<double>& z) {
+    const size_t n = w.node.size();
+    if (co.ready) std::fill(w.coarse_r.begin(), w.coarse_r.end(), 0.0);
     for (size_t i = 0; i < n; ++i) {
         double* zi = &z[3 * i];
-        const double* B = &w.blocks[9 * i];
+        const double* B = &co.blocks[9 * i];
         const double* ri = &r[3 * i];
         zi[0] = B[0] * ri[0] + B[1] * ri[1] + B[2] * ri[2];
         zi[1] = B[3] * ri[0] + B[4] * ri[1] + B[5] * ri[2];
         zi[2] = B[6] * ri[0] + B[7] * ri[1] + B[8] * ri[2];
-        s += zi[0] * ri[0] + zi[1] * ri[1] + zi[2] * ri[2];
+        if (co.ready) {
+            double* c = &w.coarse_r[3 * static_cast<size_t>(co.patch[i])];
+            c[0] += ri[0];
+            c[1] += ri[1];
+            c[2] += ri[2];
+        }
     }
-    return s;
+    return dot(z.data(), r.data(), 3 * n);
 }
 
-bool all_finite(const std::vector<double>& v) {
-    for (double x : v)
-        if (!std::isfinite(x)) return false;
+bool all_finite(const double* v, size_t n) {
+    for (size_t k = 0; k < n; ++k)
+        if (!std::isfinite(v[k])) return false;
     return true;
 }
 
 // The accelerations of the panel's nodes (3 per node, row-major), valid until the next call.
 const double* solve_accelerations(const ClothPanel& p, double dt) {
     SolverWork& w = g_work;
-    const size_t n = static_cast<size_t>(p.rows) * p.columns;
+    const int rows = p.rows, cols = p.columns;
+    const size_t grid = static_cast<size_t>(rows) * cols;
     const double m = p.particle_mass;
-    w.a.assign(3 * n, 0.0);
-    w.movable.assign(n, 0);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.columns; ++c) {
+    w.a.assign(3 * grid, 0.0);
+    w.slot.assign(grid, -1);
+    w.node.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
             if (!is_movable_kind(p.node_states[r][c])) continue;
-            const size_t i = static_cast<size_t>(r) * p.columns + c;
-            w.movable[i] = 1;
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            w.slot[i] = static_cast<int32_t>(w.node.size());
+            w.node.push_back(static_cast<int32_t>(i));
             if (m == 0.0) continue;
             const Point5& fi = p.internal_forces[r][c];
             const Point5& fe = p.external_forces[r][c];
@@ -199,55 +566,57 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
             w.a[3 * i + 1] = (fi.y + fe.y) / m;
             w.a[3 * i + 2] = (fi.z + fe.z) / m;
         }
-    if (m == 0.0 || !(dt > 0.0) || !linearise_panel(p, w.J) || w.J.empty) return w.a.data();
+    const size_t n = w.node.size();
+    if (m == 0.0 || !(dt > 0.0) || n == 0 || !linearise_panel(p, w.J) || w.J.empty) return w.a.data();
+    for (int32_t& s : w.slot)
+        if (s < 0) s = static_cast<int32_t>(n);
     prepare_step_operator(w.J, dt);
-    w.mask.assign(3 * n, 0.0);
-    for (size_t i = 0; i < n; ++i)
-        if (w.movable[i]) w.mask[3 * i] = w.mask[3 * i + 1] = w.mask[3 * i + 2] = 1.0;
+    for (StepJacobian::Cell& cell : w.J.cells)
+        for (int32_t& at : cell.at) at = w.slot[at];
+    const size_t n3 = 3 * n;
+    for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(n3 + 3, 0.0);
 
     // b = F - dt K v, with v of the movable nodes only (the others do not move).
-    w.b.assign(3 * n, 0.0);
-    w.scratch.assign(3 * n, 0.0);
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.columns; ++c) {
-            const size_t i = static_cast<size_t>(r) * p.columns + c;
-            if (!w.movable[i]) continue;
-            const Point5& v = p.velocities[r][c];
-            w.scratch[3 * i] = v.x;
-            w.scratch[3 * i + 1] = v.y;
-            w.scratch[3 * i + 2] = v.z;
+    {
+        std::vector<double>& v = w.full_in;
+        std::vector<double>& kv = w.full_out;
+        v.assign(3 * grid, 0.0);
+        kv.assign(3 * grid, 0.0);
+        for (size_t s = 0; s < n; ++s) {
+            const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
+            v[3 * static_cast<size_t>(w.node[s])] = vel.x;
+            v[3 * static_cast<size_t>(w.node[s]) + 1] = vel.y;
+            v[3 * static_cast<size_t>(w.node[s]) + 2] = vel.z;
         }
-    w.q.assign(3 * n, 0.0);
-    add_bending_stiffness(w.J, w.scratch.data(), dt, w.q.data());
-    double bb = 0.0, weight = 0.0;
-    const double g = g_state.gravity ? std::fabs(*g_state.gravity) : 0.0;
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.columns; ++c) {
-            const size_t i = static_cast<size_t>(r) * p.columns + c;
-            if (!w.movable[i]) continue;
+        add_bending_stiffness(w.J, v.data(), dt, kv.data());
+        for (size_t s = 0; s < n; ++s) {
+            const int r = w.node[s] / cols, c = w.node[s] % cols;
+            const size_t i = static_cast<size_t>(w.node[s]);
             const Point5& fi = p.internal_forces[r][c];
             const Point5& fe = p.external_forces[r][c];
-            w.b[3 * i] = fi.x + fe.x - w.q[3 * i];
-            w.b[3 * i + 1] = fi.y + fe.y - w.q[3 * i + 1];
-            w.b[3 * i + 2] = fi.z + fe.z - w.q[3 * i + 2];
-            bb += dot3(&w.b[3 * i], &w.b[3 * i]);
-            weight += m * g * m * g;
+            w.b[3 * s] = fi.x + fe.x - kv[3 * i];
+            w.b[3 * s + 1] = fi.y + fe.y - kv[3 * i + 1];
+            w.b[3 * s + 2] = fi.z + fe.z - kv[3 * i + 2];
         }
+    }
+    double bb = 0.0;
+    for (size_t k = 0; k < n3; ++k) bb += w.b[k] * w.b[k];
+    const double g = g_state.gravity ? std::fabs(*g_state.gravity) : 0.0;
+    const double weight = static_cast<double>(n) * (m * g * m * g);
     // Relative to the right-hand side, but never finer than a part in 10^5 of the weights: a
     // cloth at rest has a right-hand side near 0.
     const double target = kRelativeResidual * kRelativeResidual * std::max(bb, 1e-4 * weight);
-    w.r.assign(3 * n, 0.0);
-    w.z.assign(3 * n, 0.0);
-    w.d.assign(3 * n, 0.0);
     // Rebuilt panels get new arrays: forget the old ones now and then.
     if (g_warm.size() > 4 * static_cast<size_t>(kMaxPanels) && !g_warm.count(p.positions)) g_warm.clear();
     WarmStart& warm = g_warm[p.positions];
-    const bool has_warm = warm.rows == p.rows && warm.columns == p.columns && warm.a.size() == 3 * n;
+    const bool has_warm = warm.rows == p.rows && warm.columns == p.columns && warm.a.size() == 3 * grid;
     // The explicit guess is tried first unless the last step already needed the solve (a
     // shape that needs it rarely stops needing it from one step to the next).
     double rr = HUGE_VAL;
     if (!has_warm || warm.explicit_last) {
-        rr = residual(w, m, dt, w.a, w.r);
+        for (size_t s = 0; s < n; ++s)
+            std::copy_n(&w.a[3 * static_cast<size_t>(w.node[s])], 3, &w.x[3 * s]);
+        rr = residual(w, m, dt, w.x, w.r);
         if (!(rr > target)) {
             remember(warm, p, w.a, true);
             return w.a.data();
@@ -256,57 +625,112 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
     if (has_warm) {
         // The previous solution, extrapolated along its last change when there is one.
         std::vector<double>& guess = w.d;
-        guess = warm.a;
-        if (warm.before.size() == guess.size())
-            for (size_t k = 0; k < guess.size(); ++k) guess[k] += warm.a[k] - warm.before[k];
-        double wr = residual(w, m, dt, guess, w.z);
+        const bool extrapolate = warm.before.size() == warm.a.size();
+        for (size_t s = 0; s < n; ++s)
+            for (int k = 0; k < 3; ++k) {
+                const size_t i = 3 * static_cast<size_t>(w.node[s]) + k;
+                guess[3 * s + k] = extrapolate ? warm.a[i] + (warm.a[i] - warm.before[i]) : warm.a[i];
+            }
+        const double wr = residual(w, m, dt, guess, w.rg);
         if (!(wr >= rr)) {
-            w.a = guess;
-            w.r.swap(w.z);
+            w.x.swap(guess);
+            w.r.swap(w.rg);
             rr = wr;
         }
     }
-    w.blocks.assign(9 * n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        double* B = &w.blocks[9 * i];
-        B[0] = B[4] = B[8] = m;
+    Coarse& co = warm.coarse;
+    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.m != m) {
+        diagonal_blocks(w, p, m, dt, co.blocks);
+        invert_blocks(n, co.blocks);
+        build_coarse(w, co, cols, m, dt);
     }
-    add_diagonal_blocks(w.J, dt, dt * dt, w.blocks.data());
-    invert_blocks(w);
-    double rz = precondition(w, w.r, w.z);
-    w.d = w.z;
+    w.coarse_z.resize(co.size);
+    w.coarse_r.resize(co.size);
+    double rz = precondition_blocks(w, co, w.r, w.z);
+    const auto direction = [&](double beta) {
+        // d = z + (coarse part) + beta d, and q = m d to start the next product.
+        double* d = w.d.data();
+        double* q = w.q.data();
+        const double* z = w.z.data();
+        if (!co.ready) {
+            for (size_t i = 0; i < n3; ++i) {
+                d[i] = z[i] + beta * d[i];
+                q[i] = m * d[i];
+            }
+            return;
+        }
+        const double* cz = w.coarse_z.data();
+        for (size_t s = 0; s < n; ++s) {
+            const double* c = cz + 3 * static_cast<size_t>(co.patch[s]);
+            for (int k = 0; k < 3; ++k) {
+                d[3 * s + k] = (z[3 * s + k] + c[k]) + beta * d[3 * s + k];
+                q[3 * s + k] = m * d[3 * s + k];
+            }
+        }
+    };
+    // x += alpha d and r -= alpha q, then z = (block Jacobi) r with r gathered per patch, in
+    // one pass; returns r . r and sets rz_blocks = r . z.
+    const auto update = [&](double alpha, double& rz_blocks) {
+        double rr0 = 0.0, rr1 = 0.0, rz0 = 0.0, rz1 = 0.0;
+        if (co.ready) std::fill(w.coarse_r.begin(), w.coarse_r.end(), 0.0);
+        double* x = w.x.data();
+        double* r = w.r.data();
+        double* z = w.z.data();
+        const double* d = w.d.data();
+        const double* q = w.q.data();
+        for (size_t s = 0; s < n; ++s) {
+            double* ri = r + 3 * s;
+            for (int k = 0; k < 3; ++k) {
+                x[3 * s + k] += alpha * d[3 * s + k];
+                ri[k] -= alpha * q[3 * s + k];
+            }
+            const double* B = &co.blocks[9 * s];
+            double* zi = z + 3 * s;
+            zi[0] = B[0] * ri[0] + B[1] * ri[1] + B[2] * ri[2];
+            zi[1] = B[3] * ri[0] + B[4] * ri[1] + B[5] * ri[2];
+            zi[2] = B[6] * ri[0] + B[7] * ri[1] + B[8] * ri[2];
+            // Two running sums each: one would wait on every addition.
+            if (s & 1) {
+                rr1 += dot3(ri, ri);
+                rz1 += dot3(zi, ri);
+            } else {
+                rr0 += dot3(ri, ri);
+                rz0 += dot3(zi, ri);
+            }
+            if (co.ready) {
+                double* c = &w.coarse_r[3 * static_cast<size_t>(co.patch[s])];
+                c[0] += ri[0];
+                c[1] += ri[1];
+                c[2] += ri[2];
+            }
+        }
+        rz_blocks = rz0 + rz1;
+        return rr0 + rr1;
+    };
+    if (co.ready) rz += solve_coarse(w, co);
+    std::fill(w.d.begin(), w.d.end(), 0.0);
+    direction(0.0);
     for (int it = 0; it < kMaxIterations && rr > target; ++it) {
-        const double dq = apply_matrix_dot(w, m, dt, w.d, w.q);
+        apply_matrix(w, m, dt, w.d, w.q, true);
+        const double dq = dot(w.d.data(), w.q.data(), n3);
         if (!(dq > 0.0)) break;
         const double alpha = rz / dq;
-        rr = 0.0;
-        for (size_t k = 0; k < w.a.size(); ++k) {
-            w.a[k] += alpha * w.d[k];
-            w.r[k] -= alpha * w.q[k];
-            rr += w.r[k] * w.r[k];
-        }
-        const double rz_next = precondition(w, w.r, w.z);
+        double rz_next = 0.0;
+        rr = update(alpha, rz_next);
+        if (co.ready) rz_next += solve_coarse(w, co);
         const double beta = rz_next / rz;
         rz = rz_next;
-        for (size_t k = 0; k < w.d.size(); ++k) w.d[k] = w.z[k] + beta * w.d[k];
+        direction(beta);
     }
-    if (!all_finite(w.a)) {
+    if (!all_finite(w.x.data(), n3)) {
         // A broken shape (non-finite forces or positions): keep the explicit step.
         warm = WarmStart{};
-        for (int r = 0; r < p.rows; ++r)
-            for (int c = 0; c < p.columns; ++c) {
-                const size_t i = static_cast<size_t>(r) * p.columns + c;
-                if (!w.movable[i]) continue;
-                w.a[3 * i] = (p.internal_forces[r][c].x + p.external_forces[r][c].x) / m;
-                w.a[3 * i + 1] = (p.internal_forces[r][c].y + p.external_forces[r][c].y) / m;
-                w.a[3 * i + 2] = (p.internal_forces[r][c].z + p.external_forces[r][c].z) / m;
-            }
         return w.a.data();
     }
+    for (size_t s = 0; s < n; ++s) std::copy_n(&w.x[3 * s], 3, &w.a[3 * static_cast<size_t>(w.node[s])]);
     remember(warm, p, w.a, false);
     return w.a.data();
 }
-
 }  // namespace
 }  // namespace tarnet
 

@@ -12,9 +12,12 @@ Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c) {
     Point5 sum = centre;
     sum.x = sum.y = sum.z = 0.0;
     bool any = false;
+    // Away from the grid's border the wrap is no wrap: spare the divisions.
+    const bool inner = r >= 1 && c >= 1 && r + 1 < rows && c + 1 < cols;
+    const auto wrap = [inner](int i, int n) { return inner ? i : (i + n) % n; };
     for (int k = 0; k < 8; ++k) {
-        const int ra = (r + ring[k][0] + rows) % rows, ca = (c + ring[k][1] + cols) % cols;
-        const int rb = (r + ring[k + 1][0] + rows) % rows, cb = (c + ring[k + 1][1] + cols) % cols;
+        const int ra = wrap(r + ring[k][0], rows), ca = wrap(c + ring[k][1], cols);
+        const int rb = wrap(r + ring[k + 1][0], rows), cb = wrap(c + ring[k + 1][1], cols);
         if (p.node_states[ra][ca] < 0 || p.node_states[rb][cb] < 0) continue;
         const Point5 n = normalize_vector(
             cross_product(subtract_vectors(X[rb][cb], centre), subtract_vectors(X[ra][ca], centre)));

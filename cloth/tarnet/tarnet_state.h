@@ -131,6 +131,9 @@ struct StepJacobian {
     // nodes), which lets the product use plain index offsets.
     struct Cell {
         int32_t node;
+        // The vector slots of P and of its below, right, above, left and below-right
+        // neighbours: grid nodes as prepared, renumbered by the solve to its own numbering.
+        int32_t at[6];
         double cu, cv, cs, bu, bv, bm;
         double gu[3], gv[3], hq[3], hk[3];  // hq = xv / du, hk = xu / dv
     };
@@ -145,7 +148,7 @@ void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, 
 void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out);
 // Fills J.cells for the time step dt; false when a term reaches across the wrap.
 bool prepare_step_operator(StepJacobian& J, double dt);
-// out += (dt C + dt^2 K) y from J.cells.
+// out += (dt C + dt^2 K) y from J.cells, 3 doubles per slot of the cells' numbering.
 void add_step_operator(const StepJacobian& J, const double* y, double* out);
 // Adds scale_c C + scale_k K's 3 x 3 diagonal blocks (9 doubles per node) to blocks.
 void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks);

@@ -159,6 +159,83 @@ TEST(TarnetTimeStep, FixedParticlesAndPassivePanelsDoNotLowerTheStep) {
     EXPECT_EQ(passive.scene.dt, 0.004);
 }
 
+// A pair lowers the step whichever of the eight neighbour directions it lies in, with the
+// velocity and force differences spread over all three axes: dt = 1.5 cell / H exactly.
+TEST(TarnetTimeStep, EveryNeighbourDirectionLowersTheStep) {
+    const int directions[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    for (const auto& [dr, dc] : directions) {
+        ClothScene scene;
+        PanelGrid grid(scene.panels[0], 9, 9);
+        ClothPanel& p = scene.panels[0];
+        p.particle_mass = 12.0;
+        scene.base_dt = 0.004;
+        // The pair, and particles far enough away to form no pair with it or each other.
+        p.node_states[4][4] = kNodeParticle;
+        p.node_states[4 + dr][4 + dc] = kNodeParticle;
+        p.node_states[0][0] = kNodeParticle;
+        p.node_states[8][8] = kNodeParticle;
+        p.velocities[0][0] = Point5{5000.0, 0, 0, 0, 0};
+        p.velocities[8][8] = Point5{0, -5000.0, 0, 0, 0};
+        p.velocities[4 + dr][4 + dc] = Point5{1200.0, -2400.0, 1600.0, 0, 0};
+        p.internal_forces[4][4] = Point5{3000.0, 2000.0, -6000.0, 0, 0};
+        p.external_forces[4][4] = Point5{0, -120.0, 0, 0, 0};
+        p.external_forces[4 + dr][4 + dc] = Point5{0, -120.0, 0, 0, 0};
+        const double H = 0.5 * std::sqrt(3000.0 * 3000.0 + 2000.0 * 2000.0 + 6000.0 * 6000.0) / 12.0 +
+                         std::sqrt(1200.0 * 1200.0 + 2400.0 * 2400.0 + 1600.0 * 1600.0);
+        int32_t stable = -1;
+        adapte_delta_flexible(&stable);
+        EXPECT_EQ(stable, 1) << dr << "," << dc;
+        EXPECT_DOUBLE_EQ(scene.dt, 1.5 * 4.0 / H) << dr << "," << dc;
+    }
+}
+
+// Panels stepped together keep their solves apart: each moves exactly as it does in a scene of
+// its own. The second panel has the same grid and particles as the first but starts tilted,
+// so it swings differently.
+TEST(TarnetIntegration, PanelsSteppedTogetherMoveAsEachAlone) {
+    const auto hang = [](ClothPanel& p, PanelGrid& grid, double tilt) {
+        grid.fill(3, 13, 3, 13);
+        calcul_parameter();
+        const double cy = -std::sin(tilt), cz = std::cos(tilt);
+        grid.place([&](int r, int c) { return Point5{r * 4.0, 200.0 + cy * c * 4.0, cz * c * 4.0, 0, 0}; });
+        p.node_states[3][3] = kNodeFixed;
+        p.node_states[3][12] = kNodeFixed;
+        calcul_normal_o();
+    };
+    ClothScene alone;
+    PanelGrid alone_grid(alone.panels[0], 16, 16);
+    hang(alone.panels[0], alone_grid, 0.0);
+    ClothScene together;
+    together.garment.panel_count = 2;
+    PanelGrid first(together.panels[0], 16, 16);
+    PanelGrid second(together.panels[1], 16, 16);
+    together.bind(&together.panels[1]);
+    hang(together.panels[1], second, 0.6);
+    together.bind(&together.panels[0]);
+    hang(together.panels[0], first, 0.0);
+    const auto step = [](ClothScene& scene) {
+        scene.bind(&scene.panels[0]);
+        double used = 0, frame = 0;
+        int32_t cloth_hits = 0, object_hits = 0;
+        return animate_cloth(&used, &cloth_hits, &object_hits, &frame);
+    };
+    for (int n = 0; n < 120; ++n) {
+        ASSERT_EQ(step(alone), 1);
+        ASSERT_EQ(step(together), 1);
+        ASSERT_EQ(alone.dt, alone.base_dt);
+        ASSERT_EQ(together.dt, together.base_dt);
+    }
+    const ClothPanel& a = alone.panels[0];
+    const ClothPanel& b = together.panels[0];
+    EXPECT_LT(a.positions[12][8].y, 200.0 - 1.0);  // it has swung down
+    for (int r = 3; r < 13; ++r)
+        for (int c = 3; c < 13; ++c) {
+            EXPECT_EQ(a.positions[r][c].x, b.positions[r][c].x) << r << "," << c;
+            EXPECT_EQ(a.positions[r][c].y, b.positions[r][c].y) << r << "," << c;
+            EXPECT_EQ(a.velocities[r][c].z, b.velocities[r][c].z) << r << "," << c;
+        }
+}
+
 // A flat default-fabric panel in uniform motion has damping and bending terms whose products
 // with a uniform acceleration vanish: the step is the explicit one to the last bit.
 TEST(TarnetIntegration, UniformMotionOfAStiffPanelIsTheExplicitStepExactly) {
