@@ -493,17 +493,7 @@ double solve_coarse(SolverWork& sw, Coarse& w) {
         const double* li = &band_at(w, i, lo);
         const double* yl = y.data() + lo;
         const int len = i - lo;
-        // Four running sums: one would wait on every addition.
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        int j = 0;
-        for (; j + 4 <= len; j += 4) {
-            s0 += li[j] * yl[j];
-            s1 += li[j + 1] * yl[j + 1];
-            s2 += li[j + 2] * yl[j + 2];
-            s3 += li[j + 3] * yl[j + 3];
-        }
-        for (; j < len; ++j) s0 += li[j] * yl[j];
-        y[i] = (sw.coarse_r[i] - ((s0 + s1) + (s2 + s3))) * li[len];
+        y[i] = (sw.coarse_r[i] - dot(li, yl, static_cast<size_t>(len))) * li[len];
     }
     for (int i = N - 1; i >= 0; --i) {
         const int lo = std::max(0, i - B);

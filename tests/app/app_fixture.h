@@ -30,3 +30,11 @@ T* find_top_level() {
         if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
     return nullptr;
 }
+
+// The top-level window of type T running modally, or null.
+template <class T>
+T* find_modal() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsModal()) return t;
+    return nullptr;
+}

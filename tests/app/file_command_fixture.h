@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
+#include "app/velmor_doc.h"
 #include "fileio/scene_files.h"
 #include "platform/paths.h"
 #include "render/render_globals.h"
@@ -96,6 +97,15 @@ protected:
         g_current_folder = test_work_dir();
         std::filesystem::remove(test_work_dir() + "/Zelvik.ini", ec);
         static_cast<CVelmorApp*>(wxTheApp)->SetMainWindowTitle();
+    }
+
+    // The document's image window destroyed, as a later test must not find it.
+    static void destroy_image_window() {
+        if (CVelmorDoc* doc = g_main_frame->GetDocument(); doc && doc->m_imageWindow) {
+            doc->m_imageWindow->Destroy();
+            doc->m_imageWindow = nullptr;
+        }
+        pump_events(4);
     }
 
     // The scene emptied as a command leaves it: drawing on.

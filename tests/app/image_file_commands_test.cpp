@@ -65,20 +65,10 @@ bool menu_item_enabled(int id) {
     return item && item->IsEnabled();
 }
 
-CImageSizeDialog* modal_size_dialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CImageSizeDialog*>(w); d && d->IsModal()) return d;
-    return nullptr;
-}
-
 class ImageFileCommandTest : public FileCommandTest {
 protected:
     void TearDown() override {
-        if (CVelmorDoc* doc = g_main_frame->GetDocument(); doc && doc->m_imageWindow) {
-            doc->m_imageWindow->Destroy();
-            doc->m_imageWindow = nullptr;
-        }
-        pump_events(4);
+        destroy_image_window();
         FileCommandTest::TearDown();
     }
 
@@ -99,7 +89,7 @@ protected:
     bool save_image_as(const fs::path& picture, int filter, std::function<void(CImageSizeDialog&)> answer) {
         bool answered = false;
         retry_from_event_loop([&] {
-            CImageSizeDialog* dialog = modal_size_dialog();
+            CImageSizeDialog* dialog = find_modal<CImageSizeDialog>();
             if (!dialog) return false;
             answer(*dialog);
             answer_file(picture, filter);

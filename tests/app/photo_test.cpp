@@ -24,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CImageSizeDialog* modal_size_dialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CImageSizeDialog*>(w); d && d->IsModal()) return d;
-    return nullptr;
-}
-
 class PhotoCommandTest : public FileCommandTest {
 protected:
     void SetUp() override {
@@ -65,7 +59,7 @@ protected:
     void snap(const fs::path& picture, std::function<void(CImageSizeDialog&)> answer = nullptr) {
         bool answered = false;
         retry_from_event_loop([&] {
-            CImageSizeDialog* dialog = modal_size_dialog();
+            CImageSizeDialog* dialog = find_modal<CImageSizeDialog>();
             if (!dialog) return false;
             if (answer) answer(*dialog);
             answer_file(picture, 2);

@@ -60,11 +60,7 @@ void answer_source_dialog(int line, std::vector<std::string>* offered) {
 class ScanCommandTest : public FileCommandTest {
 protected:
     void TearDown() override {
-        if (CVelmorDoc* doc = g_main_frame->GetDocument(); doc && doc->m_imageWindow) {
-            doc->m_imageWindow->Destroy();
-            doc->m_imageWindow = nullptr;
-        }
-        pump_events(4);
+        destroy_image_window();
         g_main_frame->closeManager();
         FileCommandTest::TearDown();
     }
