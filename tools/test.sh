@@ -69,5 +69,5 @@ fi
 
 # Tests last, so that their summary closes the output. The window tests run on a virtual
 # display of their own, also under a desktop session.
-echo "== tests: $(test_count "$build") tests, $jobs at a time (window tests one by one) = about 1 min"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+echo "== tests: $(test_count "$build") tests, $jobs at a time (window tests one by one) = about 1 min (at most 10 min a test)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 "$@"

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -201,13 +203,19 @@ TEST_F(TwainClientTest, PatternsMatchWhatScanimageReads) {
         ASSERT_TRUE(scan(client, {{"test-picture", "\"Color pattern\""}, {"mode", mode}})) << mode;
         const auto picture = dib_to_ddb(client.images.front().dib);
         ASSERT_TRUE(picture);
-        // SANE's own front end reads the same device with the same settings.
-        FILE* pipe = popen("scanimage -d test:0 --format=pnm 2> /dev/null", "r");
-        ASSERT_NE(pipe, nullptr);
+        // SANE's own front end reads the same device with the same settings. Its test backend
+        // can deadlock in its own reader thread as it ends (seen in scanimage alone), so each
+        // try is bounded and a try that did not finish is made again.
         std::vector<uint8_t> pnm;
-        uint8_t buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) pnm.insert(pnm.end(), buffer, buffer + n);
-        pclose(pipe);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            FILE* pipe = popen("timeout -s KILL 30 scanimage -d test:0 --format=pnm 2> /dev/null", "r");
+            ASSERT_NE(pipe, nullptr);
+            pnm.clear();
+            uint8_t buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) pnm.insert(pnm.end(), buffer, buffer + n);
+            const int status = pclose(pipe);
+            if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) break;
+        }
         // "P6" or "P5", a comment line, "width height", "255", then the samples top row first.
         size_t at = 0;
         std::vector<std::string> lines;
