@@ -301,6 +301,11 @@ void decode_vertex_pairs(const uint8_t* in, SceneObject& o) {
 bool run_geometry_job(const GeometryJob& job) {
     SceneObject& o = *job.object;
     const int32_t vc = o.vertex_count;
+    const size_t nv = static_cast<size_t>(vc);
+    o.initial_vertices = new Point5[nv];
+    o.vertices = new Point5[nv];
+    o.vertex_normals = new Point5[nv];
+    o.faces = new ObjectFace[static_cast<size_t>(o.face_count)];
     decode_vertex_pairs(job.vertex_pairs, o);
     if (!decode_index_triples(job.faces, o.faces, o.face_count, vc)) return false;
     if (job.uv1_faces && !decode_index_triples(job.uv1_faces, o.uv1_faces, o.face_count, o.uv1_count)) return false;
@@ -384,6 +389,12 @@ private:
 GeometryPipeline* g_geometry_pipeline = nullptr;
 std::optional<GeometryJob> g_pending_geometry;
 
+// Whether a record read now, with its counts known and its arrays not yet made, has its
+// geometry decoded by the pipeline (the arrays are then made there too).
+bool geometry_goes_to_pipeline(const SceneObject& o) {
+    return g_geometry_pipeline && g_file_version > 20061109 && o.vertex_count > 0;
+}
+
 // read_geometry's part for a record of the current layout that goes to the pipeline.
 bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2) {
     const size_t nv = static_cast<size_t>(o.vertex_count);
@@ -432,7 +443,7 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     Point5* const normals = o.vertex_normals;
     Point5* const work0 = o.vertex_work[0];
     Point5* const work1 = o.vertex_work[1];
-    if (g_geometry_pipeline && scene && version > 20061109 && vc > 0 && !order && !work0 && !work1) {
+    if (geometry_goes_to_pipeline(o) && scene && !order && !work0 && !work1) {
         const bool read1 = o.texture1 || gbk_length(o.texture1_file) > 4;
         const bool read2 = o.texture2 || gbk_length(o.texture2_file) > 4;
         return pass_geometry_over(o, ar, read1, read2);
@@ -641,10 +652,17 @@ bool allocate_record_arrays(SceneObject& o, Archive& ar, bool zeroed) {
         // reads them, and left out they save 84 of the 204 bytes a vertex took in memory.
         o.vertex_order = o.face_order = nullptr;
         o.vertex_work[0] = o.vertex_work[1] = nullptr;
-        o.initial_vertices = new Point5[nv];
-        o.vertices = new Point5[nv];
-        o.vertex_normals = new Point5[nv];
-        o.faces = new ObjectFace[nf];
+        if (geometry_goes_to_pipeline(o)) {
+            // The pipeline's worker makes them: new memory is slow to touch first, and there
+            // the touching is spread over the cores.
+            o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
+            o.faces = nullptr;
+        } else {
+            o.initial_vertices = new Point5[nv];
+            o.vertices = new Point5[nv];
+            o.vertex_normals = new Point5[nv];
+            o.faces = new ObjectFace[nf];
+        }
     }
     o.texture1 = o.texture2 = o.texture1_frames = nullptr;
     o.uv1 = o.uv2 = nullptr;
