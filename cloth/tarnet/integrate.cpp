@@ -438,20 +438,17 @@ bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt
             t.add(R, hk[0], hk[1], hk[2]);
             add_vector_term(w, cell.cs, t);
         }
-        if (cell.bu != 0.0 && (P != U || P != Q)) {
+        // Bending along one grid direction: (1, -2, 1) on (before, P, after).
+        const auto bend = [&](double b, int before, int after) {
+            if (b == 0.0 || (P == before && P == after)) return;
             PatchTerm t;
-            t.add(U, 1.0, 0, 0);
+            t.add(before, 1.0, 0, 0);
             t.add(P, -2.0, 0, 0);
-            t.add(Q, 1.0, 0, 0);
-            add_scalar_term(w, cell.bu, t);
-        }
-        if (cell.bv != 0.0 && (P != L || P != R)) {
-            PatchTerm t;
-            t.add(L, 1.0, 0, 0);
-            t.add(P, -2.0, 0, 0);
-            t.add(R, 1.0, 0, 0);
-            add_scalar_term(w, cell.bv, t);
-        }
+            t.add(after, 1.0, 0, 0);
+            add_scalar_term(w, b, t);
+        };
+        bend(cell.bu, U, Q);
+        bend(cell.bv, L, R);
         if (cell.bm != 0.0 && (P != Q || P != R || P != D)) {
             PatchTerm t;
             t.add(P, 1.0, 0, 0);
