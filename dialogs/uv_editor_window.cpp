@@ -32,6 +32,7 @@
 #include "scene/lights_winds.h"
 #include "scene/material_edits.h"
 #include "scene/view_settings.h"
+#include "views/edit_window_keys.h"
 #include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
@@ -530,20 +531,13 @@ void CUvEditWnd::OnMouseMove(wxMouseEvent& event) {
 }
 
 void CUvEditWnd::OnKeyDown(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    g_last_key = key;
-    if (key == WXK_CONTROL) g_ctrl_down = 1;
-    if (g_ctrl_down || event.ControlDown()) return;
+    if (!note_edit_key_down(event)) return;
     m_angle = 0;
     m_scale[0] = m_scale[1] = m_scale[2] = 1;
-    const float step = static_cast<float>(0.1 * g_transform_speed);
     float dx = 0, dy = 0;
-    switch (key) {
-        case 'A': dx = -step; break;
-        case 'D': dx = step; break;
-        case 'W': dy = step; break;
-        case 'S': dy = -step; break;
-        default: event.Skip(); return;
+    if (!edit_key_step(event.GetKeyCode(), dx, dy)) {
+        event.Skip();
+        return;
     }
     if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) m_moveFlag = 1;
     m_dx = dx;
@@ -551,11 +545,7 @@ void CUvEditWnd::OnKeyDown(wxKeyEvent& event) {
     ApplyMouseTransform();
 }
 
-void CUvEditWnd::OnKeyUp(wxKeyEvent& event) {
-    event.Skip();
-    if (event.GetKeyCode() == WXK_CONTROL) g_ctrl_down = 0;
-    g_last_key = -1;
-}
+void CUvEditWnd::OnKeyUp(wxKeyEvent& event) { note_edit_key_up(event); }
 
 // ---- the panel editor -----------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "scene/grid_snap.h"
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
+#include "views/edit_window_keys.h"
 #include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
@@ -344,18 +345,11 @@ void CAnimationEditWnd::OnMouseMove(wxMouseEvent& event) {
 }
 
 void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    g_last_key = key;
-    if (key == WXK_CONTROL) g_ctrl_down = 1;
-    if (g_ctrl_down || event.ControlDown()) return;
-    const float step = static_cast<float>(0.1 * g_transform_speed);
+    if (!note_edit_key_down(event)) return;
     float dx = 0, dy = 0;
-    switch (key) {
-        case 'A': dx = -step; break;
-        case 'D': dx = step; break;
-        case 'W': dy = step; break;
-        case 'S': dy = -step; break;
-        default: event.Skip(); return;
+    if (!edit_key_step(event.GetKeyCode(), dx, dy)) {
+        event.Skip();
+        return;
     }
     if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetFlags(m_moveFlag);
     m_dx = dx;
@@ -363,8 +357,4 @@ void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
     ApplyMouseTransform();
 }
 
-void CAnimationEditWnd::OnKeyUp(wxKeyEvent& event) {
-    event.Skip();
-    if (event.GetKeyCode() == WXK_CONTROL) g_ctrl_down = 0;
-    g_last_key = -1;
-}
+void CAnimationEditWnd::OnKeyUp(wxKeyEvent& event) { note_edit_key_up(event); }
