@@ -5,12 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-bash tools/install-deps.sh
-
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-build=${ZELVIK_BUILD_DIR:-build}
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+source tools/build-setup.sh
+configure_build
 cmake --build "$build" -j "$(nproc)" --target zelvik
 
 data_home=${XDG_DATA_HOME:-}

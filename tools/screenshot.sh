@@ -5,11 +5,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash tools/install-deps.sh
-build=${ZELVIK_BUILD_DIR:-build}
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+source tools/build-setup.sh
+configure_build
 cmake --build "$build" -j "$(nproc)" --target test_app
 xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/test_app" \
     --gtest_filter='MainFrame.ScreenshotOfADrawnScene:SimulationWindowTest.ScreenshotOfADrapedGarment'

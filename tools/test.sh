@@ -10,12 +10,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-bash tools/install-deps.sh
+source tools/build-setup.sh
 
 jobs=$(nproc)
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-build=${ZELVIK_BUILD_DIR:-build}
 export ZELVIK_FUZZ_BUILD_DIR=${ZELVIK_FUZZ_BUILD_DIR:-$build-fuzz}
 asan=${ZELVIK_ASAN_BUILD_DIR:-$build-asan}
 # Headless programs: the silent audio driver, no display, no session bus.
@@ -23,7 +20,7 @@ headless=(env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: S
 test_count() { ctest --test-dir "$1" -N | sed -n 's/^Total Tests: *//p'; }
 
 echo "== build ($build): about 1 min from scratch on 8 cores, seconds when up to date"
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+configure_build
 cmake --build "$build" -j "$jobs"
 
 # Benchmarks: each once, briefly, so that they keep working; their figures are printed.
