@@ -5,21 +5,13 @@
 #include "animation/keyframe_fields_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "animation/time_slider_ui.h"
 #include "platform/ui_services.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-namespace {
-
-double spin_step(double value) { return value > 0.2 ? 0.1 : 0.04; }
-
-}  // namespace
 
 CDeleteKeyframesDialog::CDeleteKeyframesDialog(CTimeRulerOwner* owner, wxWindow* parent) {
     g_delete_time = 0;
@@ -32,23 +24,14 @@ CDeleteKeyframesDialog::CDeleteKeyframesDialog(CTimeRulerOwner* owner, wxWindow*
     m_endSpin = new wxSpinButton(this, IDC_END_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     m_deleteTimeBox = new wxCheckBox(this, IDC_DELETE_TIME, wxString::FromUTF8("删除时间"));
     m_deleteSoundsBox = new wxCheckBox(this, IDC_DELETE_SOUNDS, wxString::FromUTF8("删除音效"));
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
-    auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭"));
-    ok->SetDefault();
+    wxBoxSizer* buttons = add_ok_close_buttons(this, [this] { OnOK(); });
 
     auto* grid = new wxFlexGridSizer(3, wxDLG_UNIT(this, wxSize(4, 4)));
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_startEdit);
-    grid->Add(m_startSpin);
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("终止时间")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_endEdit);
-    grid->Add(m_endSpin);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间")), m_startEdit, m_startSpin);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("终止时间")), m_endEdit, m_endSpin);
     auto* boxes = new wxBoxSizer(wxHORIZONTAL);
     boxes->Add(m_deleteTimeBox, 0, wxRIGHT, 10);
     boxes->Add(m_deleteSoundsBox);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(close);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxALL, 10);
     column->Add(boxes, 0, wxLEFT | wxRIGHT, 10);
@@ -61,9 +44,6 @@ CDeleteKeyframesDialog::CDeleteKeyframesDialog(CTimeRulerOwner* owner, wxWindow*
     bind_field_leave(m_endEdit, [this] { OnEndLeave(); });
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDeleteTime(); }, IDC_DELETE_TIME);
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_deleteSounds = m_deleteSoundsBox->GetValue(); }, IDC_DELETE_SOUNDS);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     TransferDataToWindow();
 }
 
@@ -104,7 +84,7 @@ void CDeleteKeyframesDialog::boundEnd() {
 }
 
 void CDeleteKeyframesDialog::OnStartSpin(int delta) {
-    m_start = round_to_hundredths(m_start + delta * spin_step(m_start));
+    m_start = round_to_hundredths(m_start + delta * time_spin_step(m_start));
     if (!(m_start > 0.0)) m_start = 0.0;
     m_start = round_to_hundredths(m_start);
     if (m_start > m_end) m_end = m_start + 1.0;
@@ -112,7 +92,7 @@ void CDeleteKeyframesDialog::OnStartSpin(int delta) {
 }
 
 void CDeleteKeyframesDialog::OnEndSpin(int delta) {
-    m_end = round_to_hundredths(m_end + delta * spin_step(m_end));
+    m_end = round_to_hundredths(m_end + delta * time_spin_step(m_end));
     boundEnd();
     TransferDataToWindow();
 }
@@ -155,10 +135,6 @@ void CDeleteKeyframesDialog::OnOK() {
         g_sound_keyframes.deleteRange(m_start, m_end);
         g_narration_keyframes.deleteRange(m_start, m_end);
     }
-    if (CTimeRulerOwner* owner = g_keyframe_dialog) {
-        owner->TimeSlider().setPosition(static_cast<float>(m_start));
-        owner->RefreshAllKeyMarks();
-        owner->ShowFields();
-    }
+    show_keys_edited_from(m_start);
     Hide();
 }

@@ -4,7 +4,6 @@
 #include "animation/keyframe_fields_dialog.h"
 #include "animation/time_slider_ui.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -12,12 +11,15 @@
 
 CTimeRulerOwner* g_keyframe_dialog = nullptr;
 
-namespace {
+double time_spin_step(double value) { return value > 0.2 ? 0.1 : 0.04; }
 
-// The spins' step: 0.1 per unit while the value is above 0.2, finer below.
-double spin_step(double value) { return value > 0.2 ? 0.1 : 0.04; }
-
-}  // namespace
+void show_keys_edited_from(double start) {
+    if (CTimeRulerOwner* owner = g_keyframe_dialog) {
+        owner->TimeSlider().setPosition(static_cast<float>(start));
+        owner->RefreshAllKeyMarks();
+        owner->ShowFields();
+    }
+}
 
 CInsertTimeDialog::CInsertTimeDialog(CTimeRulerOwner* owner, wxWindow* parent) {
     g_keyframe_dialog = owner;
@@ -27,20 +29,13 @@ CInsertTimeDialog::CInsertTimeDialog(CTimeRulerOwner* owner, wxWindow* parent) {
     m_startSpin = new wxSpinButton(this, IDC_START_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     m_lengthEdit = new wxTextCtrl(this, IDC_LENGTH, wxEmptyString, wxDefaultPosition, edit);
     m_lengthSpin = new wxSpinButton(this, IDC_LENGTH_SPIN, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
-    auto* close = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭"));
-    ok->SetDefault();
+    wxBoxSizer* buttons = add_ok_close_buttons(this, [this] { OnOK(); });
 
     auto* grid = new wxFlexGridSizer(3, wxDLG_UNIT(this, wxSize(4, 4)));
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间(秒)")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_startEdit);
-    grid->Add(m_startSpin);
-    grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8("插入时间长度(秒)")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(m_lengthEdit);
-    grid->Add(m_lengthSpin);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(ok, 0, wxRIGHT, 8);
-    buttons->Add(close);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("开始时间(秒)")), m_startEdit,
+                       m_startSpin);
+    add_spin_field_row(grid, new wxStaticText(this, wxID_ANY, wxString::FromUTF8("插入时间长度(秒)")), m_lengthEdit,
+                       m_lengthSpin);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxALL, 10);
     column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 10);
@@ -50,9 +45,6 @@ CInsertTimeDialog::CInsertTimeDialog(CTimeRulerOwner* owner, wxWindow* parent) {
     bind_spin(m_lengthSpin, [this](int d) { OnLengthSpin(d); });
     bind_field_leave(m_startEdit, [this] { OnStartChange(); });
     bind_field_leave(m_lengthEdit, [this] { OnLengthChange(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
     TransferDataToWindow();
 }
 
@@ -84,7 +76,7 @@ void CInsertTimeDialog::OnStartChange() {
 }
 
 void CInsertTimeDialog::OnStartSpin(int delta) {
-    m_start = round_to_hundredths(m_start + delta * spin_step(m_start));
+    m_start = round_to_hundredths(m_start + delta * time_spin_step(m_start));
     boundStart();
     TransferDataToWindow();
 }
@@ -96,7 +88,7 @@ void CInsertTimeDialog::OnLengthChange() {
 }
 
 void CInsertTimeDialog::OnLengthSpin(int delta) {
-    m_length = round_to_hundredths(m_length + delta * spin_step(m_length));
+    m_length = round_to_hundredths(m_length + delta * time_spin_step(m_length));
     boundLength();
     TransferDataToWindow();
 }
@@ -110,10 +102,6 @@ void CInsertTimeDialog::OnOK() {
         return;
     }
     insert_time(m_start, m_length);
-    if (CTimeRulerOwner* owner = g_keyframe_dialog) {
-        owner->TimeSlider().setPosition(static_cast<float>(m_start));
-        owner->RefreshAllKeyMarks();
-        owner->ShowFields();
-    }
+    show_keys_edited_from(m_start);
     Hide();
 }

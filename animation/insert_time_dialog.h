@@ -12,6 +12,12 @@ class wxTextCtrl;
 // (null while there is none: they then edit the keys only).
 extern CTimeRulerOwner* g_keyframe_dialog;
 
+// The spins' step of the two dialogs: 0.1 per unit while the value is above 0.2, finer below.
+double time_spin_step(double value);
+// After an edit of the keys from `start` on: the keyframe dialog, when there is one, moves its
+// slider there and shows the new key marks and its fields.
+void show_keys_edited_from(double start);
+
 class CInsertTimeDialog : public wxDialog {
 public:
     enum {

@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,4 +16,10 @@ std::string cut_to_stored_width(std::string_view utf8, size_t width);
 template <size_t N>
 void set_key_field(char (&field)[N], std::string_view utf8, size_t width) {
     copy_to_field(field, cut_to_stored_width(utf8, width));
+}
+
+// A field of a key made elsewhere cut again to `width` stored bytes, as if it had been set here.
+template <size_t N>
+void recut_key_field(char (&field)[N], size_t width) {
+    set_key_field(field, std::string_view(field, strnlen(field, N)), width);
 }

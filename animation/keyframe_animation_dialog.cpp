@@ -514,6 +514,13 @@ void CKeyframeAnimationDialog::applyTime() {
     set_animation_time(g_animation_time);
 }
 
+void CKeyframeAnimationDialog::applyCurrentTime() {
+    g_animation_time = m_currentTime;
+    applyTime();
+    ShowFields();
+    redrawActiveView();
+}
+
 void CKeyframeAnimationDialog::stopSounds() {
     g_sound_keyframes.stopAll();
     g_narration_keyframes.stop();
@@ -528,14 +535,8 @@ void CKeyframeAnimationDialog::OnPlay() {
         OnGoToStart();
         g_realtime_start = clock_seconds();
     }
-    m_playState = kForward;
-    g_animation_time = m_currentTime;
     g_narration_keyframes.resetSpoken();
-    applyTime();
-    m_timer.Stop();
-    m_timer.Start(1);
-    g_animation_playing = 1;
-    ShowFields();
+    startRun(kForward);
 }
 
 void CKeyframeAnimationDialog::OnPlayBackward() {
@@ -544,7 +545,12 @@ void CKeyframeAnimationDialog::OnPlayBackward() {
         OnGoToEnd();
         g_realtime_start = clock_seconds();
     }
-    m_playState = kBackward;
+    startRun(kBackward);
+}
+
+// A run from the current time: the timer ticks as often as it can.
+void CKeyframeAnimationDialog::startRun(PlayState state) {
+    m_playState = state;
     g_animation_time = m_currentTime;
     applyTime();
     m_timer.Stop();
@@ -579,11 +585,8 @@ void CKeyframeAnimationDialog::OnGoToStart() {
     m_currentTime = std::max(start, m_startTime);
     g_realtime_running = 0;
     g_realtime_start = clock_seconds();
-    g_animation_time = m_currentTime;
     g_narration_keyframes.resetSpoken();
-    applyTime();
-    ShowFields();
-    redrawActiveView();
+    applyCurrentTime();
 }
 
 void CKeyframeAnimationDialog::OnGoToEnd() {
@@ -593,10 +596,7 @@ void CKeyframeAnimationDialog::OnGoToEnd() {
     m_currentTime = std::min(end, m_endTime);
     g_realtime_running = 0;
     g_realtime_start = clock_seconds();
-    g_animation_time = m_currentTime;
-    applyTime();
-    ShowFields();
-    redrawActiveView();
+    applyCurrentTime();
 }
 
 void CKeyframeAnimationDialog::OnStepBack() {
@@ -605,10 +605,7 @@ void CKeyframeAnimationDialog::OnStepBack() {
     if (t < m_timeSlider->getRangeStart()) t = m_timeSlider->getRangeEnd();
     m_timeSlider->setPosition(t);
     m_currentTime = std::max(t, m_startTime);
-    g_animation_time = m_currentTime;
-    applyTime();
-    ShowFields();
-    redrawActiveView();
+    applyCurrentTime();
 }
 
 void CKeyframeAnimationDialog::OnStepForward() {
@@ -617,10 +614,7 @@ void CKeyframeAnimationDialog::OnStepForward() {
     if (t > m_timeSlider->getRangeEnd()) t = m_timeSlider->getRangeStart();
     m_timeSlider->setPosition(t);
     m_currentTime = std::min(t, m_endTime);
-    g_animation_time = m_currentTime;
-    applyTime();
-    ShowFields();
-    redrawActiveView();
+    applyCurrentTime();
 }
 
 void CKeyframeAnimationDialog::OnTimer(wxTimerEvent&) { OnTick(); }
@@ -1020,10 +1014,7 @@ void CKeyframeAnimationDialog::RefreshAllKeyMarks() {
 
 void CKeyframeAnimationDialog::ApplyStartTime() {
     m_currentTime = m_startTime;
-    g_animation_time = m_currentTime;
-    applyTime();
-    m_timeSlider->setPosition(m_currentTime);
-    ShowFields();
+    ShowCurrentTime();
 }
 
 void CKeyframeAnimationDialog::ShowCurrentTime() {

@@ -230,6 +230,9 @@ private:
     // The active view of the right tab pane drawn now, when it is a live 3D view.
     void redrawActiveView();
     void applyTime();
+    // The current time applied to the scene and shown in the fields and the active view.
+    void applyCurrentTime();
+    void startRun(PlayState state);
     void stopSounds();
     // Set Frame and Set Path after their first step.
     void growEndAfterRecording(float cap);

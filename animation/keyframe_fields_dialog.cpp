@@ -123,3 +123,16 @@ wxBoxSizer* add_keyframe_buttons(wxDialog* dialog, const KeyframeButtons& b) {
     dialog->Bind(wxEVT_BUTTON, [f = b.onDeleteCurrent](wxCommandEvent&) { f(); }, b.deleteCurrentId);
     return row;
 }
+
+wxBoxSizer* add_ok_close_buttons(wxDialog* dialog, std::function<void()> onOK) {
+    auto* ok = new wxButton(dialog, wxID_OK, wxString::FromUTF8("确定"));
+    auto* close = new wxButton(dialog, wxID_CANCEL, wxString::FromUTF8("关闭"));
+    ok->SetDefault();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(ok, 0, wxRIGHT, 8);
+    row->Add(close);
+    dialog->Bind(wxEVT_BUTTON, [f = std::move(onOK)](wxCommandEvent&) { f(); }, wxID_OK);
+    dialog->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->Hide(); }, wxID_CANCEL);
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Hide(); });
+    return row;
+}

@@ -55,3 +55,7 @@ struct KeyframeButtons {
     std::function<void()> onInsert, onPrevious, onNext, onDeleteCurrent;
 };
 wxBoxSizer* add_keyframe_buttons(wxDialog* dialog, const KeyframeButtons& buttons);
+
+// The row of a modeless dialog: "确定" (the default button, wxID_OK) calls onOK; "关闭"
+// (wxID_CANCEL) and the close box only hide the dialog.
+wxBoxSizer* add_ok_close_buttons(wxDialog* dialog, std::function<void()> onOK);

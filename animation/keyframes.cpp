@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "animation/key_pose.h"
 #include "animation/motion_path.h"
 #include "animation/pose_workers.h"
 #include "fileio/view_state.h"
@@ -36,12 +37,6 @@ void set_xyz(Point5& p, double x, double y, double z) {
     p.x = x;
     p.y = y;
     p.z = z;
-}
-
-void lerp_xyz(Point5& out, const Point5& a, const Point5& b, double f) {
-    out.x = a.x + f * (b.x - a.x);
-    out.y = a.y + f * (b.y - a.y);
-    out.z = a.z + f * (b.z - a.z);
 }
 
 // The row-vector transform of x, y, z; u and v of `out` stay.
@@ -99,33 +94,12 @@ void pose_face_normals(SceneObject* o) {
     }
 }
 
-// Copies a key's pose fields into the record, or the pose fields of the record into a key.
+// The record's pose into a key: its offset is minus the centre, its texture switch the global one.
 void fill_key_from_object(ObjectKeyframe& key, const SceneObject& o) {
+    copy_pose(key, o);
     key.texture_animation_on = g_animated_texture_on;
-    key.visible = o.visible;
     set_xyz(key.aux_point, 0.0, 0.0, 0.0);
     set_xyz(key.position, -o.centre.x, -o.centre.y, -o.centre.z);
-    key.scale = o.scale;
-    key.orientation = o.orientation;
-    key.ambient = o.ambient;
-    key.diffuse = o.diffuse;
-    key.specular = o.specular;
-    key.emission = o.emission;
-    key.transparency = o.transparency;
-}
-
-void use_key(SceneObject& o, const ObjectKeyframe& k) {
-    o.position = k.position;
-    o.aux_point = k.aux_point;
-    o.orientation = k.orientation;
-    o.scale = k.scale;
-    o.texture_animation_on = k.texture_animation_on;
-    o.visible = k.visible;
-    o.ambient = k.ambient;
-    o.diffuse = k.diffuse;
-    o.specular = k.specular;
-    o.emission = k.emission;
-    o.transparency = k.transparency;
 }
 
 void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyframe& b, double t,
@@ -140,13 +114,7 @@ void interpolate_keys(SceneObject& o, const ObjectKeyframe& a, const ObjectKeyfr
     lerp_xyz(o.scale, a.scale, b.scale, f);
     // q and -q are one rotation: the shorter arc, so keys either side of ±180 degrees do not spin the long way.
     quat_slerp_nearest(a.orientation, b.orientation, f, o.orientation);
-    o.texture_animation_on = a.texture_animation_on;
-    o.visible = a.visible;
-    lerp_xyz(o.ambient, a.ambient, b.ambient, f);
-    lerp_xyz(o.diffuse, a.diffuse, b.diffuse, f);
-    lerp_xyz(o.specular, a.specular, b.specular, f);
-    lerp_xyz(o.emission, a.emission, b.emission, f);
-    lerp_xyz(o.transparency, a.transparency, b.transparency, f);
+    interpolate_key_colours(o, a, b, f);
 }
 
 // Posing walks thousands of records whose key nodes and vertex, normal and face arrays lie in
@@ -295,13 +263,13 @@ void pose_keys(SceneObject* object, double t, const PoseScratch& scratch) {
         curve.addControlPoint(last->position.x, last->position.y, last->position.z, last->time);
     }
     if (head->time > t) {
-        use_key(*object, *head);
+        copy_pose(*object, *head);
         return;
     }
     const ObjectKeyframe* k = head;
     for (;;) {
         if (k->time == t) {
-            use_key(*object, *k);
+            copy_pose(*object, *k);
             return;
         }
         if (k->time > t) {
@@ -310,7 +278,7 @@ void pose_keys(SceneObject* object, double t, const PoseScratch& scratch) {
             return;
         }
         if (!k->next) {
-            use_key(*object, *k);
+            copy_pose(*object, *k);
             return;
         }
         k = k->next;
@@ -574,33 +542,36 @@ void pose_character(Character* character) {
 
 // ---- recording
 
-void insert_object_keyframe(double t, SceneObject* object, int limb_flag) {
-    if (!object) return;
-    if (!object->keyframes) {
-        if (limb_flag == 0) store_initial_shape(object);
-        auto* key = new ObjectKeyframe{};
-        fill_key_from_object(*key, *object);
-        key->time = t;
-        object->keyframes = key;
-        return;
-    }
-    ObjectKeyframe* k = object->keyframes;
-    ObjectKeyframe* before = nullptr;  // the new key goes after this one (null: at the head)
-    for (; k; before = k, k = k->next) {
+namespace {
+
+// The key at t of the time-sorted list at `head` is filled again; without one a new key is
+// filled and linked in before the first later key.
+template <typename Key, typename Fill>
+void record_key_at(Key*& head, double t, Fill&& fill) {
+    Key* before = nullptr;  // the new key goes after this one (null: at the head)
+    for (Key* k = head; k; before = k, k = k->next) {
         if (k->time == t) {
-            fill_key_from_object(*k, *object);
+            fill(*k);
             return;
         }
         if (k->time > t) break;
     }
-    auto* key = new ObjectKeyframe{};
-    fill_key_from_object(*key, *object);
+    auto* key = new Key{};
+    fill(*key);
     key->time = t;
     key->previous = before;
-    key->next = before ? before->next : object->keyframes;
+    key->next = before ? before->next : head;
     if (key->next) key->next->previous = key;
     if (before) before->next = key;
-    else object->keyframes = key;
+    else head = key;
+}
+
+}  // namespace
+
+void insert_object_keyframe(double t, SceneObject* object, int limb_flag) {
+    if (!object) return;
+    if (!object->keyframes && limb_flag == 0) store_initial_shape(object);
+    record_key_at(object->keyframes, t, [object](ObjectKeyframe& k) { fill_key_from_object(k, *object); });
 }
 
 void insert_camera_keyframe(double t) {
@@ -613,23 +584,7 @@ void insert_camera_keyframe(double t) {
         k.pivot = camera->pivot;
         k.orientation = camera->orientation;
     };
-    CameraKeyframe* k = camera->keyframes;
-    CameraKeyframe* before = nullptr;
-    for (; k; before = k, k = k->next) {
-        if (k->time == t) {
-            fill(*k);
-            return;
-        }
-        if (k->time > t) break;
-    }
-    auto* key = new CameraKeyframe{};
-    fill(*key);
-    key->time = t;
-    key->previous = before;
-    key->next = before ? before->next : camera->keyframes;
-    if (key->next) key->next->previous = key;
-    if (before) before->next = key;
-    else camera->keyframes = key;
+    record_key_at(camera->keyframes, t, fill);
 }
 
 void insert_keyframes_at_time(double t) {

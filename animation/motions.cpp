@@ -1,5 +1,6 @@
 #include "animation/motions.h"
 
+#include "animation/key_pose.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "platform/ui_services.h"
@@ -12,12 +13,6 @@ CObjectMotion g_object_motion;
 CCharacterMotion g_character_motion;
 
 namespace {
-
-void lerp_xyz(Point5& out, const Point5& a, const Point5& b, double f) {
-    out.x = a.x + f * (b.x - a.x);
-    out.y = a.y + f * (b.y - a.y);
-    out.z = a.z + f * (b.z - a.z);
-}
 
 void show_limb_count_mismatch() { message_box_ok("出错：角色的肢体数目和关键动作中肢体不符合。"); }
 
@@ -73,15 +68,7 @@ MotionKey evaluate_motion_keys(const std::vector<MotionKey>& keys, double t, boo
     }
     lerp_xyz(out.scale, a.scale, b.scale, f);
     quat_slerp_nearest(a.orientation, b.orientation, f, out.orientation);  // the shorter arc
-    if (colours) {
-        out.texture_animation_on = a.texture_animation_on;
-        out.visible = a.visible;
-        lerp_xyz(out.ambient, a.ambient, b.ambient, f);
-        lerp_xyz(out.diffuse, a.diffuse, b.diffuse, f);
-        lerp_xyz(out.specular, a.specular, b.specular, f);
-        lerp_xyz(out.emission, a.emission, b.emission, f);
-        lerp_xyz(out.transparency, a.transparency, b.transparency, f);
-    }
+    if (colours) interpolate_key_colours(out, a, b, f);
     return out;
 }
 
@@ -95,17 +82,7 @@ CLimbMotion CCharacterMotion::evaluate(double t) const {
 
 void set_object_position_to_KeyFrame(SceneObject* object, const MotionKey& key) {
     if (!object) return;
-    object->aux_point = key.aux_point;
-    object->position = key.position;
-    object->scale = key.scale;
-    object->orientation = key.orientation;
-    object->visible = key.visible;
-    object->texture_animation_on = key.texture_animation_on;
-    object->ambient = key.ambient;
-    object->diffuse = key.diffuse;
-    object->specular = key.specular;
-    object->emission = key.emission;
-    object->transparency = key.transparency;
+    copy_pose(*object, key);
     Matrix4 m;
     quat_to_matrix(object->orientation, m);
     matrix_translate(m, -key.position.x, -key.position.y, -key.position.z);

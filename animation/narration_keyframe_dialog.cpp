@@ -146,23 +146,19 @@ void CNarrationKeyframeDialog::OnInsert() {
 void CNarrationKeyframeDialog::OnPrevious() {
     if (!TransferDataFromWindow()) return;
     int index = 0;
-    if (g_narration_keyframes.findPrevious(m_startTime, index, m_voiceIndex, m_rate, m_volume, m_text, m_voiceName)) {
-        TransferDataToWindow();
-        SelectVoiceByName(m_voiceName);
-        return;
-    }
+    const bool found =
+        g_narration_keyframes.findPrevious(m_startTime, index, m_voiceIndex, m_rate, m_volume, m_text, m_voiceName);
     TransferDataToWindow();
+    if (found) SelectVoiceByName(m_voiceName);
 }
 
 void CNarrationKeyframeDialog::OnNext() {
     if (!TransferDataFromWindow()) return;
     int index = 0;
-    if (g_narration_keyframes.findNext(m_startTime, index, m_voiceIndex, m_rate, m_volume, m_text, m_voiceName)) {
-        TransferDataToWindow();
-        SelectVoiceByName(m_voiceName);
-        return;
-    }
+    const bool found =
+        g_narration_keyframes.findNext(m_startTime, index, m_voiceIndex, m_rate, m_volume, m_text, m_voiceName);
     TransferDataToWindow();
+    if (found) SelectVoiceByName(m_voiceName);
 }
 
 void CNarrationKeyframeDialog::OnDeleteCurrent() {

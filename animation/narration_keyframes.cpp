@@ -7,7 +7,6 @@
 #include "platform/sound.h"
 #include "platform/text_codec.h"
 
-#include <cstring>
 
 CNarrationKeyframeList g_narration_keyframes;
 
@@ -41,8 +40,8 @@ void CNarrationKeyframeList::add(double time, int voiceIndex, int rate, int volu
 
 void CNarrationKeyframeList::insert(const NarrationKeyframe& key) {
     NarrationKeyframe cut = key;
-    set_key_field(cut.text, std::string_view(key.text, strnlen(key.text, sizeof key.text)), kNarrationTextWidth);
-    set_key_field(cut.voice, std::string_view(key.voice, strnlen(key.voice, sizeof key.voice)), kNarrationVoiceWidth);
+    recut_key_field(cut.text, kNarrationTextWidth);
+    recut_key_field(cut.voice, kNarrationVoiceWidth);
     insert_sorted(m_keys, cut);
 }
 
@@ -118,17 +117,15 @@ void CNarrationKeyframeList::deleteRange(double from, double to) {
 
 namespace {
 
-bool take_key(const std::vector<NarrationKeyframe>& keys, int i, double& t, int& index, int& voiceIndex, int& rate,
-              int& volume, std::string& text, std::string& voice) {
-    if (i < 0) return false;
-    const NarrationKeyframe& k = keys[static_cast<size_t>(i)];
-    t = k.time;
-    index = i;
-    voiceIndex = k.voiceIndex;
-    rate = k.rate;
-    volume = k.volume;
-    text = k.text;
-    voice = k.voice;
+// The found key's values (none: false, the outputs stay).
+bool take_values(const NarrationKeyframe* k, int& voiceIndex, int& rate, int& volume, std::string& text,
+                 std::string& voice) {
+    if (!k) return false;
+    voiceIndex = k->voiceIndex;
+    rate = k->rate;
+    volume = k->volume;
+    text = k->text;
+    voice = k->voice;
     return true;
 }
 
@@ -137,12 +134,14 @@ bool take_key(const std::vector<NarrationKeyframe>& keys, int i, double& t, int&
 bool CNarrationKeyframeList::findPrevious(double& t, int& index, int& voiceIndex, int& rate,
                                           int& volume, std::string& text,
                                           std::string& voice) const {
-    return take_key(m_keys, previous_key_index(m_keys, t), t, index, voiceIndex, rate, volume, text, voice);
+    return take_values(take_key_at(m_keys, previous_key_index(m_keys, t), t, index), voiceIndex, rate, volume, text,
+                       voice);
 }
 
 bool CNarrationKeyframeList::findNext(double& t, int& index, int& voiceIndex, int& rate,
                                       int& volume, std::string& text, std::string& voice) const {
-    return take_key(m_keys, next_key_index(m_keys, t), t, index, voiceIndex, rate, volume, text, voice);
+    return take_values(take_key_at(m_keys, next_key_index(m_keys, t), t, index), voiceIndex, rate, volume, text,
+                       voice);
 }
 
 double get_narration_end() {

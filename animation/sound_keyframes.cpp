@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -74,7 +73,7 @@ void CSoundKeyframeList::add(double time, int loop, double length, double volume
 
 void CSoundKeyframeList::insert(const SoundKeyframe& key) {
     SoundKeyframe cut = key;
-    set_key_field(cut.path, std::string_view(key.path, strnlen(key.path, sizeof key.path)), kSoundPathWidth);
+    recut_key_field(cut.path, kSoundPathWidth);
     insert_sorted(m_keys, cut);
 }
 
@@ -171,16 +170,13 @@ void CSoundKeyframeList::deleteRange(double from, double to) {
 
 namespace {
 
-bool take_key(const std::vector<SoundKeyframe>& keys, int i, double& t, int& index, double& length, int& loop,
-              double& volume, std::string& path) {
-    if (i < 0) return false;
-    const SoundKeyframe& k = keys[static_cast<size_t>(i)];
-    t = k.time;
-    index = i;
-    length = k.length;
-    loop = k.loop;
-    volume = k.volume;
-    path = k.path;
+// The found key's values (none: false, the outputs stay).
+bool take_values(const SoundKeyframe* k, double& length, int& loop, double& volume, std::string& path) {
+    if (!k) return false;
+    length = k->length;
+    loop = k->loop;
+    volume = k->volume;
+    path = k->path;
     return true;
 }
 
@@ -188,12 +184,12 @@ bool take_key(const std::vector<SoundKeyframe>& keys, int i, double& t, int& ind
 
 bool CSoundKeyframeList::findPrevious(double& t, int& index, double& length, int& loop,
                                       double& volume, std::string& path) const {
-    return take_key(m_keys, previous_key_index(m_keys, t), t, index, length, loop, volume, path);
+    return take_values(take_key_at(m_keys, previous_key_index(m_keys, t), t, index), length, loop, volume, path);
 }
 
 bool CSoundKeyframeList::findNext(double& t, int& index, double& length, int& loop,
                                   double& volume, std::string& path) const {
-    return take_key(m_keys, next_key_index(m_keys, t), t, index, length, loop, volume, path);
+    return take_values(take_key_at(m_keys, next_key_index(m_keys, t), t, index), length, loop, volume, path);
 }
 
 void CSoundKeyframeList::copySoundFiles(const std::string& folder) const {

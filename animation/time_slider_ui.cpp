@@ -92,14 +92,7 @@ void CTimeSlider::setup(float start, float end, int tickFrequency, int count, co
     m_maxThumbs = count;
     m_tickCount = tickFrequency > 0 ? kControlRange / tickFrequency + 1 : 2;
     m_segmentColours.clear();
-    if (values) {
-        for (int i = 0; i < count; ++i) {
-            auto* thumb = new CSliderThumb;
-            thumb->m_value = values[i];
-            layoutThumb(thumb);
-            insertThumb(thumb);
-        }
-    }
+    for (int i = 0; values && i < count; ++i) addThumb(values[i]);
     for (int i = 0; i <= count && i < static_cast<int>(colours.size()); ++i)
         m_segmentColours.push_back(colours[static_cast<size_t>(i)]);
     if (m_segmentColours.empty()) m_segmentColours.push_back(*wxWHITE);
@@ -112,12 +105,7 @@ bool CTimeSlider::setRange(float start, float end, int count, const float* value
     m_rangeLength = end - start;
     if (values && count > 0) {
         deleteAllThumbs();
-        for (int i = 0; i < count; ++i) {
-            auto* thumb = new CSliderThumb;
-            thumb->m_value = values[i];
-            layoutThumb(thumb);
-            insertThumb(thumb);
-        }
+        for (int i = 0; i < count; ++i) addThumb(values[i]);
     }
     m_laidOut = false;
     repaintNow();
@@ -126,11 +114,7 @@ bool CTimeSlider::setRange(float start, float end, int count, const float* value
 
 void CTimeSlider::setPosition(float t) {
     if (!m_thumbs.empty()) removeThumb(m_thumbs.front());
-    auto* thumb = new CSliderThumb;
-    thumb->m_value = t;
-    layoutThumb(thumb);
-    insertThumb(thumb);
-    m_positionThumb = thumb;
+    m_positionThumb = addThumb(t);
     if (GetHandle()) Refresh(false);
 }
 
@@ -267,6 +251,14 @@ int CTimeSlider::keyMarkPixel(float t) const {
     if (m_rangeLength == 0.0f || m_tickCount < 2) return channelStart();
     const double spacing = static_cast<double>(channelLength()) / (m_tickCount - 1);
     return channelStart() + static_cast<int>(std::lround((t - std::floor(m_rangeStart)) * spacing * 10.0 / m_rangeLength));
+}
+
+CSliderThumb* CTimeSlider::addThumb(float value) {
+    auto* thumb = new CSliderThumb;
+    thumb->m_value = value;
+    layoutThumb(thumb);
+    insertThumb(thumb);
+    return thumb;
 }
 
 void CTimeSlider::layoutThumb(CSliderThumb* thumb) const {
@@ -609,10 +601,7 @@ void CTimeSlider::OnLeftUp(wxMouseEvent& event) {
             if (!(m_styleFlags & kRemoveOnDropOutside)) v = std::clamp(v, m_rangeStart, m_rangeEnd);
             if (v >= m_rangeStart && v <= m_rangeEnd) {
                 removeThumb(grabbed);
-                auto* thumb = new CSliderThumb;
-                thumb->m_value = v;
-                layoutThumb(thumb);
-                insertThumb(thumb);
+                addThumb(v);
                 changed = true;
             }
         }

@@ -150,6 +150,8 @@ protected:
 private:
     void init(int styleFlags);
     void layoutThumb(CSliderThumb* thumb) const;
+    // A new thumb at `value`, laid out and inserted.
+    CSliderThumb* addThumb(float value);
     void notifyParent();
     void writeThroughToOwner();
     int alongOf(const wxPoint& p) const;

@@ -42,3 +42,14 @@ int next_key_index(const std::vector<Key>& keys, double t) {
         if (keys[i].time > t) return static_cast<int>(i);
     return -1;
 }
+
+// The key at `i`, an index from the two above, with t and index set to its time and place; null
+// for -1, and t and index stay.
+template <class Key>
+const Key* take_key_at(const std::vector<Key>& keys, int i, double& t, int& index) {
+    if (i < 0) return nullptr;
+    const Key& k = keys[static_cast<size_t>(i)];
+    t = k.time;
+    index = i;
+    return &k;
+}

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 CUserGuideDialog* g_user_guide_dialog = nullptr;
@@ -24,6 +25,18 @@ namespace {
 
 const char* const kUserGuidePage = "/文档/Ombra虚拟现实系统使用说明书.mht";
 const char* const kWaitPage = "/htm/pls-wait.htm";
+
+// A close that may be refused is, and `instead` runs; one that may not destroys the dialog.
+void keep_on_close(wxDialog* dialog, std::function<void()> instead) {
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog, instead = std::move(instead)](wxCloseEvent& event) {
+        if (event.CanVeto()) {
+            event.Veto();
+            instead();
+        } else {
+            dialog->Destroy();
+        }
+    });
+}
 
 std::string lower_ascii(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -129,14 +142,7 @@ CUserGuideDialog::CUserGuideDialog(wxWindow* parent)
     SetSizer(sizer);
     // Modeless: OK and closing only hide the window, which the document keeps.
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (event.CanVeto()) {
-            event.Veto();
-            Hide();
-        } else {
-            Destroy();
-        }
-    });
+    keep_on_close(this, [this] { Hide(); });
 }
 
 CUserGuideDialog::~CUserGuideDialog() {
@@ -150,14 +156,7 @@ CObjectWebPageDialog::CObjectWebPageDialog(wxWindow* parent)
     m_close = new wxButton(this, wxID_OK, wxString::FromUTF8("关闭"));
     m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
     Bind(wxEVT_SIZE, &CObjectWebPageDialog::OnSize, this);
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (event.CanVeto()) {
-            event.Veto();
-            OnOK();
-        } else {
-            Destroy();
-        }
-    });
+    keep_on_close(this, [this] { OnOK(); });
     wxSizeEvent first(GetSize());
     OnSize(first);
 }

@@ -41,6 +41,7 @@ std::optional<wxColour> choose_colour(wxWindow* parent, const wxColour& start) {
 
 // Colour components 0..1 as a colour (x 255, cut to an integer) and back (/ 255).
 unsigned char to_byte(double c) { return static_cast<unsigned char>(static_cast<int>(c * 255.0)); }
+wxColour to_colour(double r, double g, double b) { return wxColour(to_byte(r), to_byte(g), to_byte(b)); }
 
 // The 3D view whose background the gravity page shows and changes (null without a frame).
 CVelmor3DView* background_view() {
@@ -80,17 +81,26 @@ std::optional<float> typed_float(wxTextCtrl* edit) {
     return static_cast<float>(*value);
 }
 
-// The three position fields, all or none, each within the float range.
-bool read_position_fields(wxTextCtrl* const* edits, float* position) {
-    float read[3] = {position[0], position[1], position[2]};
+// The three position fields into the page's x, y and z: all or none, each within the float range.
+template <class PageValues>
+bool read_position_fields(wxTextCtrl* const* edits, PageValues& values) {
+    float read[3] = {values.x, values.y, values.z};
     if (!read_float_fields(edits, read, 3)) return false;
     for (float v : read)
         if (!std::isfinite(v)) {
             message_box_ok(std::string(field_number_prompt().utf8_str()));
             return false;
         }
-    for (int k = 0; k < 3; ++k) position[k] = read[k];
+    values.x = read[0];
+    values.y = read[1];
+    values.z = read[2];
     return true;
+}
+
+template <class PageValues>
+void show_position_fields(wxTextCtrl* const* edits, const PageValues& values) {
+    const float position[3] = {values.x, values.y, values.z};
+    for (int axis = 0; axis < 3; ++axis) refresh_float_field(edits[axis], position[axis]);
 }
 
 // A field with its label and spin button in a grid row; the field's change handler is bound.
@@ -104,6 +114,33 @@ wxTextCtrl* add_field(wxWindow* parent, wxFlexGridSizer* grid, const char* label
 wxFlexGridSizer* field_grid() {
     auto* grid = new wxFlexGridSizer(3, 4, 4);
     return grid;
+}
+
+// The point and the other type button side by side, each calling onType.
+wxSizer* type_row(wxRadioButton* point, wxRadioButton* other, const std::function<void()>& onType) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxRadioButton* radio : {point, other}) {
+        radio->Bind(wxEVT_RADIOBUTTON, [onType](wxCommandEvent&) { onType(); });
+        row->Add(radio, 0, wxRIGHT, 12);
+    }
+    return row;
+}
+
+// The labels and control ids of the x, y and z rows.
+struct PositionFieldIds {
+    const char* labels[3];
+    int edits[3];
+    int spins[3];
+};
+
+// The x, y, z fields with their spins in `box`; a spin calls onSpin(axis, direction).
+void add_position_fields(wxStaticBoxSizer* box, const PositionFieldIds& ids,
+                         const std::function<void(int, int)>& onSpin, wxTextCtrl* (&position)[3]) {
+    auto* grid = field_grid();
+    for (int axis = 0; axis < 3; ++axis)
+        position[axis] = add_field(box->GetStaticBox(), grid, ids.labels[axis], ids.edits[axis], ids.spins[axis],
+                                   [onSpin, axis](int d) { onSpin(axis, d); }, nullptr);
+    box->Add(grid, 0, wxALL, 4);
 }
 
 }  // namespace
@@ -149,7 +186,7 @@ CEnvironmentGravityPage::CEnvironmentGravityPage(wxWindow* parent) : wxPanel(par
             CVelmor3DView* view = background_view();
             if (!view) return std::nullopt;
             const float* rgb = view->Background();
-            return wxColour(to_byte(rgb[0]), to_byte(rgb[1]), to_byte(rgb[2]));
+            return to_colour(rgb[0], rgb[1], rgb[2]);
         },
         [this] { OnBackgroundSwatch(); });
     colourRow->Add(m_swatch);
@@ -196,7 +233,7 @@ void CEnvironmentGravityPage::OnBackgroundSwatch() {
     CVelmor3DView* view = background_view();
     if (!view) return;
     float* rgb = view->Background();
-    const auto chosen = choose_colour(this, wxColour(to_byte(rgb[0]), to_byte(rgb[1]), to_byte(rgb[2])));
+    const auto chosen = choose_colour(this, to_colour(rgb[0], rgb[1], rgb[2]));
     if (chosen) {
         rgb[0] = static_cast<float>(chosen->Red() * (1.0 / 255));
         rgb[1] = static_cast<float>(chosen->Green() * (1.0 / 255));
@@ -241,25 +278,14 @@ CEnvironmentLightsPage::CEnvironmentLightsPage(wxWindow* parent) : wxPanel(paren
                              [this](int d) { OnNumberSpin(d); }, [this] { OnNumberChange(); });
     top->Add(numbers, 0, wxALL, 8);
 
-    auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
     m_point = new wxRadioButton(this, wx_control_id(IDC_POINT), wxString::FromUTF8("点光源"), wxDefaultPosition,
                                 wxDefaultSize, wxRB_GROUP);
     m_direction = new wxRadioButton(this, wx_control_id(IDC_DIRECTION), wxString::FromUTF8("方向光源"));
-    for (wxRadioButton* radio : {m_point, m_direction}) {
-        radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnType(); });
-        typeRow->Add(radio, 0, wxRIGHT, 12);
-    }
-    top->Add(typeRow, 0, wxLEFT | wxRIGHT, 8);
+    top->Add(type_row(m_point, m_direction, [this] { OnType(); }), 0, wxLEFT | wxRIGHT, 8);
 
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8("位置或方向"));
-    auto* positions = field_grid();
-    const char* labels[3] = {"x :", "y :", "z :"};
-    const int edits[3] = {IDC_X, IDC_Y, IDC_Z};
-    const int spins[3] = {IDC_X_SPIN, IDC_Y_SPIN, IDC_Z_SPIN};
-    for (int axis = 0; axis < 3; ++axis)
-        m_position[axis] = add_field(box->GetStaticBox(), positions, labels[axis], edits[axis], spins[axis],
-                                     [this, axis](int d) { OnPositionSpin(axis, d); }, nullptr);
-    box->Add(positions, 0, wxALL, 4);
+    add_position_fields(box, {{"x :", "y :", "z :"}, {IDC_X, IDC_Y, IDC_Z}, {IDC_X_SPIN, IDC_Y_SPIN, IDC_Z_SPIN}},
+                        [this](int axis, int d) { OnPositionSpin(axis, d); }, m_position);
     auto* apply = new wxButton(box->GetStaticBox(), wx_control_id(IDC_APPLY), wxString::FromUTF8("应用"));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, apply->GetId());
     box->Add(apply, 0, wxALL, 4);
@@ -282,7 +308,7 @@ CEnvironmentLightsPage::CEnvironmentLightsPage(wxWindow* parent) : wxPanel(paren
         [this]() -> std::optional<wxColour> {
             const SceneLight* light = light_by_number(m_values.number);
             if (!light) return std::nullopt;
-            return wxColour(to_byte(light->diffuse.x), to_byte(light->diffuse.y), to_byte(light->diffuse.z));
+            return to_colour(light->diffuse.x, light->diffuse.y, light->diffuse.z);
         },
         [this] { OnColourSwatch(); });
     colourRow->Add(m_swatch);
@@ -294,8 +320,7 @@ CEnvironmentLightsPage::CEnvironmentLightsPage(wxWindow* parent) : wxPanel(paren
 void CEnvironmentLightsPage::Exchange() {
     show_int_field(m_countEdit, m_values.count);
     show_int_field(m_numberEdit, m_values.number);
-    const float position[3] = {m_values.x, m_values.y, m_values.z};
-    for (int axis = 0; axis < 3; ++axis) refresh_float_field(m_position[axis], position[axis]);
+    show_position_fields(m_position, m_values);
     if (m_values.type == 1) m_direction->SetValue(true);
     else m_point->SetValue(true);
     m_on->SetValue(m_values.on != 0);
@@ -366,8 +391,7 @@ void CEnvironmentLightsPage::OnColourSwatch() {
     if (g_light_count == 0) return;
     const SceneLight* light = light_by_number(m_values.number);
     if (!light) return Refused();
-    const wxColour start(to_byte(light->diffuse.x), to_byte(light->diffuse.y), to_byte(light->diffuse.z));
-    if (const auto chosen = choose_colour(this, start)) {
+    if (const auto chosen = choose_colour(this, to_colour(light->diffuse.x, light->diffuse.y, light->diffuse.z))) {
         // The light may have left the table while the dialog was open.
         if (!write_light_colour(m_values, chosen->Red(), chosen->Green(), chosen->Blue())) return Refused();
         m_swatch->Refresh();
@@ -378,11 +402,7 @@ void CEnvironmentLightsPage::OnColourSwatch() {
 
 void CEnvironmentLightsPage::OnApply() {
     if (g_light_count == 0) return;
-    float position[3] = {m_values.x, m_values.y, m_values.z};
-    if (!read_position_fields(m_position, position)) return;
-    m_values.x = position[0];
-    m_values.y = position[1];
-    m_values.z = position[2];
+    if (!read_position_fields(m_position, m_values)) return;
     if (!write_light_position(m_values)) return Refused();
     redraw_active_view();
 }
@@ -405,56 +425,30 @@ CEnvironmentWindPage::CEnvironmentWindPage(wxWindow* parent) : wxPanel(parent) {
     m_numberEdit = add_field(this, grid, "风编号", IDC_WIND_NUMBER, IDC_WIND_NUMBER_SPIN,
                              [this](int d) { OnNumberSpin(d); }, [this] { OnNumberChange(); });
     m_startEdit = add_field(this, grid, "开始时间", IDC_START, IDC_START_SPIN,
-                            [this](int d) {
-                                if (g_wind_count == 0) return;
-                                if (!spin_wind_start_time(m_values, d)) return Refused();
-                                Exchange();
-                            },
-                            [this] { OnStartChange(); });
+                            [this](int d) { SpinField(spin_wind_start_time, d); }, [this] { OnStartChange(); });
     m_endEdit = add_field(this, grid, "结束时间", IDC_END, IDC_END_SPIN,
-                          [this](int d) {
-                              if (g_wind_count == 0) return;
-                              if (!spin_wind_end_time(m_values, d)) return Refused();
-                              Exchange();
-                          },
-                          [this] { OnEndChange(); });
+                          [this](int d) { SpinField(spin_wind_end_time, d); }, [this] { OnEndChange(); });
     top->Add(grid, 0, wxALL, 8);
 
-    auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
     m_point = new wxRadioButton(this, wx_control_id(IDC_POINT), wxString::FromUTF8("点风源"), wxDefaultPosition,
                                 wxDefaultSize, wxRB_GROUP);
     m_directional = new wxRadioButton(this, wx_control_id(IDC_DIRECTIONAL), wxString::FromUTF8("方向风源"));
-    for (wxRadioButton* radio : {m_point, m_directional}) {
-        radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnType(); });
-        typeRow->Add(radio, 0, wxRIGHT, 12);
-    }
-    top->Add(typeRow, 0, wxLEFT | wxRIGHT, 8);
+    top->Add(type_row(m_point, m_directional, [this] { OnType(); }), 0, wxLEFT | wxRIGHT, 8);
 
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8("源位置或方向"));
-    auto* positions = field_grid();
-    const char* labels[3] = {"X  :", "Y :", "Z :"};
-    const int edits[3] = {IDC_X, IDC_Y, IDC_Z};
-    const int spins[3] = {IDC_X_SPIN, IDC_Y_SPIN, IDC_Z_SPIN};
-    for (int axis = 0; axis < 3; ++axis)
-        m_position[axis] = add_field(box->GetStaticBox(), positions, labels[axis], edits[axis], spins[axis],
-                                     [this, axis](int d) {
-                                         if (g_wind_count == 0) return;
-                                         if (!spin_wind_position(m_values, axis, d)) return Refused();
-                                         Exchange();
-                                         redraw_active_view();
-                                     },
-                                     nullptr);
-    box->Add(positions, 0, wxALL, 4);
+    add_position_fields(box, {{"X  :", "Y :", "Z :"}, {IDC_X, IDC_Y, IDC_Z}, {IDC_X_SPIN, IDC_Y_SPIN, IDC_Z_SPIN}},
+                        [this](int axis, int d) {
+                            if (g_wind_count == 0) return;
+                            if (!spin_wind_position(m_values, axis, d)) return Refused();
+                            Exchange();
+                            redraw_active_view();
+                        },
+                        m_position);
     top->Add(box, 0, wxALL, 8);
 
     auto* more = field_grid();
     m_speedEdit = add_field(this, more, "速度", IDC_SPEED, IDC_SPEED_SPIN,
-                            [this](int d) {
-                                if (g_wind_count == 0) return;
-                                if (!spin_wind_speed(m_values, d)) return Refused();
-                                Exchange();
-                            },
-                            [this] { OnSpeedChange(); });
+                            [this](int d) { SpinField(spin_wind_speed, d); }, [this] { OnSpeedChange(); });
     m_viscosityEdit = add_field(this, more, "空气粘度", IDC_AIR_VISCOSITY, IDC_AIR_VISCOSITY_SPIN,
                                 [this](int d) { OnAirViscositySpin(d); }, [this] { OnAirViscosityChange(); });
     top->Add(more, 0, wxALL, 8);
@@ -472,8 +466,7 @@ void CEnvironmentWindPage::Exchange() {
     refresh_float_field(m_startEdit, m_values.start_time);
     refresh_float_field(m_endEdit, m_values.end_time);
     refresh_float_field(m_speedEdit, m_values.speed);
-    const float position[3] = {m_values.x, m_values.y, m_values.z};
-    for (int axis = 0; axis < 3; ++axis) refresh_float_field(m_position[axis], position[axis]);
+    show_position_fields(m_position, m_values);
     if (m_values.type == 1) m_directional->SetValue(true);
     else m_point->SetValue(true);
     double shown = 0;
@@ -510,29 +503,28 @@ void CEnvironmentWindPage::OnNumberSpin(int direction) {
     Exchange();
 }
 
-void CEnvironmentWindPage::OnStartChange() {
+void CEnvironmentWindPage::SpinField(bool (*spin)(WindPageValues&, int), int direction) {
     if (g_wind_count == 0) return;
-    const auto typed = typed_float(m_startEdit);
-    if (!typed) return;
-    m_values.start_time = *typed;
-    if (!write_wind_start_time(m_values)) Refused();
+    if (!spin(m_values, direction)) return Refused();
+    Exchange();
 }
 
-void CEnvironmentWindPage::OnEndChange() {
-    if (g_wind_count == 0) return;
-    const auto typed = typed_float(m_endEdit);
-    if (!typed) return;
-    m_values.end_time = *typed;
-    if (!write_wind_end_time(m_values)) Refused();
+bool CEnvironmentWindPage::WriteTyped(wxTextCtrl* edit, float& field, bool (*write)(const WindPageValues&)) {
+    if (g_wind_count == 0) return false;
+    const auto typed = typed_float(edit);
+    if (!typed) return false;
+    field = *typed;
+    if (write(m_values)) return true;
+    Refused();
+    return false;
 }
+
+void CEnvironmentWindPage::OnStartChange() { WriteTyped(m_startEdit, m_values.start_time, write_wind_start_time); }
+
+void CEnvironmentWindPage::OnEndChange() { WriteTyped(m_endEdit, m_values.end_time, write_wind_end_time); }
 
 void CEnvironmentWindPage::OnSpeedChange() {
-    if (g_wind_count == 0) return;
-    const auto typed = typed_float(m_speedEdit);
-    if (!typed) return;
-    m_values.speed = *typed;
-    if (!write_wind_speed(m_values)) return Refused();
-    redraw_active_view();
+    if (WriteTyped(m_speedEdit, m_values.speed, write_wind_speed)) redraw_active_view();
 }
 
 void CEnvironmentWindPage::OnType() {
@@ -555,11 +547,7 @@ void CEnvironmentWindPage::OnAirViscositySpin(int direction) {
 
 void CEnvironmentWindPage::OnOK() {
     if (g_wind_count == 0) return;
-    float position[3] = {m_values.x, m_values.y, m_values.z};
-    if (!read_position_fields(m_position, position)) return;
-    m_values.x = position[0];
-    m_values.y = position[1];
-    m_values.z = position[2];
+    if (!read_position_fields(m_position, m_values)) return;
     if (!write_wind_position(m_values)) return Refused();
     redraw_active_view();
 }

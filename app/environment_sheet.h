@@ -166,6 +166,10 @@ private:
     void CountChanged(int count, bool fromSpin);
     void Refused();
     void Exchange();
+    // A spin of one field of the wind, written at once.
+    void SpinField(bool (*spin)(WindPageValues&, int), int direction);
+    // A typed number into `field` of the wind, written at once; false when nothing was written.
+    bool WriteTyped(wxTextCtrl* edit, float& field, bool (*write)(const WindPageValues&));
     wxTextCtrl* m_countEdit = nullptr;
     wxTextCtrl* m_numberEdit = nullptr;
     wxTextCtrl* m_startEdit = nullptr;

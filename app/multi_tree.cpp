@@ -23,6 +23,16 @@ bool is_word_char(wxUniChar c) {
     return (v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z') || v == '_';
 }
 
+// The item after the branch at `item` in the tree's order: its next sibling, else the next sibling
+// of the nearest ancestor that has one.
+wxTreeItemId next_after_branch(const wxTreeCtrl& tree, const wxTreeItemId& item) {
+    for (wxTreeItemId at = item; at.IsOk(); at = tree.GetItemParent(at)) {
+        const wxTreeItemId next = tree.GetNextSibling(at);
+        if (next.IsOk()) return next;
+    }
+    return {};
+}
+
 bool label_matches(wxString label, const wxString& text, bool wholeWord) {
     size_t from = 0;
     while (from <= label.length()) {
@@ -100,11 +110,7 @@ wxTreeItemId CMultiTree::GetNextShownItem(const wxTreeItemId& item) const {
         wxTreeItemId child = GetFirstChild(item, cookie);
         if (child.IsOk()) return child;
     }
-    for (wxTreeItemId at = item; at.IsOk(); at = GetItemParent(at)) {
-        wxTreeItemId next = GetNextSibling(at);
-        if (next.IsOk()) return next;
-    }
-    return {};
+    return next_after_branch(*this, item);
 }
 
 wxTreeItemId CMultiTree::GetPrevShownItem(const wxTreeItemId& item) const {
@@ -282,11 +288,7 @@ wxTreeItemId CMultiTree::GetNextTreeItem(const wxTreeItemId& item) const {
     wxTreeItemIdValue cookie;
     wxTreeItemId child = GetFirstChild(item, cookie);
     if (child.IsOk()) return child;
-    for (wxTreeItemId at = item; at.IsOk(); at = GetItemParent(at)) {
-        wxTreeItemId next = GetNextSibling(at);
-        if (next.IsOk()) return next;
-    }
-    return {};
+    return next_after_branch(*this, item);
 }
 
 wxTreeItemId CMultiTree::GetLastTreeItem(const wxTreeItemId& from) const {

@@ -554,38 +554,34 @@ void CTreeFileCtrl::OnSelChanged(wxTreeEvent& event) {
         });
         return;
     }
-    if (!m_navigating && !m_currentPath.empty() && m_currentPath != data->path) {
-        while (!m_back.empty() && static_cast<int>(m_back.size()) >= m_maxHistory) m_back.pop_front();
-        if (m_maxHistory > 0) m_back.push_back(m_currentPath);
-    }
+    if (!m_navigating && !m_currentPath.empty() && m_currentPath != data->path) RememberBack(m_currentPath);
     m_currentPath = data->path;
 }
 
-void CTreeFileCtrl::Back() {
-    while (!m_back.empty()) {
-        const std::string path = m_back.back();
-        m_back.pop_back();
+void CTreeFileCtrl::RememberBack(const std::string& path) {
+    while (!m_back.empty() && static_cast<int>(m_back.size()) >= m_maxHistory) m_back.pop_front();
+    if (m_maxHistory > 0) m_back.push_back(path);
+}
+
+std::optional<std::string> CTreeFileCtrl::SelectLastReachable(std::deque<std::string>& history) {
+    while (!history.empty()) {
+        const std::string path = history.back();
+        history.pop_back();
         const std::string before = m_currentPath;
         RestoreSelection(path, false);
-        if (GetSelectedPath() != path) continue;  // its item has gone
-        if (!before.empty()) m_forward.push_back(before);
-        return;
+        if (GetSelectedPath() == path) return before;
     }
+    return std::nullopt;
+}
+
+void CTreeFileCtrl::Back() {
+    const auto before = SelectLastReachable(m_back);
+    if (before && !before->empty()) m_forward.push_back(*before);
 }
 
 void CTreeFileCtrl::Forward() {
-    while (!m_forward.empty()) {
-        const std::string path = m_forward.back();
-        m_forward.pop_back();
-        const std::string before = m_currentPath;
-        RestoreSelection(path, false);
-        if (GetSelectedPath() != path) continue;
-        if (!before.empty()) {
-            while (!m_back.empty() && static_cast<int>(m_back.size()) >= m_maxHistory) m_back.pop_front();
-            if (m_maxHistory > 0) m_back.push_back(before);
-        }
-        return;
-    }
+    const auto before = SelectLastReachable(m_forward);
+    if (before && !before->empty()) RememberBack(*before);
 }
 
 void CTreeFileCtrl::UpOneLevel() {

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +158,11 @@ private:
     bool MayChange(const std::string& path) const;
     int IconOf(const std::string& path, bool isFile) const;
     void RestoreSelection(const std::string& path, bool expand);
+    // The newest path of `history` whose item is still there becomes the selection; the paths
+    // whose items have gone are dropped. The path selected before it, nullopt when none was reached.
+    std::optional<std::string> SelectLastReachable(std::deque<std::string>& history);
+    // `path` at the end of the Back list, which keeps at most m_maxHistory paths.
+    void RememberBack(const std::string& path);
 
     void OnItemExpanding(wxTreeEvent& event);
     void OnItemCollapsed(wxTreeEvent& event);

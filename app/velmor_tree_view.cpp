@@ -124,6 +124,16 @@ CVelmorTreeView::CVelmorTreeView(wxWindow* parent) : CTreeControlView(parent) {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMakeCopy(); }, ID_TREE_MAKE_COPY);
     // Property is off for the kinds no sheet takes (the sheets' handlers below are asked first).
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, wx_id(ID_TREE_PROPERTY));
+    // Property on for the kinds a sheet takes; the others go on to the handlers bound before.
+    const auto enableProperty = [this](bool (*takes)(int kind)) {
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, takes](wxUpdateUIEvent& event) {
+                if (takes(ItemKind(m_currentItem.GetItem()))) event.Enable(true);
+                else event.Skip();
+            },
+            wx_id(ID_TREE_PROPERTY));
+    };
     // Property on a cloth, object, character or wall item opens the material sheet on it.
     Bind(
         wxEVT_MENU,
@@ -137,13 +147,7 @@ CVelmorTreeView::CVelmorTreeView(wxWindow* parent) : CTreeControlView(parent) {
                 event.Skip();
         },
         wx_id(ID_TREE_PROPERTY));
-    Bind(
-        wxEVT_UPDATE_UI,
-        [this](wxUpdateUIEvent& event) {
-            if (is_material_tree_kind(ItemKind(m_currentItem.GetItem()))) event.Enable(true);
-            else event.Skip();
-        },
-        wx_id(ID_TREE_PROPERTY));
+    enableProperty(is_material_tree_kind);
     // Property on a light or wind item opens the environment sheet on it; other kinds go on to
     // the handlers bound before (handlers bound later are asked first).
     Bind(
@@ -153,13 +157,7 @@ CVelmorTreeView::CVelmorTreeView(wxWindow* parent) : CTreeControlView(parent) {
                 event.Skip();
         },
         wx_id(ID_TREE_PROPERTY));
-    Bind(
-        wxEVT_UPDATE_UI,
-        [this](wxUpdateUIEvent& event) {
-            if (is_environment_tree_kind(ItemKind(m_currentItem.GetItem()))) event.Enable(true);
-            else event.Skip();
-        },
-        wx_id(ID_TREE_PROPERTY));
+    enableProperty(is_environment_tree_kind);
     RebuildTree();
 }
 
