@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/menu_commands.h"
+#include "dialogs/edit_window_menu.h"
 #include "render/anim_edit_ruler.h"
 #include "render/render_globals.h"
 #include "views/animation_edit_view.h"
@@ -76,25 +77,7 @@ CAnimationEditDialog::CAnimationEditDialog(wxWindow* parent)
 }
 
 void CAnimationEditDialog::BuildMenu() {
-    auto* edit = new wxMenu;
-    edit->Append(wx_id(kCmdSelect2D), wxString::FromUTF8("选择"));
-    edit->Append(wx_id(kCmdGridSize), wxString::FromUTF8("网格尺寸"));
-    auto* view = new wxMenu;
-    view->Append(wx_id(kCmdViewMove), wxString::FromUTF8("移动"));
-    view->Append(wx_id(kCmdViewZoom), wxString::FromUTF8("缩放"));
-    auto* display = new wxMenu;
-    display->Append(wx_id(kCmdShowVertices2D), wxString::FromUTF8("顶点"));
-    display->Append(wx_id(kCmdSnapToGrid), wxString::FromUTF8("格点抓靠"));
-    display->AppendCheckItem(wx_id(kCmdShowTexture2D), wxString::FromUTF8("贴图"));
-    display->AppendCheckItem(wx_id(kCmdShowGrid2D), wxString::FromUTF8("网格"));
-    auto* transform = new wxMenu;
-    transform->Append(wx_id(kCmdMoveSelected), wxString::FromUTF8("移动"));
-    transform->Append(wx_id(kCmdScaleSelected), wxString::FromUTF8("缩放"));
-    auto* bar = new wxMenuBar;
-    bar->Append(edit, wxString::FromUTF8("编辑"));
-    bar->Append(view, wxString::FromUTF8("视景"));
-    bar->Append(display, wxString::FromUTF8("显示"));
-    bar->Append(transform, wxString::FromUTF8("变换"));
+    wxMenuBar* bar = make_edit_window_menu_bar(false);
     SetMenuBar(bar);
 
     auto onChild = [this](int id, void (CAnimationEditWnd::*handler)()) {
@@ -105,21 +88,10 @@ void CAnimationEditDialog::BuildMenu() {
     onChild(kCmdViewZoom, &CAnimationEditWnd::OnViewZoom);
     onChild(kCmdMoveSelected, &CAnimationEditWnd::OnMoveSelected);
     Bind(wxEVT_MENU, [](wxCommandEvent&) { free_anim_edit_selection(); }, wx_id(kCmdDeselect));
-    // Grid Size and Snap at Grid do nothing from this menu; Show Vertices and Scale have no
-    // handler here and stay disabled.
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdGridSize));
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdSnapToGrid));
+    // Show Vertices and Scale have no handler here and stay disabled.
     bar->Enable(wx_id(kCmdShowVertices2D), false);
     bar->Enable(wx_id(kCmdScaleSelected), false);
-    auto toggle = [this](int id, int32_t& flag) {
-        Bind(wxEVT_MENU, [this, &flag](wxCommandEvent&) {
-            flag = !flag;
-            m_child->Redraw();
-        }, wx_id(id));
-        Bind(wxEVT_UPDATE_UI, [&flag](wxUpdateUIEvent& event) { event.Check(flag != 0); }, wx_id(id));
-    };
-    toggle(kCmdShowTexture2D, g_show_texture_2d);
-    toggle(kCmdShowGrid2D, g_show_grid_2d);
+    bind_edit_window_switches(this, [this] { m_child->Redraw(); });
 }
 
 void CAnimationEditDialog::OnSize(wxSizeEvent& event) {

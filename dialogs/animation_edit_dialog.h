@@ -5,6 +5,8 @@
 
 #include <wx/frame.h>
 
+#include "dialogs/edit_window_menu.h"
+
 class CAnimationEditWnd;
 struct SceneObject;
 
@@ -12,7 +14,7 @@ class CAnimationEditDialog : public wxFrame {
 public:
     enum { IDC_ALL = 1335, IDC_COLOUR = 1139, IDC_SOUND = 1138, IDC_COORDINATES = 1336 };
     // Display > Texture and Display > Grid of this window's menu.
-    enum { kCmdShowTexture2D = 33041, kCmdShowGrid2D = 33042 };
+    enum { kCmdShowTexture2D = kEditWindowShowTexture, kCmdShowGrid2D = kEditWindowShowGrid };
 
     explicit CAnimationEditDialog(wxWindow* parent);
 

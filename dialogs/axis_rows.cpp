@@ -1,6 +1,7 @@
 #include "dialogs/axis_rows.h"
 
 #include "animation/keyframe_fields_dialog.h"
+#include "views/velmor_3d_view.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -37,6 +38,24 @@ wxSizer* add_axes_radios(wxWindow* parent, int worldId, int screenId, std::funct
 
 void set_axis_labels(wxCheckBox* const (&boxes)[3], const char* const (&labels)[3]) {
     for (int k = 0; k < 3; ++k) boxes[k]->SetLabel(wxString::FromUTF8(labels[k]));
+}
+
+void show_axes_in_use(wxRadioButton* world, wxRadioButton* screen, const std::function<void()>& onWorld,
+                      const std::function<void()>& onScreen) {
+    if (g_rotate_world_axes > 0) {
+        world->SetValue(true);
+        onWorld();
+    } else {
+        screen->SetValue(true);
+        onScreen();
+    }
+}
+
+void step_double_field(wxTextCtrl* edit, double& value, double step) {
+    double read = value;
+    if (!read_double_field(edit, read)) return;
+    value = read + step;
+    show_double_field(edit, value);
 }
 
 bool read_number_fields(wxTextCtrl* const* edits, double* values, int count) {

@@ -31,6 +31,15 @@ wxSizer* add_axes_radios(wxWindow* parent, int worldId, int screenId, std::funct
 // The three boxes' labels under world (1) or screen (0) axes.
 void set_axis_labels(wxCheckBox* const (&boxes)[3], const char* const (&labels)[3]);
 
+// The radio of the axes in use checked (world while g_rotate_world_axes is above 0, else screen)
+// and its handler run.
+void show_axes_in_use(wxRadioButton* world, wxRadioButton* screen, const std::function<void()>& onWorld,
+                      const std::function<void()>& onScreen);
+
+// A spin arrow on a number field: the field's number plus `step` into value, shown again; nothing
+// (value kept) when the field holds no number.
+void step_double_field(wxTextCtrl* edit, double& value, double step);
+
 // Reads the fields into values; the first field that holds no number brings "Please enter a
 // number." and leaves every value as it was.
 bool read_number_fields(wxTextCtrl* const* edits, double* values, int count);

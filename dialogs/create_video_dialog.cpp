@@ -1,5 +1,6 @@
 #include "dialogs/create_video_dialog.h"
 
+#include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/avi_writer.h"
@@ -14,7 +15,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,13 +28,17 @@ constexpr const char* kPictureFilter =
     "JPG File (*.JPG)|*.JPG|GIF (*.GIF)|*.GIF|TGA (*.TGA)|*.TGA|BMP (*.BMP)|*.BMP||";
 constexpr const char* kSoundFilter = "AUDIO File (*.WAV)|*.WAV||";
 
-bool parse_int(const wxTextCtrl* edit, int& out) {
-    const std::string text(edit->GetValue().Strip(wxString::both).utf8_str());
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-    out = value;
-    return true;
+// A file to open from the animation folder (both browse buttons carry the same caption); none
+// when the chooser is cancelled or gives an empty path.
+std::optional<FileChoice> choose_animation_file(const char* filter, const char* fileName) {
+    FileChooserRequest request;
+    request.caption = "Load Image File";
+    request.filter = filter;
+    request.folder = join_path(g_app_path, "动画");
+    request.fileName = fileName;
+    std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
+    if (choice && choice->path.empty()) choice.reset();
+    return choice;
 }
 
 std::string text_of(const wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }
@@ -135,12 +139,8 @@ CCreateVideoDialog::CCreateVideoDialog(wxWindow* parent)
     column->Add(m_progress, 0, wxEXPAND | wxALL, 8);
     m_status->Hide();
     m_progress->Hide();
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("关闭")));
-    buttons->Realize();
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
+    wxButton* ok = nullptr;
+    column->Add(make_ok_cancel_buttons(this, "关闭", &ok), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
 
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
@@ -182,12 +182,12 @@ bool CCreateVideoDialog::TransferDataToWindow() {
 
 bool CCreateVideoDialog::TransferDataFromWindow() {
     // A field that does not hold a whole number keeps its value until it does.
-    parse_int(Edit(IDC_FIRST_FRAME), m_firstFrame);
-    parse_int(Edit(IDC_LAST_FRAME), m_lastFrame);
-    parse_int(Edit(IDC_FRAME_STEP), m_frameStep);
+    read_int_field(Edit(IDC_FIRST_FRAME), m_firstFrame);
+    read_int_field(Edit(IDC_LAST_FRAME), m_lastFrame);
+    read_int_field(Edit(IDC_FRAME_STEP), m_frameStep);
     int interval = m_timeInterval, ratio = m_compressionRatio;
-    const bool intervalRead = parse_int(Edit(IDC_TIME_INTERVAL), interval);
-    const bool ratioRead = parse_int(Edit(IDC_RATIO), ratio);
+    const bool intervalRead = read_int_field(Edit(IDC_TIME_INTERVAL), interval);
+    const bool ratioRead = read_int_field(Edit(IDC_RATIO), ratio);
     m_pictureFileName = text_of(Edit(IDC_PICTURE_NAME));
     m_soundFileName = text_of(Edit(IDC_SOUND_NAME));
     if (!intervalRead || interval < 0 || interval > 100000) {
@@ -224,7 +224,7 @@ void CCreateVideoDialog::OnChangeFrameStep() {
 void CCreateVideoDialog::OnChangeRatio() {
     // Typing passes through values out of range (5 on the way to 50): the ratio is read alone.
     int ratio = m_compressionRatio;
-    if (parse_int(Edit(IDC_RATIO), ratio)) m_compressionRatio = std::clamp(ratio, 50, 100);
+    if (read_int_field(Edit(IDC_RATIO), ratio)) m_compressionRatio = std::clamp(ratio, 50, 100);
 }
 
 void CCreateVideoDialog::OnChangePictureName() {
@@ -263,13 +263,8 @@ void CCreateVideoDialog::OnSpin(int spinId, int delta) {
 }
 
 void CCreateVideoDialog::OnBrowsePicture() {
-    FileChooserRequest request;
-    request.caption = "Load Image File";
-    request.filter = kPictureFilter;
-    request.folder = join_path(g_app_path, "动画");
-    request.fileName = "*.jpg";
-    const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
-    if (!choice || choice->path.empty()) return;
+    const std::optional<FileChoice> choice = choose_animation_file(kPictureFilter, "*.jpg");
+    if (!choice) return;
     static const char* const kExtensions[] = {".jpg", ".gif", ".tga", ".bmp"};
     if (choice->filterIndex < 1 || choice->filterIndex > 4) {
         message_box_ok("请选择图形类型 !");
@@ -283,13 +278,8 @@ void CCreateVideoDialog::OnBrowsePicture() {
 }
 
 void CCreateVideoDialog::OnBrowseSound() {
-    FileChooserRequest request;
-    request.caption = "Load Image File";
-    request.filter = kSoundFilter;
-    request.folder = join_path(g_app_path, "动画");
-    request.fileName = "*.wav";
-    const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
-    if (!choice || choice->path.empty()) return;
+    const std::optional<FileChoice> choice = choose_animation_file(kSoundFilter, "*.wav");
+    if (!choice) return;
     m_soundFileName = choice->path;
     TransferDataToWindow();
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "dialogs/dialog_helpers.h"
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
 #include "garment/dxf_pattern_import.h"
@@ -56,13 +57,9 @@ CGarmentSlotDialog::CGarmentSlotDialog(wxWindow* parent, const Kind& kind)
     fileRow->Add(browse);
     column->Add(fileRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
+    wxButton* ok = nullptr;
+    column->Add(make_ok_cancel_buttons(this, "取消", &ok), 0, wxALIGN_RIGHT | wxALL, 8);
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
-    buttons->Realize();
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
 }
 

@@ -70,37 +70,32 @@ bool pull(wxTextCtrl* const* edits, float* values) {
 
 }  // namespace
 
-void CGridSize2DDialog::OnGridSizeChanged() {
+bool CGridSize2DDialog::ReadTypedFields(float (&values)[3]) const {
     wxTextCtrl* const edits[3] = {m_gridEdit, m_heightEdit, m_widthEdit};
-    float values[3] = {m_gridSize, m_height, m_width};
-    // A spacing not above zero has no multiples (and no grid to draw): it is not taken.
-    if (!pull(edits, values) || !(values[0] > 0.0f)) return;
-    m_gridSize = values[0];
-    m_width = fit_grid_extent(values[2], m_gridSize);
-    m_height = fit_grid_extent(values[1], m_gridSize);
+    values[0] = m_gridSize, values[1] = m_height, values[2] = m_width;
+    return pull(edits, values) && values[0] > 0.0f;
+}
+
+void CGridSize2DDialog::TakeTyped(float gridSize, float height, float width) {
+    m_gridSize = gridSize, m_height = height, m_width = width;
     StoreGlobals();
     PushFields();
     redraw_2d_view();
+}
+
+void CGridSize2DDialog::OnGridSizeChanged() {
+    float v[3];
+    if (ReadTypedFields(v)) TakeTyped(v[0], fit_grid_extent(v[1], v[0]), fit_grid_extent(v[2], v[0]));
 }
 
 void CGridSize2DDialog::OnHeightChanged() {
-    wxTextCtrl* const edits[3] = {m_gridEdit, m_heightEdit, m_widthEdit};
-    float values[3] = {m_gridSize, m_height, m_width};
-    if (!pull(edits, values) || !(values[0] > 0.0f)) return;
-    m_gridSize = values[0], m_height = std::max(values[1], 8.0f * values[0]), m_width = values[2];
-    StoreGlobals();
-    PushFields();
-    redraw_2d_view();
+    float v[3];
+    if (ReadTypedFields(v)) TakeTyped(v[0], std::max(v[1], 8.0f * v[0]), v[2]);
 }
 
 void CGridSize2DDialog::OnWidthChanged() {
-    wxTextCtrl* const edits[3] = {m_gridEdit, m_heightEdit, m_widthEdit};
-    float values[3] = {m_gridSize, m_height, m_width};
-    if (!pull(edits, values) || !(values[0] > 0.0f)) return;
-    m_gridSize = values[0], m_height = values[1], m_width = std::max(values[2], 8.0f * values[0]);
-    StoreGlobals();
-    PushFields();
-    redraw_2d_view();
+    float v[3];
+    if (ReadTypedFields(v)) TakeTyped(v[0], v[1], std::max(v[2], 8.0f * v[0]));
 }
 
 void CGridSize2DDialog::OnGridSizeSpin(int step) {

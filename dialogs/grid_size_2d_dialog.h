@@ -46,6 +46,11 @@ public:
 private:
     void PushFields();
     void StoreGlobals();
+    // What the three fields hold while typed (spacing, height, width); false while one is empty
+    // or not a number, or the spacing is not above zero (it has no multiples, and no grid to draw).
+    bool ReadTypedFields(float (&values)[3]) const;
+    // The typed values taken: members, globals, fields, and the 2D view drawn again.
+    void TakeTyped(float gridSize, float height, float width);
 
     wxTextCtrl* m_gridEdit = nullptr;
     wxTextCtrl* m_widthEdit = nullptr;

@@ -10,10 +10,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 
@@ -40,15 +40,6 @@ constexpr PresetSize kPresets[] = {
 
 constexpr const char* kPictureFilter =
     "JPG File (*.JPG)|*.JPG|BMP (*.BMP)|*.BMP|GIF (*.GIF)|*.GIF|TGA (*.TGA)|*.TGA|All files (*.*)|*.*||";
-
-bool read_int(const wxTextCtrl* edit, int& out) {
-    const std::string text(edit->GetValue().Strip(wxString::both).utf8_str());
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return false;
-    out = value;
-    return true;
-}
 
 std::string extension_of(const std::string& path) {
     const std::string name = file_name_of(path);
@@ -113,13 +104,9 @@ CImageSizeDialog::CImageSizeDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY
     }
     column->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    auto* ok = new wxButton(this, wxID_OK, wxString::FromUTF8("确定"));
+    wxButton* ok = nullptr;
+    column->Add(make_ok_cancel_buttons(this, "取消", &ok), 0, wxALIGN_RIGHT | wxALL, 8);
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
-    buttons->Realize();
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
     OnInitDialog();
 }
@@ -167,7 +154,7 @@ bool CImageSizeDialog::TransferDataToWindow() {
 
 bool CImageSizeDialog::TransferDataFromWindow() {
     int width = m_width, height = m_height;
-    if (!read_int(m_widthEdit, width) || !read_int(m_heightEdit, height)) {
+    if (!read_int_field(m_widthEdit, width) || !read_int_field(m_heightEdit, height)) {
         message_box_ok("请输入一个整数.");
         return false;
     }
@@ -195,7 +182,7 @@ void CImageSizeDialog::FollowHeight() {
 
 void CImageSizeDialog::OnWidthChange() {
     int width = 0;
-    if (!read_int(m_widthEdit, width)) return;  // half typed: nothing follows yet
+    if (!read_int_field(m_widthEdit, width)) return;  // half typed: nothing follows yet
     m_width = width;
     FollowWidth();
     m_heightEdit->ChangeValue(wxString::Format("%d", m_height));
@@ -203,7 +190,7 @@ void CImageSizeDialog::OnWidthChange() {
 
 void CImageSizeDialog::OnHeightChange() {
     int height = 0;
-    if (!read_int(m_heightEdit, height)) return;
+    if (!read_int_field(m_heightEdit, height)) return;
     m_height = height;
     FollowHeight();
     m_widthEdit->ChangeValue(wxString::Format("%d", m_width));

@@ -62,13 +62,7 @@ CMove3DDialog::CMove3DDialog(CVelmor3DView* view, wxWindow* parent)
     for (int k = 0; k < 3; ++k) m_axisBox[k]->SetValue(*kMoveFlags[k] != 0);
     m_pasteMove = g_drop_onto_scene;
     m_pasteMoveBox->SetValue(m_pasteMove != 0);
-    if (g_rotate_world_axes > 0) {
-        m_worldRadio->SetValue(true);
-        OnWorldAxes();
-    } else {
-        m_screenRadio->SetValue(true);
-        OnScreenAxes();
-    }
+    show_axes_in_use(m_worldRadio, m_screenRadio, [this] { OnWorldAxes(); }, [this] { OnScreenAxes(); });
     for (int k = 0; k < 3; ++k) show_double_field(m_offsetEdit[k], m_offset[k]);
 }
 
@@ -89,12 +83,7 @@ void CMove3DDialog::OnScreenAxes() {
     set_axis_labels(m_axisBox, kScreenLabels);
 }
 
-void CMove3DDialog::OnSpin(int axis, int step) {
-    double offset = m_offset[axis];
-    if (!read_double_field(m_offsetEdit[axis], offset)) return;
-    m_offset[axis] = offset + step;
-    show_double_field(m_offsetEdit[axis], m_offset[axis]);
-}
+void CMove3DDialog::OnSpin(int axis, int step) { step_double_field(m_offsetEdit[axis], m_offset[axis], step); }
 
 Point5 CMove3DDialog::Displacement() const {
     double v[3] = {m_offset[0], m_offset[1], m_offset[2]};

@@ -1,5 +1,6 @@
 #include "dialogs/options_dialog.h"
 
+#include "dialogs/dialog_helpers.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"
@@ -7,7 +8,6 @@
 #include "render/view_camera.h"
 #include "scene/view_settings.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -132,11 +132,7 @@ COptionDialog::COptionDialog(wxWindow* parent)
     sound->Add(volumeRow, 0, wxEXPAND | wxALL, 4);
     top->Add(sound, 0, wxEXPAND | wxALL, 6);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, wxID_OK, wxString::FromUTF8("确定")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
-    buttons->Realize();
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+    top->Add(make_ok_cancel_buttons(this), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
     Bind(wxEVT_BUTTON, &COptionDialog::OnOK, this, wxID_OK);

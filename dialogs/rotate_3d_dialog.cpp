@@ -45,13 +45,7 @@ CRotate3DDialog::CRotate3DDialog(CVelmor3DView* view, wxWindow* parent)
 
     m_worldRadio->SetValue(true);
     for (int k = 0; k < 3; ++k) m_axisBox[k]->SetValue(*AxisFlag(k) != 0);
-    if (g_rotate_world_axes > 0) {
-        m_worldRadio->SetValue(true);
-        OnWorldAxes();
-    } else {
-        m_screenRadio->SetValue(true);
-        OnScreenAxes();
-    }
+    show_axes_in_use(m_worldRadio, m_screenRadio, [this] { OnWorldAxes(); }, [this] { OnScreenAxes(); });
     PushFields();
 }
 
@@ -79,12 +73,7 @@ void CRotate3DDialog::OnScreenAxes() {
     set_axis_labels(m_axisBox, kScreenLabels);
 }
 
-void CRotate3DDialog::OnSpin(int axis, int step) {
-    double angle = m_angle[axis];
-    if (!read_double_field(m_angleEdit[axis], angle)) return;
-    m_angle[axis] = angle + step;
-    show_double_field(m_angleEdit[axis], m_angle[axis]);
-}
+void CRotate3DDialog::OnSpin(int axis, int step) { step_double_field(m_angleEdit[axis], m_angle[axis], step); }
 
 Quaternion CRotate3DDialog::CombinedRotation() const {
     const int32_t flags[3] = {g_rotate_x_on, g_rotate_y_on, g_rotate_z_on};

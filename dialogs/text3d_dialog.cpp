@@ -1,6 +1,7 @@
 #include "dialogs/text3d_dialog.h"
 
-#include <wx/button.h>
+#include "dialogs/dialog_helpers.h"
+
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,11 +16,7 @@ CText3DDialog::CText3DDialog(wxWindow* parent)
     m_edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_text = m_edit->GetValue(); });
     row->Add(m_edit, 1);
     column->Add(row, 0, wxEXPAND | wxALL, 8);
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, wxString::FromUTF8("确定")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
-    buttons->Realize();
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
+    column->Add(make_ok_cancel_buttons(this), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
 }
 

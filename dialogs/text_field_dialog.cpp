@@ -1,6 +1,7 @@
 #include "dialogs/text_field_dialog.h"
 
-#include <wx/button.h>
+#include "dialogs/dialog_helpers.h"
+
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -8,11 +9,7 @@ CTextFieldDialog::CTextFieldDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_edit = new wxTextCtrl(this, IDC_FIELD, wxEmptyString, wxDefaultPosition, wxSize(240, -1));
     column->Add(m_edit, 0, wxEXPAND | wxALL, 8);
-    auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, wxString::FromUTF8("确定")));
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, wxString::FromUTF8("取消")));
-    buttons->Realize();
-    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
+    column->Add(make_ok_cancel_buttons(this), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
 }
 

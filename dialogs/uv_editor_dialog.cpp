@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/menu_commands.h"
+#include "dialogs/edit_window_menu.h"
 #include "dialogs/uv_editor_window.h"
 #include "render/anim_edit_ruler.h"
 
@@ -47,26 +48,7 @@ CUvEditDialog::CUvEditDialog(wxWindow* parent, CUvEditWnd* (*make)(wxWindow* par
 }
 
 void CUvEditDialog::BuildMenu() {
-    auto* edit = new wxMenu;
-    edit->Append(wx_id(kCmdSelect2D), text("选择"));
-    edit->Append(wx_id(kCmdGridSize), text("网格尺寸"));
-    auto* view = new wxMenu;
-    view->Append(wx_id(kCmdViewMove), text("移动"));
-    view->Append(wx_id(kCmdViewZoom), text("缩放"));
-    auto* display = new wxMenu;
-    display->Append(wx_id(kCmdShowVertices2D), text("顶点"));
-    display->Append(wx_id(kCmdSnapToGrid), text("格点抓靠"));
-    display->AppendCheckItem(wx_id(kCmdShowTexture2D), text("贴图"));
-    display->AppendCheckItem(wx_id(kCmdShowGrid2D), text("网格"));
-    auto* transform = new wxMenu;
-    transform->Append(wx_id(kCmdMoveSelected), text("移动"));
-    transform->Append(wx_id(kCmdScaleSelected), text("缩放"));
-    transform->Append(wx_id(kCmdRotateSelected), text("转动"));
-    auto* bar = new wxMenuBar;
-    bar->Append(edit, text("编辑"));
-    bar->Append(view, text("视景"));
-    bar->Append(display, text("显示"));
-    bar->Append(transform, text("变换"));
+    wxMenuBar* bar = make_edit_window_menu_bar(true);
     SetMenuBar(bar);
 
     auto onWindow = [this](int id, void (CUvEditWnd::*handler)()) {
@@ -77,20 +59,10 @@ void CUvEditDialog::BuildMenu() {
     onWindow(kCmdViewZoom, &CUvEditWnd::OnViewZoom);
     onWindow(kCmdMoveSelected, &CUvEditWnd::OnMoveSelected);
     onWindow(kCmdDeselect, &CUvEditWnd::OnDeselect);
-    // Grid Size and Snap at Grid do nothing from this menu; Show Vertices, Scale and Turn have no
-    // handler here and stay disabled (the editor's right-button menu scales and turns).
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdGridSize));
-    Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(kCmdSnapToGrid));
+    // Show Vertices, Scale and Turn have no handler here and stay disabled (the editor's
+    // right-button menu scales and turns).
     for (int id : {kCmdShowVertices2D, kCmdScaleSelected, kCmdRotateSelected}) bar->Enable(wx_id(id), false);
-    auto toggle = [this](int id, int32_t& flag) {
-        Bind(wxEVT_MENU, [this, &flag](wxCommandEvent&) {
-            flag = !flag;
-            m_window->Redraw();
-        }, wx_id(id));
-        Bind(wxEVT_UPDATE_UI, [&flag](wxUpdateUIEvent& event) { event.Check(flag != 0); }, wx_id(id));
-    };
-    toggle(kCmdShowTexture2D, g_show_texture_2d);
-    toggle(kCmdShowGrid2D, g_show_grid_2d);
+    bind_edit_window_switches(this, [this] { m_window->Redraw(); });
 }
 
 void CUvEditDialog::OnSize(wxSizeEvent& event) {

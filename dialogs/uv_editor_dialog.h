@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "dialogs/edit_window_menu.h"
 #include "scene/uv_edit.h"
 
 class wxButton;
@@ -25,7 +26,7 @@ class CUvEditDialog : public wxFrame {
 public:
     enum { IDD = 292 };
     // Display > Texture and Display > Grid of this window's menu.
-    enum { kCmdShowTexture2D = 33041, kCmdShowGrid2D = 33042 };
+    enum { kCmdShowTexture2D = kEditWindowShowTexture, kCmdShowGrid2D = kEditWindowShowGrid };
 
     CUvEditWnd* Window() const { return m_window; }
     wxButton* OkButton() const { return m_ok; }

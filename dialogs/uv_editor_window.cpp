@@ -13,7 +13,6 @@
 
 #include "app/menu_commands.h"
 #include "app/velmor_tree_view.h"
-#include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
@@ -33,9 +32,7 @@
 #include "scene/material_edits.h"
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
-#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
-#include "views/view_host.h"
 
 namespace {
 
@@ -47,16 +44,6 @@ bool texture_is_live(const TextureImage* image) {
     if (!image || !g_texture_manager) return false;
     const auto& entries = g_texture_manager->entries;
     return std::find(entries.begin(), entries.end(), image) != entries.end();
-}
-
-// Draws the active 3D view now: the perspective, front or top view when it is the active tab,
-// else the right view.
-void render_active_3d_view() {
-    if (!g_view_host) return;
-    int index = g_view_host->GetActiveViewIndex();
-    if (index != CViewHost::kViewPerspective && index != CViewHost::kViewFront && index != CViewHost::kViewTop)
-        index = CViewHost::kViewRight;
-    if (auto* view = dynamic_cast<CVelmor3DView*>(g_view_host->GetViewWindow(index))) view->RenderNow();
 }
 
 void square_vertex(double u, double v, double depth) {
@@ -94,13 +81,9 @@ private:
 // ---- the shared window -------------------------------------------------------------------------
 
 CUvEditWnd::CUvEditWnd(wxWindow* parent, int pickMode)
-    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS | wxCLIP_SIBLINGS | wxCLIP_CHILDREN),
-      m_pickMode(pickMode) {
-    m_context = new wxGLContext(this);
+    : CEditCanvas2D(parent, wxCLIP_SIBLINGS | wxCLIP_CHILDREN), m_pickMode(pickMode) {
     Bind(wxEVT_PAINT, &CUvEditWnd::OnPaint, this);
     Bind(wxEVT_SIZE, &CUvEditWnd::OnSize, this);
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_LEFT_DOWN, &CUvEditWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CUvEditWnd::OnLeftUp, this);
     Bind(wxEVT_RIGHT_DOWN, &CUvEditWnd::OnRightDown, this);
@@ -108,7 +91,6 @@ CUvEditWnd::CUvEditWnd(wxWindow* parent, int pickMode)
     Bind(wxEVT_MOTION, &CUvEditWnd::OnMouseMove, this);
     Bind(wxEVT_KEY_DOWN, &CUvEditWnd::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &CUvEditWnd::OnKeyUp, this);
-    Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) { event.SetCursor(CVelmor3DView::CursorOfId(m_cursorId)); });
     // After each command: an item that command deleted is dropped before anything else can reach it.
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         event.Skip();
@@ -130,39 +112,20 @@ CUvEditWnd::CUvEditWnd(wxWindow* parent, int pickMode)
 }
 
 CUvEditWnd::~CUvEditWnd() {
-    g_status_prompt = "清除 ...";
     // The texture names live in this context only.
     if (!m_textures.empty() && m_context && m_context->SetCurrent(*this))
         for (const UploadedTexture& t : m_textures) glDeleteTextures(1, &t.name);
-    delete m_context;
 }
 
 void CUvEditWnd::ResetView() {
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_zoomFlag = 0;
-    m_panFlag = 1;
     m_leftDown = m_rightDown = m_released = false;
     m_press = m_current = m_previous = m_release = wxPoint();
     m_dx = m_dy = 0;
     m_angle = 0;
     m_scale[0] = m_scale[1] = m_scale[2] = 1;
     m_view = initial_uv_view();
-    m_background[0] = m_background[1] = m_background[2] = 1.0f;
-    g_pick_state = 0;
-    g_measure_point_a = g_measure_point_b = Point5{};
-    set_default_lights();
     reset_2d_selection();
-    g_status_prompt = "旋转，压住鼠标左键来进行旋转";
-    SetCursorId(221);
-}
-
-void CUvEditWnd::SetCursorId(int id) {
-    m_cursorId = id;
-    SetCursor(CVelmor3DView::CursorOfId(id));
-}
-
-bool CUvEditWnd::MakeCurrent() {
-    if (!m_context || !IsShownOnScreen()) return false;
-    return m_context->SetCurrent(*this);
+    ResetEditState();
 }
 
 bool CUvEditWnd::HasItem() { return LookUpItem(); }
@@ -263,14 +226,7 @@ void CUvEditWnd::Draw() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = std::max(viewport[2], 1), height = std::max(viewport[3], 1);
-    glClearColor(m_background[0], m_background[1], m_background[2], 0.2f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    ClearFrame();
     const bool item = LookUpItem();
     if (g_last_key == -1 && g_mouse_mode == m_pickMode) {
         if (m_leftDown) {
@@ -359,56 +315,33 @@ void CUvEditWnd::ApplyMouseTransform() {
 
 // ---- commands -----------------------------------------------------------------------------------
 
-void CUvEditWnd::SetFlags(int& flag) {
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
-    flag = 1;
-    g_mouse_mode = 0;
-}
-
 void CUvEditWnd::OnSelect() {
     FreeSelection();
     m_released = false;
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
-    g_mouse_mode = m_pickMode;
-    g_status_prompt = "2维物体选择模式：由鼠标左键拉出的方框选择2维物体";
-    SetCursorId(2301);
+    EnterSelectMode(m_pickMode);
     Refresh(false);
 }
 
-void CUvEditWnd::OnViewMove() {
-    SetFlags(m_panFlag);
-    g_status_prompt = "压下鼠标左键进行移动";
-    SetCursorId(221);
-}
+void CUvEditWnd::OnViewMove() { EnterViewMoveMode(); }
 
-void CUvEditWnd::OnViewZoom() {
-    SetFlags(m_zoomFlag);
-    g_status_prompt = "压下鼠标左键进行放大";
-    SetCursorId(217);
-}
+void CUvEditWnd::OnViewZoom() { EnterViewZoomMode(); }
 
 void CUvEditWnd::OnMoveSelected() {
-    SetFlags(m_moveFlag);
+    EnterMoveMode();
     if (!m_moveWindow) m_moveWindow = new CMove2DDialog(this);
     m_moveWindow->Show();
-    g_status_prompt = "2维移动模式：通过鼠标左键或移动对话框进行移动";
-    SetCursorId(232);
 }
 
 void CUvEditWnd::OnScaleSelected() {
-    SetFlags(m_scaleFlag);
+    EnterScaleMode();
     if (!m_scaleWindow) m_scaleWindow = new CScale2DDialog(this);
     m_scaleWindow->Show();
-    g_status_prompt = "2维缩放模式：通过鼠标左键或缩放对话框进行缩放";
-    SetCursorId(231);
 }
 
 void CUvEditWnd::OnRotateSelected() {
-    SetFlags(m_rotateFlag);
+    EnterRotateMode();
     if (!m_rotateWindow) m_rotateWindow = new CRotate2DDialog(this);
     m_rotateWindow->Show();
-    g_status_prompt = "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转";
-    SetCursorId(230);
 }
 
 void CUvEditWnd::OnDeselect() {
@@ -416,17 +349,7 @@ void CUvEditWnd::OnDeselect() {
     Refresh(false);
 }
 
-void CUvEditWnd::OnGridSize() {
-    if (m_gridSizeWindow) m_gridSizeWindow->Destroy();
-    m_gridSizeWindow = new CGridSize2DDialog(this);
-    m_gridSizeWindow->Show();
-    g_status_prompt = "设置2D网格";
-}
-
-void CUvEditWnd::OnSnapToGrid() {
-    g_snap_to_grid = !g_snap_to_grid;
-    g_status_prompt = g_snap_to_grid ? "抓点模式打开" : "抓点模式关闭";
-}
+void CUvEditWnd::OnGridSize() { OpenGridSizeWindow(this); }
 
 wxMenu* CUvEditWnd::BuildContextMenu() const {
     auto* menu = new wxMenu;
@@ -459,16 +382,10 @@ void CUvEditWnd::OnPaint(wxPaintEvent&) {
 }
 
 void CUvEditWnd::OnSize(wxSizeEvent& event) {
-    event.Skip();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return;
-    g_view_width = size.x;
-    g_view_height = size.y;
+    wxSize size;
+    if (!NoteResize(event, size)) return;
     resize_uv_view(m_view, size.x, size.y);
-    if (MakeCurrent()) {
-        glViewport(0, 0, size.x, size.y);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    }
+    FitViewport(size);
     Redraw();
 }
 

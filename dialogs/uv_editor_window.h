@@ -9,22 +9,20 @@
 // views' shared textures are left alone.
 #pragma once
 
-#include <wx/glcanvas.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "render/view_2d_bounds.h"
 #include "scene/uv_edit.h"
+#include "views/edit_canvas_2d.h"
 
 class wxMenu;
 class CMove2DDialog;
 class CRotate2DDialog;
 class CScale2DDialog;
-class CGridSize2DDialog;
 struct TextureImage;
 
-class CUvEditWnd : public wxGLCanvas {
+class CUvEditWnd : public CEditCanvas2D {
 public:
     ~CUvEditWnd() override;
 
@@ -47,7 +45,6 @@ public:
     void OnRotateSelected();
     void OnDeselect();
     void OnGridSize();
-    void OnSnapToGrid();
     // "memu": two headings, then the view and selection commands.
     wxMenu* BuildContextMenu() const;
 
@@ -61,13 +58,11 @@ public:
 
     const View2DBounds& View() const { return m_view; }
     View2DBounds& View() { return m_view; }
-    int CursorId() const { return m_cursorId; }
     int PickMode() const { return m_pickMode; }
     CMove2DDialog* MoveWindow() const { return m_moveWindow; }
     CScale2DDialog* ScaleWindow() const { return m_scaleWindow; }
     CRotate2DDialog* RotateWindow() const { return m_rotateWindow; }
 
-    int m_moveFlag = 0, m_rotateFlag = 0, m_scaleFlag = 0, m_panFlag = 1, m_zoomFlag = 0;
     float m_dx = 0, m_dy = 0;
     float m_angle = 0;
     float m_scale[3] = {1, 1, 1};
@@ -99,9 +94,6 @@ protected:
     static void DrawEdgeLines(const std::vector<Point2>& triangles);
 
 private:
-    bool MakeCurrent();
-    void SetFlags(int& flag);
-    void SetCursorId(int id);
     void HideToolWindows();
     void RunPickPass(int width, int height);
     void OnPaint(wxPaintEvent& event);
@@ -120,19 +112,15 @@ private:
     };
 
     int m_pickMode;
-    wxGLContext* m_context = nullptr;
     bool m_contextReady = false;
     unsigned m_fontBase = 0;
     std::vector<UploadedTexture> m_textures;
     View2DBounds m_view;
-    float m_background[3] = {1, 1, 1};
     bool m_leftDown = false, m_rightDown = false, m_released = false;
     wxPoint m_press, m_current, m_previous, m_release;
-    int m_cursorId = 221;
     CMove2DDialog* m_moveWindow = nullptr;
     CScale2DDialog* m_scaleWindow = nullptr;
     CRotate2DDialog* m_rotateWindow = nullptr;
-    CGridSize2DDialog* m_gridSizeWindow = nullptr;
 };
 
 // The (u, v) of one cloth panel's particles.

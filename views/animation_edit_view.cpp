@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "app/menu_commands.h"
-#include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
@@ -26,9 +25,7 @@
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
-#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
-#include "views/view_host.h"
 
 namespace {
 
@@ -38,12 +35,9 @@ constexpr int kAnimEditSelectMode = 103;
 }  // namespace
 
 CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
-    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
-    m_context = new wxGLContext(this);
+    : CEditCanvas2D(parent) {
     Bind(wxEVT_PAINT, &CAnimationEditWnd::OnPaint, this);
     Bind(wxEVT_SIZE, &CAnimationEditWnd::OnSize, this);
-    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_LEFT_DOWN, &CAnimationEditWnd::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CAnimationEditWnd::OnLeftUp, this);
     Bind(wxEVT_RIGHT_DOWN, &CAnimationEditWnd::OnRightDown, this);
@@ -51,7 +45,6 @@ CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
     Bind(wxEVT_MOTION, &CAnimationEditWnd::OnMouseMove, this);
     Bind(wxEVT_KEY_DOWN, &CAnimationEditWnd::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &CAnimationEditWnd::OnKeyUp, this);
-    Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) { event.SetCursor(CVelmor3DView::CursorOfId(m_cursorId)); });
     auto bind = [this](int id, void (CAnimationEditWnd::*handler)()) {
         Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, wx_id(id));
     };
@@ -69,38 +62,19 @@ CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
 }
 
 CAnimationEditWnd::~CAnimationEditWnd() {
-    g_status_prompt = "清除 ...";
     for (wxWindow* window : {m_gridSizeWindow, m_moveWindow, m_scaleWindow, m_rotateWindow})
         if (window) window->Destroy();
-    delete m_context;
 }
 
 void CAnimationEditWnd::ResetView() {
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_zoomFlag = 0;
-    m_panFlag = 1;
     m_leftDown = m_rightDown = m_pickRequest = false;
     m_dx = m_dy = 0;
-    g_pick_state = 0;
-    g_measure_point_a = g_measure_point_b = Point5{};
-    m_background[0] = m_background[1] = m_background[2] = 1.0f;
     m_window = AnimEditWindow{};
     m_item = nullptr;
     m_scaleX = m_scaleY = 1.0f;
     m_preview = false;
-    set_default_lights();
     reset_2d_selection();
-    g_status_prompt = "旋转，压住鼠标左键来进行旋转";
-    SetCursorId(221);
-}
-
-void CAnimationEditWnd::SetCursorId(int id) {
-    m_cursorId = id;
-    SetCursor(CVelmor3DView::CursorOfId(id));
-}
-
-bool CAnimationEditWnd::MakeCurrent() {
-    if (!m_context || !IsShownOnScreen()) return false;
-    return m_context->SetCurrent(*this);
+    ResetEditState();
 }
 
 void CAnimationEditWnd::Redraw() {
@@ -119,29 +93,10 @@ void CAnimationEditWnd::Draw() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[2], height = viewport[3];
-    glClearColor(m_background[0], m_background[1], m_background[2], 0.2f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    if (g_last_key == -1 && g_mouse_mode == kAnimEditSelectMode && m_leftDown) {
-        // The rubber band; the window's pick selects nothing, so no pass is run.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, width, 0, height, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColor3f(1, 0, 0);
-        glBegin(GL_LINE_LOOP);
-        glVertex2i(m_press.x, height - m_press.y);
-        glVertex2i(m_current.x, height - m_press.y);
-        glVertex2i(m_current.x, height - m_current.y);
-        glVertex2i(m_press.x, height - m_current.y);
-        glEnd();
-    }
+    ClearFrame();
+    // The rubber band; the window's pick selects nothing, so no pass is run.
+    if (g_last_key == -1 && g_mouse_mode == kAnimEditSelectMode && m_leftDown)
+        DrawPixelRubberBand(m_press, m_current, width, height);
     m_pickRequest = false;
     const AnimEditWindow& w = m_window;
     glMatrixMode(GL_PROJECTION);
@@ -171,16 +126,7 @@ void CAnimationEditWnd::ApplyMouseTransform() {
         settle_anim_edit_window(m_window);
     }
     Redraw();
-    RenderSceneView();
-}
-
-void CAnimationEditWnd::RenderSceneView() {
-    if (!g_view_host) return;
-    const int active = g_view_host->GetActiveViewIndex();
-    const bool shown = active == CViewHost::kViewPerspective || active == CViewHost::kViewFront ||
-                       active == CViewHost::kViewTop;
-    auto* view = dynamic_cast<CVelmor3DView*>(g_view_host->GetViewWindow(shown ? active : CViewHost::kViewRight));
-    if (view) view->RenderNow();
+    render_active_3d_view();
 }
 
 template <class Window>
@@ -196,66 +142,33 @@ void CAnimationEditWnd::HideToolWindows() {
         if (window) window->Hide();
 }
 
-void CAnimationEditWnd::SetFlags(int& flag) {
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
-    flag = 1;
-    g_mouse_mode = 0;
-}
-
 void CAnimationEditWnd::OnSelect() {
     free_anim_edit_selection();
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
     m_pickRequest = false;
-    g_mouse_mode = kAnimEditSelectMode;
-    g_status_prompt = "2维物体选择模式：由鼠标左键拉出的方框选择2维物体";
-    SetCursorId(2301);
+    EnterSelectMode(kAnimEditSelectMode);
     Redraw();
 }
 
-void CAnimationEditWnd::OnViewMove() {
-    SetFlags(m_panFlag);
-    g_status_prompt = "压下鼠标左键进行移动";
-    SetCursorId(221);
-}
+void CAnimationEditWnd::OnViewMove() { EnterViewMoveMode(); }
 
-void CAnimationEditWnd::OnViewZoom() {
-    SetFlags(m_zoomFlag);
-    g_status_prompt = "压下鼠标左键进行放大";
-    SetCursorId(217);
-}
+void CAnimationEditWnd::OnViewZoom() { EnterViewZoomMode(); }
 
 void CAnimationEditWnd::OnMoveSelected() {
-    SetFlags(m_moveFlag);
-    g_status_prompt = "2维移动模式：通过鼠标左键或移动对话框进行移动";
-    SetCursorId(232);
+    EnterMoveMode();
     ShowToolWindow<CMove2DDialog>(m_moveWindow);
 }
 
 void CAnimationEditWnd::OnScaleSelected() {
-    SetFlags(m_scaleFlag);
-    g_status_prompt = "2维缩放模式：通过鼠标左键或缩放对话框进行缩放";
-    SetCursorId(231);
+    EnterScaleMode();
     ShowToolWindow<CScale2DDialog>(m_scaleWindow);
 }
 
 void CAnimationEditWnd::OnRotateSelected() {
-    SetFlags(m_rotateFlag);
-    g_status_prompt = "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转";
-    SetCursorId(230);
+    EnterRotateMode();
     ShowToolWindow<CRotate2DDialog>(m_rotateWindow);
 }
 
-void CAnimationEditWnd::OnSnapToGrid() {
-    g_snap_to_grid = !g_snap_to_grid;
-    g_status_prompt = g_snap_to_grid ? "抓点模式打开" : "抓点模式关闭";
-}
-
-void CAnimationEditWnd::OnGridSize() {
-    if (m_gridSizeWindow) m_gridSizeWindow->Destroy();
-    m_gridSizeWindow = new CGridSize2DDialog(wxGetTopLevelParent(this));
-    m_gridSizeWindow->Show();
-    g_status_prompt = "设置2D网格";
-}
+void CAnimationEditWnd::OnGridSize() { OpenGridSizeWindow(wxGetTopLevelParent(this)); }
 
 wxMenu* CAnimationEditWnd::BuildContextMenu() const {
     auto* menu = new wxMenu;
@@ -274,11 +187,8 @@ void CAnimationEditWnd::OnPaint(wxPaintEvent&) {
 }
 
 void CAnimationEditWnd::OnSize(wxSizeEvent& event) {
-    event.Skip();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return;
-    g_view_width = size.x;
-    g_view_height = size.y;
+    wxSize size;
+    if (!NoteResize(event, size)) return;
     g_view2d_aspect = static_cast<float>(size.y) / static_cast<float>(size.x);
     // A resize keeps a width of at least 2 units (pans and zooms keep 10).
     AnimEditWindow& w = m_window;
@@ -286,10 +196,7 @@ void CAnimationEditWnd::OnSize(wxSizeEvent& event) {
     adapt_2d_view_bounds(b, 2.0f);
     w.right = b.right;
     w.top = b.top;
-    if (MakeCurrent()) {
-        glViewport(0, 0, size.x, size.y);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    }
+    FitViewport(size);
     Redraw();
 }
 
@@ -351,7 +258,7 @@ void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetFlags(m_moveFlag);
+    if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetModeFlag(m_moveFlag);
     m_dx = dx;
     m_dy = dy;
     ApplyMouseTransform();

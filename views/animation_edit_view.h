@@ -4,14 +4,13 @@
 // Its select, move and scale modes change no data: the window only displays.
 #pragma once
 
-#include <wx/glcanvas.h>
-
 #include "render/anim_edit_ruler.h"
+#include "views/edit_canvas_2d.h"
 
 struct SceneObject;
 class wxMenu;
 
-class CAnimationEditWnd : public wxGLCanvas {
+class CAnimationEditWnd : public CEditCanvas2D {
 public:
     explicit CAnimationEditWnd(wxWindow* parent);
     ~CAnimationEditWnd() override;
@@ -30,7 +29,6 @@ public:
     SceneObject* Item() const { return m_item; }
     const AnimEditWindow& Window() const { return m_window; }
     AnimEditWindow& Window() { return m_window; }
-    int CursorId() const { return m_cursorId; }
 
     // The context menu's and the window menu's modes.
     void OnSelect();
@@ -39,7 +37,6 @@ public:
     void OnMoveSelected();
     void OnScaleSelected();
     void OnRotateSelected();
-    void OnSnapToGrid();
     // Display > Grid Size: a new modeless grid window in place of the last one.
     void OnGridSize();
     // The window's 2D Move, Scale and Rotation tool windows, made once and shown (null before).
@@ -57,13 +54,9 @@ public:
     void OnKeyDown(wxKeyEvent& event);
     void OnKeyUp(wxKeyEvent& event);
 
-    int m_moveFlag = 0, m_rotateFlag = 0, m_scaleFlag = 0, m_panFlag = 1, m_zoomFlag = 0;
     float m_dx = 0, m_dy = 0;
 
 private:
-    bool MakeCurrent();
-    void SetFlags(int& flag);
-    void SetCursorId(int id);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -75,22 +68,15 @@ private:
     template <class Window>
     void ShowToolWindow(wxWindow*& window);
     void HideToolWindows();
-    // The 3D view that shows the change: the active one of perspective, front and top, else the
-    // right view.
-    void RenderSceneView();
 
     wxWindow* m_moveWindow = nullptr;
     wxWindow* m_scaleWindow = nullptr;
     wxWindow* m_rotateWindow = nullptr;
-    wxWindow* m_gridSizeWindow = nullptr;
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     bool m_preview = false;
-    wxGLContext* m_context = nullptr;
     bool m_contextReady = false;
     AnimEditWindow m_window;
     SceneObject* m_item = nullptr;
-    float m_background[3] = {1.0f, 1.0f, 1.0f};
     bool m_leftDown = false, m_rightDown = false, m_pickRequest = false;
     wxPoint m_current, m_previous, m_press, m_release;
-    int m_cursorId = 221;
 };

@@ -18,6 +18,11 @@ const wxGLAttributes& gl_canvas_attributes(int depth_bits) {
     return depth_bits >= 24 ? deep : shallow;
 }
 
+bool make_gl_current(wxGLContext* context, wxGLCanvas& canvas) {
+    if (!context || !canvas.IsShownOnScreen()) return false;
+    return context->SetCurrent(canvas);
+}
+
 void* gl_proc_address(const char* name) {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }

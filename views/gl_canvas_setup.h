@@ -8,5 +8,9 @@
 // 16 in the 2D windows); one attribute list per depth for the program's life.
 const wxGLAttributes& gl_canvas_attributes(int depth_bits);
 
+// `context` made current on `canvas`; false without a context or while the canvas is not on
+// screen (a hidden GTK window has nothing to draw into).
+bool make_gl_current(wxGLContext* context, wxGLCanvas& canvas);
+
 // The address of an OpenGL function of the current driver, or null.
 void* gl_proc_address(const char* name);

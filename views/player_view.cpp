@@ -44,6 +44,7 @@
 #include "scene/view_settings.h"
 #include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
+#include "views/walk_keys.h"
 
 namespace {
 
@@ -55,20 +56,6 @@ constexpr float kMinimumLookAtLength = 10.0f;
 
 void upload_pending(CTextureManager* manager) {
     if (manager && manager->uploaded == 0) manager->uploadTextures();
-}
-
-// The walking keys of a wx key code; letters count as their capitals.
-int walk_key_of(int code) {
-    switch (code) {
-        case WXK_LEFT: return kWalkKeyLeft;
-        case WXK_RIGHT: return kWalkKeyRight;
-        case WXK_UP: return kWalkKeyUp;
-        case WXK_DOWN: return kWalkKeyDown;
-        default: break;
-    }
-    if (code >= 'a' && code <= 'z') return code - 'a' + 'A';
-    if (code >= 'A' && code <= 'Z') return code;
-    return kWalkKeyNone;
 }
 
 // A stored-form path that exists, found ignoring letter case as the links are upper-cased.
@@ -223,10 +210,7 @@ void CPlayerView::LayoutButtons() {
 
 void CPlayerView::ReadAngleScale() { read_player_angle_scale(settings_file_path()); }
 
-bool CPlayerView::MakeCurrent() {
-    if (!m_context || !IsShownOnScreen()) return false;
-    return m_context->SetCurrent(*this);
-}
+bool CPlayerView::MakeCurrent() { return make_gl_current(m_context, *this); }
 
 void CPlayerView::InitContext() {
     if (m_contextChecked) return;

@@ -16,7 +16,6 @@
 #include "garment/pattern_file.h"
 #include "garment/simulation_setup.h"
 #include "garment/waist_belt_dialog.h"
-#include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/jump_area_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
@@ -40,7 +39,6 @@
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/view_host.h"
 
@@ -64,15 +62,12 @@ int32_t* undo_count() {
 }  // namespace
 
 CVelmor2DView::CVelmor2DView(wxWindow* parent)
-    : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS) {
+    : CEditCanvas2D(parent) {
     g_2d_view = this;
-    m_context = new wxGLContext(this);
     Bind(wxEVT_PAINT, &CVelmor2DView::OnPaint, this);
     Bind(wxEVT_SIZE, &CVelmor2DView::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CVelmor2DView::OnSetFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CVelmor2DView::OnKillFocus, this);
-    Bind(wxEVT_ERASE_BACKGROUND, &CVelmor2DView::OnEraseBackground, this);
     Bind(wxEVT_LEFT_DOWN, &CVelmor2DView::OnLButtonDown, this);
     Bind(wxEVT_LEFT_UP, &CVelmor2DView::OnLButtonUp, this);
     Bind(wxEVT_RIGHT_DOWN, &CVelmor2DView::OnRButtonDown, this);
@@ -81,19 +76,16 @@ CVelmor2DView::CVelmor2DView(wxWindow* parent)
     Bind(wxEVT_MOUSEWHEEL, &CVelmor2DView::OnMouseWheel, this);
     Bind(wxEVT_KEY_DOWN, &CVelmor2DView::OnKeyDown, this);
     Bind(wxEVT_KEY_UP, &CVelmor2DView::OnKeyUp, this);
-    Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) { event.SetCursor(CVelmor3DView::CursorOfId(m_cursorId)); });
     BindCommands();
     ResetViewState();
     if (g_view_host) g_view_host->SetViewBackground(CViewHost::kView2D, m_background);
 }
 
 CVelmor2DView::~CVelmor2DView() {
-    g_status_prompt = "清除 ...";
     if (g_view_host && g_view_host->ViewBackground(CViewHost::kView2D) == m_background)
         g_view_host->SetViewBackground(CViewHost::kView2D, nullptr);
     // The grid window, a child of the view, goes with it.
     if (g_2d_view == this) g_2d_view = nullptr;
-    delete m_context;
 }
 
 void CVelmor2DView::ClearSelections2D() {
@@ -106,28 +98,11 @@ void CVelmor2DView::ClearSelections2D() {
 void CVelmor2DView::ResetViewState() {
     m_leftDown = m_rightDown = m_pickRequest = false;
     m_preview = 0;
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_zoomFlag = 0;
-    m_panFlag = 1;
     m_current = m_previous = m_press = m_release = wxPoint(0, 0);
     m_dx = m_dy = 0;
-    g_pick_state = 0;
-    g_measure_point_a = g_measure_point_b = Point5{};
     m_bounds = View2DBounds{};
-    m_background[0] = m_background[1] = m_background[2] = 1.0f;
-    set_default_lights();
     ClearSelections2D();
-    g_status_prompt = "旋转，压住鼠标左键来进行旋转";
-    SetCursorId(221);
-}
-
-void CVelmor2DView::SetCursorId(int id) {
-    m_cursorId = id;
-    SetCursor(CVelmor3DView::CursorOfId(id));
-}
-
-bool CVelmor2DView::MakeCurrent() {
-    if (!m_context || !IsShownOnScreen()) return false;
-    return m_context->SetCurrent(*this);
+    ResetEditState();
 }
 
 void CVelmor2DView::InitContext() {
@@ -219,34 +194,16 @@ void CVelmor2DView::DrawScene() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[2], height = viewport[3];
-    glClearColor(m_background[0], m_background[1], m_background[2], 0.2f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
+    ClearFrame();
 
     const int mode = g_mouse_mode;
     if (g_last_key == -1 && (mode == 2 || IsCreationMode(mode))) {
         if (m_leftDown && mode != 50 && mode != 60) {
-            // The rubber band from the press point to the pointer, in window pixels.
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(0, width, 0, height, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
+            // The rubber band from the press point to the pointer, at the thinnest line width.
             GLfloat range[2] = {1, 1};
             glGetFloatv(GL_LINE_WIDTH_RANGE, range);
             glLineWidth(range[0]);
-            glColor3f(1, 0, 0);
-            glBegin(GL_LINE_LOOP);
-            glVertex2i(m_press.x, height - m_press.y);
-            glVertex2i(m_current.x, height - m_press.y);
-            glVertex2i(m_current.x, height - m_current.y);
-            glVertex2i(m_press.x, height - m_current.y);
-            glEnd();
+            DrawPixelRubberBand(m_press, m_current, width, height);
         }
         if ((m_pickRequest || m_preview) && g_pick_state == 0) RunPickPass(width, height);
     }
@@ -294,17 +251,11 @@ void CVelmor2DView::OnPaint(wxPaintEvent&) {
 }
 
 void CVelmor2DView::OnSize(wxSizeEvent& event) {
-    event.Skip();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return;
-    g_view_width = size.x;
-    g_view_height = size.y;
+    wxSize size;
+    if (!NoteResize(event, size)) return;
     g_view2d_aspect = static_cast<float>(size.y) / static_cast<float>(size.x);
     adapt_2d_view_bounds(m_bounds);
-    if (MakeCurrent()) {
-        glViewport(0, 0, size.x, size.y);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    }
+    FitViewport(size);
 }
 
 void CVelmor2DView::OnSetFocus(wxFocusEvent& event) {
@@ -336,45 +287,25 @@ bool CVelmor2DView::HasSelection2D() {
 
 // ---- Modes ----------------------------------------------------------------------------------
 
-void CVelmor2DView::SetViewMoveMode() {
-    g_mouse_mode = 0;
-    m_panFlag = 1;
-    m_zoomFlag = m_moveFlag = m_rotateFlag = m_scaleFlag = 0;
-    g_status_prompt = "压下鼠标左键进行移动";
-    SetCursorId(221);
-}
+void CVelmor2DView::SetViewMoveMode() { EnterViewMoveMode(); }
 
-void CVelmor2DView::SetViewZoomMode() {
-    m_zoomFlag = 1;
-    m_panFlag = m_moveFlag = m_rotateFlag = m_scaleFlag = 0;
-    g_mouse_mode = 0;
-    g_status_prompt = "压下鼠标左键进行放大";
-    SetCursorId(217);
-}
-
-void CVelmor2DView::SetTransformFlag(int& flag, const char* prompt, int cursor) {
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
-    flag = 1;
-    g_mouse_mode = 0;
-    g_status_prompt = prompt;
-    SetCursorId(cursor);
-}
+void CVelmor2DView::SetViewZoomMode() { EnterViewZoomMode(); }
 
 bool CVelmor2DView::SetMoveMode() {
     if (!HasSelection2D()) return false;
-    SetTransformFlag(m_moveFlag, "2维移动模式：通过鼠标左键或移动对话框进行移动", 232);
+    EnterMoveMode();
     return true;
 }
 
 bool CVelmor2DView::SetRotateMode() {
     if (!HasSelection2D()) return false;
-    SetTransformFlag(m_rotateFlag, "2维旋转模式：压下鼠标左键或使用旋转对话框进行旋转", 230);
+    EnterRotateMode();
     return true;
 }
 
 bool CVelmor2DView::SetScaleMode() {
     if (!HasSelection2D()) return false;
-    SetTransformFlag(m_scaleFlag, "2维缩放模式：通过鼠标左键或缩放对话框进行缩放", 231);
+    EnterScaleMode();
     return true;
 }
 
@@ -392,19 +323,16 @@ void CVelmor2DView::HideTransformWindows() {
 void CVelmor2DView::OnSelect() {
     HideTransformWindows();
     ClearSelections2D();
-    g_mouse_mode = 2;
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
     m_pickRequest = false;
     m_preview = 0;
-    g_status_prompt = "2维物体选择模式：由鼠标左键拉出的方框选择2维物体";
-    SetCursorId(2301);
+    EnterSelectMode(2);
     RenderNow();
 }
 
 void CVelmor2DView::EnterCreationMode(int mode, const char* prompt) {
     ClearSelections2D();
     g_mouse_mode = mode;
-    m_moveFlag = m_rotateFlag = m_scaleFlag = m_panFlag = m_zoomFlag = 0;
+    ClearModeFlags();
     m_pickRequest = false;
     g_new_outline_count = 0;
     g_new_seam.line1.point_count = g_new_seam.line2.point_count = 0;
@@ -560,12 +488,7 @@ void CVelmor2DView::OnNewWaistLine() {
     EnterCreationMode(60, "单击鼠标左键生成新顶点，右键结束绘制，Ctrl-Z撤销上一次操作");
 }
 
-void CVelmor2DView::OnGridSize() {
-    if (m_gridSizeWindow) m_gridSizeWindow->Destroy();
-    m_gridSizeWindow = new CGridSize2DDialog(this);
-    m_gridSizeWindow->Show();
-    g_status_prompt = "设置2D网格";
-}
+void CVelmor2DView::OnGridSize() { OpenGridSizeWindow(this); }
 
 void CVelmor2DView::OnUndo() {
     int32_t* count = undo_count();
@@ -795,11 +718,6 @@ void CVelmor2DView::OnShowVertices() {
     g_show_vertices_2d = !g_show_vertices_2d;
     g_status_prompt = g_show_vertices_2d ? "显示所有顶点" : "隐藏所有顶点";
     RenderNow();
-}
-
-void CVelmor2DView::OnSnapToGrid() {
-    g_snap_to_grid = !g_snap_to_grid;
-    g_status_prompt = g_snap_to_grid ? "抓点模式打开" : "抓点模式关闭";
 }
 
 void CVelmor2DView::OnShowScene() {

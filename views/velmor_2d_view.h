@@ -4,12 +4,12 @@
 // pattern drawing and picked by the pattern picking of render/. Drawing happens on demand.
 #pragma once
 
-#include <wx/glcanvas.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 
 #include "app/menu_commands.h"
 #include "render/view_2d_bounds.h"
+#include "views/edit_canvas_2d.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@
 class CAreaSet;
 struct TextureImage;
 
-class CVelmor2DView : public wxGLCanvas {
+class CVelmor2DView : public CEditCanvas2D {
 public:
     explicit CVelmor2DView(wxWindow* parent);
     ~CVelmor2DView() override;
@@ -77,7 +77,6 @@ public:
     void OnCopyPanel();
     void OnInsertVertex();
     void OnShowVertices();
-    void OnSnapToGrid();
     void OnShowScene();
     // Edit > Wall Size: no effect in this view.
     void OnWallSize() {}
@@ -102,21 +101,16 @@ public:
     View2DBounds& Bounds() { return m_bounds; }
     const View2DBounds& Bounds() const { return m_bounds; }
     float* Background() { return m_background; }
-    int CursorId() const { return m_cursorId; }
     long FrameCount() const { return m_frameCount; }
 
-    int m_moveFlag = 0, m_rotateFlag = 0, m_scaleFlag = 0;
-    int m_panFlag = 1, m_zoomFlag = 0;
     int m_preview = 0;
 
 private:
-    bool MakeCurrent();
     void InitContext();
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
-    void OnEraseBackground(wxEraseEvent&) {}
     void BindCommands();
     // Selection pass over one grid cell around the pick point, then the mode's hit handling.
     void RunPickPass(int width, int height);
@@ -133,8 +127,6 @@ private:
     void FinishArea(CAreaSet& set);
     // The waist belt dialog for an attachment line picked without one of its points.
     void EditPickedAttachment();
-    void SetTransformFlag(int& flag, const char* prompt, int cursor);
-    void SetCursorId(int id);
     // Hides the document's three 2D transform tool windows.
     void HideTransformWindows();
     // A frame drawn into the back buffer and left there to be read: its size, empty when the
@@ -143,17 +135,13 @@ private:
     // The texture manager's textures copied into this view's own context when they changed.
     void UploadSceneTextures();
 
-    wxWindow* m_gridSizeWindow = nullptr;
     wxWindow* m_jumpAreaWindow = nullptr;  // a child of the view: it goes with it
-    wxGLContext* m_context = nullptr;
     bool m_contextReady = false;
     View2DBounds m_bounds;
-    float m_background[3] = {1.0f, 1.0f, 1.0f};
     float m_dx = 0, m_dy = 0;
     bool m_leftDown = false, m_rightDown = false;
     bool m_pickRequest = false;
     wxPoint m_current, m_previous, m_press, m_release;
-    int m_cursorId = 221;
     long m_frameCount = 0;
     wxImage m_printPicture;
     // What this context holds of the texture manager: its names block and, per entry, the

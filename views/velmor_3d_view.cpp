@@ -214,10 +214,7 @@ void CVelmor3DView::SetFreeRotateMode() {
 
 void CVelmor3DView::OnSpaceMouseMotion(int, int, int, int, int, int) {}
 
-bool CVelmor3DView::MakeCurrent() {
-    if (!s_context || !IsShownOnScreen()) return false;
-    return s_context->SetCurrent(*this);
-}
+bool CVelmor3DView::MakeCurrent() { return make_gl_current(s_context, *this); }
 
 void CVelmor3DView::InitContext() {
     if (m_contextChecked) return;
@@ -251,15 +248,8 @@ void CVelmor3DView::RenderNow() {
 }
 
 bool CVelmor3DView::SaveViewAsBmp(const std::string& path) {
-    if (!g_drawing_enabled || !MakeCurrent()) return false;
-    InitContext();
-    const wxSize size = GetClientSize() * GetContentScaleFactor();
-    glViewport(0, 0, size.x, size.y);
-    apply_scene_lights();
-    DrawScene();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    return save_read_buffer_as_bmp(path, size.x, size.y);
+    const wxSize size = DrawIntoBackBuffer();
+    return size.x > 0 && save_read_buffer_as_bmp(path, size.x, size.y);
 }
 
 void CVelmor3DView::DrawScene() {

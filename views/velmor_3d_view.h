@@ -190,6 +190,9 @@ public:
     void OnRoam();
     void OnFreeRoam();
     void OnUpdateRoam(wxUpdateUIEvent& event);
+    // What both roam commands do before the run: no pick, no mouse or view mode, the roam prompt
+    // and cursor.
+    void EnterRoamMode();
     void RunRealTimeLoop();
     // One pass; the timer is armed again for the next one, and false once the run has ended.
     bool RealTimePass();
@@ -270,6 +273,9 @@ private:
     void Construct();
     // Makes the shared context current on this window; false while it cannot be.
     bool MakeCurrent();
+    // A frame drawn into the back buffer and left there to be read (velmor_3d_view_output.cpp):
+    // its size, empty when the view cannot draw.
+    wxSize DrawIntoBackBuffer();
     // Texture environment and wrap, and the extension checks, on this view's first frame.
     void InitContext();
 

@@ -41,6 +41,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
@@ -107,12 +108,6 @@ std::string chosen_extension(const std::string& path) {
     const std::string name = file_name_of(path);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::string upper_ascii(std::string text) {

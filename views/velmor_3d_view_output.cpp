@@ -127,17 +127,22 @@ void preview_view_picture(wxWindow* owner, const wxImage& picture, ViewPageLayou
     frame->Show();
 }
 
-wxImage CVelmor3DView::CaptureViewImage() {
-    if (!g_drawing_enabled || !MakeCurrent()) return wxImage();
+wxSize CVelmor3DView::DrawIntoBackBuffer() {
+    if (!g_drawing_enabled || !MakeCurrent()) return wxSize();
     InitContext();
     const wxSize size = GetClientSize() * GetContentScaleFactor();
-    if (size.x <= 0 || size.y <= 0) return wxImage();
+    if (size.x <= 0 || size.y <= 0) return wxSize();
     glViewport(0, 0, size.x, size.y);
     apply_scene_lights();
     DrawScene();
     glFinish();
     glReadBuffer(GL_BACK);
-    return read_back_buffer_image(size.x, size.y);
+    return size;
+}
+
+wxImage CVelmor3DView::CaptureViewImage() {
+    const wxSize size = DrawIntoBackBuffer();
+    return size.x > 0 ? read_back_buffer_image(size.x, size.y) : wxImage();
 }
 
 void CVelmor3DView::OnSaveViewAsJpg() {

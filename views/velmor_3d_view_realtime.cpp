@@ -6,7 +6,6 @@
 
 #include <wx/app.h>
 
-#include <cctype>
 
 #include "animation/keyframe_animation_dialog.h"
 #include "animation/narration_keyframes.h"
@@ -18,6 +17,7 @@
 #include "scene/areas.h"
 #include "scene/billboards.h"
 #include "scene/view_settings.h"
+#include "views/walk_keys.h"
 
 namespace {
 
@@ -26,20 +26,6 @@ constexpr int kRoamCursor = 221;
 // m_walkKey before a run's first step, and while the left button steers.
 constexpr int kNoStepYet = -2;
 constexpr int kDragStep = -3;
-
-// The walking keys of a wx key code; letters in either case count as their capitals.
-int walk_key_of(int code) {
-    switch (code) {
-        case WXK_LEFT: return kWalkKeyLeft;
-        case WXK_RIGHT: return kWalkKeyRight;
-        case WXK_UP: return kWalkKeyUp;
-        case WXK_DOWN: return kWalkKeyDown;
-        default: break;
-    }
-    if (code >= 'a' && code <= 'z') return std::toupper(code);
-    if (code >= 'A' && code <= 'Z') return code;
-    return kWalkKeyNone;
-}
 
 }  // namespace
 
@@ -57,27 +43,26 @@ void CVelmor3DView::OnUpdateRoam(wxUpdateUIEvent& event) {
     event.Check(g_realtime_running != 0);
 }
 
-void CVelmor3DView::OnRoam() {
-    g_realtime_running = g_realtime_running ? 0 : 1;
-    if (!g_realtime_running) return;  // the run sees the flag cleared at its next pass
+void CVelmor3DView::EnterRoamMode() {
     g_pick_state = 0;
     g_mouse_mode = 0;
     m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
     m_lookAtMode = m_moveViewMode = m_slideViewMode = m_rotateViewMode = m_zoomViewMode = 0;
     g_status_prompt = kRoamPrompt;
     m_cursorId = kRoamCursor;
+}
+
+void CVelmor3DView::OnRoam() {
+    g_realtime_running = g_realtime_running ? 0 : 1;
+    if (!g_realtime_running) return;  // the run sees the flag cleared at its next pass
+    EnterRoamMode();
     set_run_length();
     RunRealTimeLoop();
 }
 
 void CVelmor3DView::OnFreeRoam() {
     g_realtime_running = 1;
-    g_pick_state = 0;
-    g_mouse_mode = 0;
-    m_moveCentreMode = m_moveSelectedMode = m_rotateSelectedMode = m_scaleSelectedMode = 0;
-    m_lookAtMode = m_moveViewMode = m_slideViewMode = m_rotateViewMode = m_zoomViewMode = 0;
-    g_status_prompt = kRoamPrompt;
-    m_cursorId = kRoamCursor;
+    EnterRoamMode();
     put_camera_at_eye_level(m_camera);
     update_billboards();
     set_run_length();
