@@ -1,6 +1,7 @@
 #include "app/browser_dialog.h"
 
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 
 #include <wx/button.h>
@@ -36,11 +37,6 @@ void keep_on_close(wxDialog* dialog, std::function<void()> instead) {
             dialog->Destroy();
         }
     });
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // The scheme of an address ("" when it has none). A single letter before ':' is a drive letter.

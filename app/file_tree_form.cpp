@@ -2,6 +2,7 @@
 
 #include "app/tree_file_ctrl.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "render/image_file.h"
 #include "render/thumbnail_renderer.h"
 
@@ -36,12 +37,6 @@ const Category kCategories[] = {
     {"物体", {".ojt", ".3ds", ".m2s", ".obj", ".dxf"}},
     {"音效", {".mp3", ".wav"}},
 };
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string last_bytes(const std::string& text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);

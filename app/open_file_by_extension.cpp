@@ -58,12 +58,6 @@ std::string without_last_characters(const std::string& text, int count) {
     return text.substr(0, text.size() - last_characters(text, count).size());
 }
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool one_of(const std::string& ext, std::initializer_list<const char*> list) {
     return std::any_of(list.begin(), list.end(), [&](const char* e) { return ext == e; });
 }

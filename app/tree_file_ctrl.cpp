@@ -2,6 +2,7 @@
 
 #include "app/main_frame.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/object_drawing.h"
 #include "scene/selection.h"
@@ -29,12 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 enum Icon { kIconFolder, kIconFolderOpen, kIconFile, kIconImage, kIconAudio, kIconVideo, kIconComputer };
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool equal_no_case(const std::string& a, const std::string& b) { return lower_ascii(a) == lower_ascii(b); }
 

@@ -39,12 +39,6 @@ constexpr size_t kMinEntryBytes = 4 + 4 * 4 + 3 * 8;
 // Room for ".ojt" and a "_n" suffix within the 255 bytes a file name may take.
 constexpr size_t kMaxFileStemBytes = 240;
 
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string folder_or_current(const std::string& folder) {
     if (!folder.empty()) return folder;
     std::error_code ec;

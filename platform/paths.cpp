@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/text_codec.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -11,15 +13,6 @@ std::string g_current_folder;
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 
 #include <cerrno>
 #include <climits>
@@ -30,8 +31,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
     a = trim(a);

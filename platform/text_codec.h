@@ -22,3 +22,17 @@ size_t copy_to_field(char (&field)[N], std::string_view utf8) {
 size_t utf8_prefix_length(std::string_view utf8, size_t max_bytes);
 // True when byte b can begin a two-byte GBK character (0x81..0xFE).
 inline bool is_gbk_lead_byte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// ASCII case folding: file names and extensions compare without case, as on the original
+// file system; bytes of GBK or UTF-8 characters are left alone.
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline std::string lower_ascii(std::string text) {
+    for (char& c : text) c = ascii_lower(c);
+    return text;
+}
+inline bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}

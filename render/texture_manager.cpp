@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/image_file.h"
 #include "render/render_globals.h"
@@ -20,12 +21,6 @@ CompressedTexImage2DFn g_gl_compressed_tex_image2d_arb = nullptr;
 namespace {
 
 // ASCII only: the bytes of multibyte characters stay as they are.
-std::string lower_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool fits_field(const std::string& name) { return name.size() < static_cast<size_t>(kTextureFileNameSize); }
 
 void store_name(TextureImage* image, const std::string& name) {

@@ -20,13 +20,6 @@ int used_limbs(const Character& character) {
     return std::clamp(character.limb_count, 0, kMaxLimbs);
 }
 
-std::string lower_ascii(const char* name) {
-    std::string s(name);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 struct StandardLink {
     std::string limb;
     std::string parent;
