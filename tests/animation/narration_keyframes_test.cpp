@@ -3,6 +3,7 @@
 #include "animation/sound_keyframes.h"
 #include "fileio/archive.h"
 #include "platform/sound.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,6 @@ private:
     std::vector<bool> m_cancelled;
     size_t m_samples = 0;
 };
-
-bool wait_until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 NarrationKeyframe key_at(double time, const char* text, const char* voice = "") {
     NarrationKeyframe k;

@@ -2,6 +2,7 @@
 // check boxes set and its ruler child showing the first selected wall's mesh, or the first
 // selected object when there is one; a second command reuses the window.
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -31,12 +32,6 @@
 #include <wx/weakref.h>
 
 namespace {
-
-void send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
 
 class AnimationEditGuiTest : public ::testing::Test {
 protected:

@@ -31,6 +31,14 @@ T* find_top_level() {
     return nullptr;
 }
 
+// Every top-level window of type T destroyed, shown or not, so that none is left to cover the
+// views that later tests read back.
+template <class T>
+void destroy_top_levels() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<T*>(w)) w->Destroy();
+}
+
 // The top-level window of type T running modally, or null.
 template <class T>
 T* find_modal() {

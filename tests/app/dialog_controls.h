@@ -62,6 +62,15 @@ inline bool is_checked(wxWindow* dialog, int id) {
     return box && box->GetValue();
 }
 
+// A click on the dialog's button of wx id `id` (wxID_OK, wxID_CANCEL, ...), not a control number.
+inline void click(wxWindow* dialog, int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(dialog->FindWindow(id));
+    dialog->GetEventHandler()->ProcessEvent(e);
+}
+
+inline std::string text(wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }
+
 // A box ticked or a radio button chosen as a click does it: the value changes, then its event.
 inline void toggle(wxCheckBox* box) {
     box->SetValue(!box->GetValue());

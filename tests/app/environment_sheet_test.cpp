@@ -8,6 +8,7 @@
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "dialog_controls.h"
+#include "tree_clicks.h"
 #include "file_command_fixture.h"
 #include "garment/simulation_setup.h"
 #include "platform/profile.h"
@@ -74,18 +75,11 @@ protected:
 
 // Pixels of the perspective view's back buffer that are close to a colour.
 int pixels_near(unsigned char r, unsigned char g, unsigned char b) {
-    CVelmor3DView* view = perspective_view();
-    view->RenderNow();
-    if (!glXGetCurrentDrawable()) return -1;
-    view->DrawScene();
-    const wxSize size = view->GetClientSize() * view->GetContentScaleFactor();
-    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const auto pixels = perspective_view_frame();
+    if (!pixels) return -1;
     int near = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        near += std::abs(pixels[i] - r) <= 2 && std::abs(pixels[i + 1] - g) <= 2 && std::abs(pixels[i + 2] - b) <= 2;
+    for (size_t i = 0; i < pixels->size(); i += 3)
+        near += std::abs((*pixels)[i] - r) <= 2 && std::abs((*pixels)[i + 1] - g) <= 2 && std::abs((*pixels)[i + 2] - b) <= 2;
     return near;
 }
 
@@ -383,20 +377,8 @@ TEST_F(EnvironmentSheet, TreePropertyOpensTheLightOrWindPage) {
     CVelmorTreeView* tree = g_scene_tree_view;
     ASSERT_NE(tree, nullptr);
     tree->RebuildTree();
-    auto find = [&](const std::string& label) {
-        std::vector<wxTreeItemId> open{tree->GetRootItem()};
-        while (!open.empty()) {
-            const wxTreeItemId at = open.back();
-            open.pop_back();
-            if (std::string(tree->GetItemText(at).utf8_str()) == label) return at;
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId c = tree->GetFirstChild(at, cookie); c.IsOk(); c = tree->GetNextChild(at, cookie))
-                open.push_back(c);
-        }
-        return wxTreeItemId();
-    };
     auto property = [&](const std::string& label) {
-        const wxTreeItemId item = find(label);
+        const wxTreeItemId item = find_label(*tree, tree->GetRootItem(), label);
         EXPECT_TRUE(item.IsOk()) << label;
         tree->SelectSceneItem(item);
         tree->SetCurrentItem(item);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
@@ -11,6 +12,7 @@
 #include "app/velmor_doc.h"
 #include "fileio/scene_files.h"
 #include "platform/paths.h"
+#include "render/image_file.h"
 #include "render/render_globals.h"
 #include "support/scene_builders.h"
 #include "support/scripted_ui.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,38 +37,52 @@ inline const bool kDummyAudioDriver = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0
 inline const char* const kUntitled = "未命名场景";
 inline const char* const kTitlePrefix = "Ombra虚拟现实仿真系统(单机版V2021-1104): ";
 
-// A menu command as the frame receives it; true when something carried it out.
-inline bool send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    return g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
-
 inline CVelmor3DView* perspective_view() {
     return dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
 }
 
 inline std::string frame_title() { return std::string(g_main_frame->GetTitle().utf8_str()); }
 
-// Pixels of the perspective view's frame where green stands out: the view draws one frame and
-// then the same frame again into its back buffer, which is read back. (The screen is not read:
-// under xvfb an OpenGL window, even a bare wxGLCanvas, keeps showing its first frame.)
-inline int green_pixels_of_view() {
+// The perspective view's frame as RGB rows, bottom row first, or nothing when the view could not
+// draw: the view draws one frame and then the same frame again into its back buffer, which is read
+// back. (The screen is not read: under xvfb an OpenGL window, even a bare wxGLCanvas, keeps
+// showing its first frame.)
+inline std::optional<std::vector<unsigned char>> perspective_view_frame() {
     CVelmor3DView* view = perspective_view();
     view->RenderNow();
-    if (!glXGetCurrentDrawable()) return -1;  // the view could not draw
+    if (!glXGetCurrentDrawable()) return std::nullopt;
     view->DrawScene();
     const wxSize size = view->GetClientSize() * view->GetContentScaleFactor();
-    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Pixels of the perspective view's frame where green stands out; -1 when the view could not draw.
+inline int green_pixels_of_view() {
+    const auto pixels = perspective_view_frame();
+    if (!pixels) return -1;
     int green = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+    for (size_t i = 0; i < pixels->size(); i += 3) {
+        const int r = (*pixels)[i], g = (*pixels)[i + 1], b = (*pixels)[i + 2];
         green += g > r + 40 && g > b + 40;
     }
     return green;
+}
+
+// The picture Save View As JPG wrote at `path`, read back: a JPEG (not the BMP it was written as
+// first) of the view's size.
+inline void read_saved_view_jpeg(const std::filesystem::path& path, wxSize size, CImageFile& image) {
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const Bytes bytes = read_file(path);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    ASSERT_TRUE(image.loadJpeg(path.string()));
+    EXPECT_EQ(image.width, size.x);
+    EXPECT_EQ(image.height, size.y);
 }
 
 // A large green box in front of the perspective camera and a small grey one.

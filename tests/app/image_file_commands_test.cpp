@@ -58,13 +58,6 @@ std::string identified_size(const fs::path& path) {
     return std::string(text.data(), n);
 }
 
-bool menu_item_enabled(int id) {
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    const wxMenuItem* item = bar->FindItem(wx_id(id));
-    return item && item->IsEnabled();
-}
-
 class ImageFileCommandTest : public FileCommandTest {
 protected:
     void TearDown() override {

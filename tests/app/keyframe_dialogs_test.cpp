@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "dialog_controls.h"
+#include "keyframe_probes.h"
 
 #include "animation/delete_keyframes_dialog.h"
 #include "animation/insert_time_dialog.h"
@@ -58,11 +59,6 @@ protected:
     }
 };
 
-std::vector<double> key_times(const SceneObject* o) {
-    std::vector<double> out;
-    for (const ObjectKeyframe* k = o->keyframes; k; k = k->next) out.push_back(k->time);
-    return out;
-}
 template <class List>
 std::vector<double> track_times(const List& list) {
     std::vector<double> out;
@@ -75,19 +71,11 @@ void near_all(const std::vector<double>& got, const std::vector<double>& want, c
     for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << what << " key " << i;
 }
 
-void click(wxWindow* dialog, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(e);
-}
-
 void spin(wxSpinButton* button, int delta) {
     wxSpinEvent e(delta > 0 ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, button->GetId());
     e.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(e);
 }
-
-std::string text(wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }
 
 // A short silent 16-bit mono WAV file that the sound buffers load without complaint.
 std::string silent_wav() {
@@ -650,8 +638,8 @@ TEST_F(KeyframeDialogs, SoundAndNarrationDialogsRunModallyAndKeepTheirValues) {
     CSoundKeyframeDialog sound(frame);
     int runs = 0;
     retry_from_event_loop([&] {
-        auto* shown = find_top_level<CSoundKeyframeDialog>();
-        if (!shown || !shown->IsModal()) return false;
+        auto* shown = find_modal<CSoundKeyframeDialog>();
+        if (!shown) return false;
         ++runs;
         shown->EndModal(wxID_CANCEL);  // "关闭"
         return true;
@@ -664,8 +652,8 @@ TEST_F(KeyframeDialogs, SoundAndNarrationDialogsRunModallyAndKeepTheirValues) {
     VoicedNarrationDialog narration(frame);
     g_animation_time = 2.0;
     retry_from_event_loop([&] {
-        auto* shown = find_top_level<VoicedNarrationDialog>();
-        if (!shown || !shown->IsModal()) return false;
+        auto* shown = find_modal<VoicedNarrationDialog>();
+        if (!shown) return false;
         click(shown, wxID_OK);  // inserts and stays open
         EXPECT_TRUE(shown->IsShown());
         shown->EndModal(wxID_CANCEL);

@@ -5,6 +5,7 @@
 #include "tree_clicks.h"
 #include "dialog_controls.h"
 #include "file_command_fixture.h"
+#include "keyframe_probes.h"
 
 
 #include "animation/keyframe_animation_dialog.h"
@@ -25,19 +26,6 @@
 
 namespace {
 
-std::vector<double> key_times(const SceneObject* o) {
-    std::vector<double> out;
-    for (const ObjectKeyframe* k = o->keyframes; k; k = k->next) out.push_back(k->time);
-    return out;
-}
-
-std::vector<float> key_marks(CKeyframeAnimationDialog* w) {
-    std::vector<float> out;
-    for (int i = 0; i < w->TimeSlider().keyMarkCount(); ++i) out.push_back(w->TimeSlider().keyMark(i));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 void press_key(CVelmor3DView* view, int code) {
     wxKeyEvent down(wxEVT_KEY_DOWN);
     down.m_keyCode = code;
@@ -47,13 +35,6 @@ void press_key(CVelmor3DView* view, int code) {
     up.m_keyCode = code;
     up.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(up);
-}
-
-void mouse(CVelmor3DView* view, wxEventType type, wxPoint at) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(event);
 }
 
 class KeyframeWindowRefresh : public FileCommandTest {
@@ -139,9 +120,7 @@ TEST_F(KeyframeWindowRefresh, APickInTheViewRedrawsTheMarksOfTheSelection) {
     ASSERT_TRUE(send_command(kCmdSelectObject));
     const wxSize size = view->GetClientSize();
     const wxPoint middle(size.x / 2, size.y / 2);
-    mouse(view, wxEVT_MOTION, middle);
-    mouse(view, wxEVT_LEFT_DOWN, middle);
-    mouse(view, wxEVT_LEFT_UP, middle);
+    view_click(view, middle);
     ASSERT_NE(g_object_selection, nullptr);
     ASSERT_EQ(g_object_selection->object_count, 1);
     ASSERT_EQ(g_object_selection->objects[0], 1);
@@ -150,8 +129,8 @@ TEST_F(KeyframeWindowRefresh, APickInTheViewRedrawsTheMarksOfTheSelection) {
     // With another filter chosen the pick leaves the marks alone.
     choose(w->Radio(CKeyframeAnimationDialog::IDC_MARKS_CAMERA));
     clear_object_selection();
-    mouse(view, wxEVT_LEFT_DOWN, middle);
-    mouse(view, wxEVT_LEFT_UP, middle);
+    view_mouse(view, wxEVT_LEFT_DOWN, middle);
+    view_mouse(view, wxEVT_LEFT_UP, middle);
     EXPECT_TRUE(key_marks(w).empty());
 }
 
@@ -166,16 +145,8 @@ TEST_F(KeyframeWindowRefresh, ASelectionInTheSceneTreeRedrawsTheMarksOfTheSelect
     EXPECT_TRUE(key_marks(w).empty());
 
     // The tree lists objects through their groups.
-    CObjectGroup group;
-    group.setName("boxes");
-    for (int i = 0; i < 2; ++i) group.addMember(g_scene_objects[i].name);
-    g_object_groups.addGroup(group);
-    CVelmorTreeView* tree = g_scene_tree_view;
+    CVelmorTreeView* tree = show_tree_with_group("boxes", {g_scene_objects[0].name, g_scene_objects[1].name});
     ASSERT_NE(tree, nullptr);
-    g_main_frame->SetActiveObject(kLayoutSceneTree);
-    tree->RebuildTree();
-    tree->ExpandAll();
-    pump_events(2);
     const wxTreeItemId second = find_label(*tree, tree->GetRootItem(), g_scene_objects[1].name);
     ASSERT_TRUE(second.IsOk());
     click(*tree, second);

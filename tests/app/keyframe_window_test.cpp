@@ -3,6 +3,7 @@
 // and placing narration keys.
 #include "file_command_fixture.h"
 #include "dialog_controls.h"
+#include "keyframe_probes.h"
 
 #include "animation/delete_keyframes_dialog.h"
 #include "animation/insert_time_dialog.h"
@@ -41,19 +42,6 @@ CKeyframeAnimationDialog* keyframe_window() {
     return dynamic_cast<CKeyframeAnimationDialog*>(g_main_frame->GetDocument()->m_keyframeWindow);
 }
 
-bool menu_item_enabled(int id) {
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    const wxMenuItem* item = bar->FindItem(wx_id(id));
-    return item && item->IsEnabled();
-}
-
-void click(wxWindow* dialog, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(dialog->FindWindow(id));
-    dialog->GetEventHandler()->ProcessEvent(e);
-}
-
 void spin(wxWindow* dialog, int id, int delta) {
     auto* button = dynamic_cast<wxSpinButton*>(dialog->FindWindow(wx_control_id(id)));
     ASSERT_NE(button, nullptr) << id;
@@ -68,21 +56,6 @@ void type(wxTextCtrl* edit, const std::string& text) {
     wxCommandEvent e(wxEVT_TEXT_ENTER, edit->GetId());
     e.SetEventObject(edit);
     edit->GetEventHandler()->ProcessEvent(e);
-}
-
-std::string text(wxTextCtrl* edit) { return std::string(edit->GetValue().utf8_str()); }
-
-std::vector<double> key_times(const SceneObject* o) {
-    std::vector<double> out;
-    for (const ObjectKeyframe* k = o->keyframes; k; k = k->next) out.push_back(k->time);
-    return out;
-}
-
-std::vector<float> key_marks(CKeyframeAnimationDialog* w) {
-    std::vector<float> out;
-    for (int i = 0; i < w->TimeSlider().keyMarkCount(); ++i) out.push_back(w->TimeSlider().keyMark(i));
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 class KeyframeWindow : public FileCommandTest {
@@ -688,9 +661,7 @@ TEST_F(KeyframeWindow, PhotoRunRendersEachFrameNamedByItsTime) {
     type(w->EndEdit(), "0.08");
     bool answered = false;
     retry_from_event_loop([&] {
-        CImageSizeDialog* d = nullptr;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* size = dynamic_cast<CImageSizeDialog*>(top); size && size->IsModal()) d = size;
+        CImageSizeDialog* d = find_modal<CImageSizeDialog>();
         if (!d) return false;
         d->CustomBox()->SetValue(true);
         d->OnCustom();
@@ -718,8 +689,7 @@ TEST_F(KeyframeWindow, PhotoRunRendersEachFrameNamedByItsTime) {
         EXPECT_EQ(picture.height, 30);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "shot3.bmp"));
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* progress = dynamic_cast<CPhotoProgressDialog*>(top)) progress->Destroy();
+    destroy_top_levels<CPhotoProgressDialog>();
     pump_events(4);
     free_photo_render_data();
 }
@@ -751,8 +721,8 @@ TEST_F(KeyframeWindow, ANarrationKeyAddedFromTheWindowIsOnTheTrack) {
     ASSERT_NE(w, nullptr);
     bool answered = false;
     retry_from_event_loop([&] {
-        auto* d = find_top_level<CNarrationKeyframeDialog>();
-        if (!d || !d->IsModal()) return false;
+        auto* d = find_modal<CNarrationKeyframeDialog>();
+        if (!d) return false;
         d->TextEdit()->ChangeValue(wxString::FromUTF8("欢迎来到现场"));
         d->StartEdit()->ChangeValue("3.5");
         click(d, wxID_OK);      // 插入帧: the dialog stays open

@@ -84,8 +84,8 @@ protected:
     void answer_texture_dialog(const std::string& file, int across = 1, int down = 1, bool ok = true,
                                std::function<void()> meanwhile = {}) {
         retry_from_event_loop([=, this] {
-            auto* dialog = find_top_level<CTextureDialog>();
-            if (!dialog || !dialog->IsModal()) return false;
+            auto* dialog = find_modal<CTextureDialog>();
+            if (!dialog) return false;
             if (meanwhile) meanwhile();
             auto* name = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(wx_id(CTextureDialog::IDC_FILE_NAME)));
             prefilled.push_back(name ? std::string(name->GetValue().utf8_str()) : "<none>");

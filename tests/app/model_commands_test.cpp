@@ -143,8 +143,8 @@ TEST_F(ModelCommands, EveryMeshTypeOpensFromTheMenuAndShowsInTheView) {
         if (c.filter == 5) {
             // The triangle's second set of texture coordinates brings the question.
             retry_from_event_loop([] {
-                auto* dialog = find_top_level<CMaxImportDialog>();
-                if (!dialog || !dialog->IsModal()) return false;
+                auto* dialog = find_modal<CMaxImportDialog>();
+                if (!dialog) return false;
                 dialog->EndModal(wxID_OK);
                 return true;
             });
@@ -171,8 +171,8 @@ TEST_F(ModelCommands, TheTextureSetQuestionIsTheImportDialog) {
     write_m2s_triangle(dir / "tile.m2s");
     int runs = 0;
     retry_from_event_loop([&] {
-        auto* dialog = find_top_level<CMaxImportDialog>();
-        if (!dialog || !dialog->IsModal()) return false;
+        auto* dialog = find_modal<CMaxImportDialog>();
+        if (!dialog) return false;
         ++runs;
         EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("MAX导入"));
         EXPECT_TRUE(dialog->Radio(CMaxImportDialog::IDC_KEEP_FIRST)->GetValue());

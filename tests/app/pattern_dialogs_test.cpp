@@ -2,6 +2,7 @@
 // of the current character, the waist belt question of a new attachment line and the body
 // measurement window: their fields, spins, boxes and Apply as a user drives them.
 #include "app_fixture.h"
+#include "frame_events.h"
 #include "dialog_controls.h"
 
 #include "app/main_frame.h"
@@ -23,6 +24,7 @@
 #include "scene/character.h"
 #include "scene/grid_snap.h"
 #include "scene/view_settings.h"
+#include "support/garment_frames.h"
 #include "support/scripted_ui.h"
 #include "views/velmor_3d_view.h"
 
@@ -36,12 +38,6 @@
 #include <string>
 
 namespace {
-
-void send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
 
 void type_text(wxWindow* dialog, int id, const char* text) {
     auto* edit = dialog_control<wxTextCtrl>(dialog, id);
@@ -83,9 +79,7 @@ protected:
     static ClothPanel& panel(int n) { return garment().panels[n - 1]; }
     static void add_rectangle(double x0, double y0, double x1, double y1) {
         ClothPanel& p = garment().panels[garment().panel_count++];
-        const Point2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-        p.outline_count = 4;
+        set_layout_rectangle(p, x0, y0, x1, y1);
         p.grid_size = 4.0;
         p.rebuild = 0;
     }

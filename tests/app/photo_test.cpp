@@ -2,7 +2,7 @@
 // rendered on its thread, the progress window finishing it into the chosen file and showing it;
 // an empty scene refused; a cancelled photo followed at once by a new one; and the progress
 // window's polling.
-#include "file_command_fixture.h"
+#include "photo_fixture.h"
 
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -24,25 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PhotoCommandTest : public FileCommandTest {
+class PhotoCommandTest : public PhotoFixture {
 protected:
-    void SetUp() override {
-        FileCommandTest::SetUp();
-        ASSERT_TRUE(bind_raytracer());
-        lights_ = g_light_table;
-        g_light_count = 0;
-    }
     void TearDown() override {
         // The shown photo would cover the view that later tests read back.
         if (CPhotoProgressDialog* progress = photo_progress_of(*perspective_view())) progress->Destroy();
         pump_events(4);
-        g_light_table = lights_;  // the views light the later tests' scenes with them
-        *g_photo_cancel = 0;
-        free_photo_render_data();
-        FileCommandTest::TearDown();
+        PhotoFixture::TearDown();
     }
-
-    LightTable lights_{};
 
     void add_lamp() {
         SceneLight& l = g_lights[g_light_count++];

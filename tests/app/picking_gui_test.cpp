@@ -2,6 +2,7 @@
 // on a box in the perspective view selects it, Move Selected from the menu and a drag move it by
 // the drag's amount along the view's axes, and each step draws the view again.
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -14,23 +15,6 @@
 #include "scene/view_settings.h"
 #include "support/scene_builders.h"
 #include "views/velmor_3d_view.h"
-
-namespace {
-
-void send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void mouse(CVelmor3DView* view, wxEventType type, wxPoint at) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(event);
-}
-
-}  // namespace
 
 TEST(PickingInTheWindow, ClickSelectsTheBoxAndADragMovesIt) {
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
@@ -47,9 +31,7 @@ TEST(PickingInTheWindow, ClickSelectsTheBoxAndADragMovesIt) {
     const wxSize size = view->GetClientSize();
     const wxPoint middle(size.x / 2, size.y / 2);
     long frames = view->FrameCount();
-    mouse(view, wxEVT_MOTION, middle);
-    mouse(view, wxEVT_LEFT_DOWN, middle);
-    mouse(view, wxEVT_LEFT_UP, middle);
+    view_click(view, middle);
     EXPECT_GT(view->FrameCount(), frames);
     ASSERT_NE(g_object_selection, nullptr);
     ASSERT_EQ(g_object_selection->object_count, 1);
@@ -64,9 +46,9 @@ TEST(PickingInTheWindow, ClickSelectsTheBoxAndADragMovesIt) {
     g_transform_speed = 0.5;
     const Point5 before = box->centre;
     frames = view->FrameCount();
-    mouse(view, wxEVT_LEFT_DOWN, middle);
-    for (int i = 1; i <= 8; ++i) mouse(view, wxEVT_MOTION, wxPoint(middle.x + 5 * i, middle.y));
-    mouse(view, wxEVT_LEFT_UP, wxPoint(middle.x + 40, middle.y));
+    view_mouse(view, wxEVT_LEFT_DOWN, middle);
+    for (int i = 1; i <= 8; ++i) view_mouse(view, wxEVT_MOTION, wxPoint(middle.x + 5 * i, middle.y));
+    view_mouse(view, wxEVT_LEFT_UP, wxPoint(middle.x + 40, middle.y));
     EXPECT_GE(view->FrameCount() - frames, 9);  // a frame per move and one after the release
 
     double expected[3];

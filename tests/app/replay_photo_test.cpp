@@ -2,7 +2,7 @@
 // frames, the 照相 box ticked and the picture size answered, one photo per frame rendered after
 // the other, each showing its own frame; the box refused without loaded frames or a size;
 // unticked during a run; and the tracer let go of a photo that no window polls any more.
-#include "file_command_fixture.h"
+#include "photo_fixture.h"
 
 #include "app/velmor_doc.h"
 #include "dialog_controls.h"
@@ -43,19 +43,12 @@ double red_column(const fs::path& path, int& width, int& height) {
     return red > 20 ? columns / red : -1;
 }
 
-void destroy_progress_windows() {
-    for (wxWindow* top : wxTopLevelWindows)
-        if (auto* progress = dynamic_cast<CPhotoProgressDialog*>(top)) progress->Destroy();
-}
-
-class ReplayPhotoTest : public FileCommandTest {
+class ReplayPhotoTest : public PhotoFixture {
 protected:
     void SetUp() override {
-        FileCommandTest::SetUp();
-        ASSERT_TRUE(bind_raytracer());
-        lights_ = g_light_table;
+        PhotoFixture::SetUp();
+        if (HasFatalFailure()) return;
         // One lamp on each side of the panel, so that it is lit from wherever the camera looks.
-        g_light_count = 0;
         for (double z : {-3000.0, 3000.0}) {
             SceneLight& l = g_lights[g_light_count++];
             l = SceneLight{};
@@ -75,12 +68,9 @@ protected:
             doc->m_replayWindow->Destroy();
             doc->m_replayWindow = nullptr;
         }
-        destroy_progress_windows();
+        destroy_top_levels<CPhotoProgressDialog>();
         pump_events(4);
-        g_light_table = lights_;
-        *g_photo_cancel = 0;
-        free_photo_render_data();
-        FileCommandTest::TearDown();
+        PhotoFixture::TearDown();
     }
 
     // The replay window with the series 0..2 loaded and paused.
@@ -102,9 +92,7 @@ protected:
     void tick_photos(Dialog* d, const fs::path& picture, int width = 320, int height = 240) {
         bool answered = false;
         retry_from_event_loop([&] {
-            CImageSizeDialog* size = nullptr;
-            for (wxWindow* top : wxTopLevelWindows)
-                if (auto* s = dynamic_cast<CImageSizeDialog*>(top); s && s->IsModal()) size = s;
+            CImageSizeDialog* size = find_modal<CImageSizeDialog>();
             if (!size) return false;
             answered = true;
             if (picture.empty()) {
@@ -128,7 +116,6 @@ protected:
     }
 
     std::string prefix;
-    LightTable lights_{};
 };
 
 }  // namespace

@@ -38,16 +38,10 @@ void configure_test_backend(const std::string& mode, int dpi = 50) {
     setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
 }
 
-CScanSourceDialog* modal_source_dialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CScanSourceDialog*>(w); d && d->IsModal()) return d;
-    return nullptr;
-}
-
 // The source window, when it comes, answers with the line (or Cancel for -1).
 void answer_source_dialog(int line, std::vector<std::string>* offered) {
     retry_from_event_loop([line, offered] {
-        CScanSourceDialog* dialog = modal_source_dialog();
+        CScanSourceDialog* dialog = find_modal<CScanSourceDialog>();
         if (!dialog) return false;
         for (unsigned i = 0; i < dialog->SourceList()->GetCount(); ++i)
             offered->push_back(std::string(dialog->SourceList()->GetString(i).utf8_str()));

@@ -67,13 +67,6 @@ void type_text(wxWindow* control, const std::string& text) {
 }
 
 // Whether the menu item of a command is enabled after an update-UI pass.
-bool menu_item_enabled(int id) {
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    const wxMenuItem* item = bar->FindItem(wx_id(id));
-    return item && item->IsEnabled();
-}
-
 int g_view_paints = 0;
 void count_view_paint(wxPaintEvent& event) {
     ++g_view_paints;
@@ -443,8 +436,8 @@ TEST_F(SimulationWindowTest, InitialPanelShapeCommandRebuildsThePickedPanelAsAns
     append_selected_panel({1, 1, 1});
     EXPECT_TRUE(menu_item_enabled(kCmdInitialPanelShape));
     retry_from_event_loop([] {
-        auto* dialog = find_top_level<CInitialShapeDialog>();
-        if (!dialog || !dialog->IsModal()) return false;
+        auto* dialog = find_modal<CInitialShapeDialog>();
+        if (!dialog) return false;
         click(dialog->Control(CInitialShapeDialog::IDC_CONE));
         type_text(dialog->Control(CInitialShapeDialog::IDC_ROUND_ANGLE), "360");
         click(dialog->FindWindow(wxID_OK));

@@ -78,8 +78,8 @@ TEST(InfoDialog, TheServicesReachTheSharedWindow) {
 TEST(NewNameDialog, CancelEndsTheQuestion) {
     int runs = 0;
     retry_from_event_loop([&] {
-        auto* dialog = find_top_level<CNewNameDialog>();
-        if (!dialog || !dialog->IsModal()) return false;
+        auto* dialog = find_modal<CNewNameDialog>();
+        if (!dialog) return false;
         ++runs;
         EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("设置新的布料名"));
         EXPECT_EQ(dialog->NameEdit()->GetValue(), wxString::FromUTF8("布料2"));
@@ -98,8 +98,8 @@ TEST(NewNameDialog, OkGivesTheTypedNameAfterOneRun) {
     for (const Case& c : cases) {
         int runs = 0;
         retry_from_event_loop([&] {
-            auto* dialog = find_top_level<CNewNameDialog>();
-            if (!dialog || !dialog->IsModal()) return false;
+            auto* dialog = find_modal<CNewNameDialog>();
+            if (!dialog) return false;
             ++runs;
             if (c.typed) dialog->NameEdit()->SetValue(wxString::FromUTF8(c.typed));
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

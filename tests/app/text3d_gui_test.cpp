@@ -30,8 +30,8 @@ protected:
     void create_texts(const char* text) {
         bool answered = false;
         retry_from_event_loop([&] {
-            auto* dialog = find_top_level<CText3DDialog>();
-            if (!dialog || !dialog->IsModal()) return false;
+            auto* dialog = find_modal<CText3DDialog>();
+            if (!dialog) return false;
             if (text) {
                 dialog->TextEdit()->SetValue(wxString::FromUTF8(text));
                 wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

@@ -3,6 +3,8 @@
 // turn and scale the selection; refused fields change nothing; the boxes and radios write the
 // axis switches the mouse reads. And the two space-ball windows over their switch sets.
 #include "app_fixture.h"
+#include "frame_events.h"
+#include "tree_clicks.h"
 
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
@@ -34,12 +36,6 @@
 
 namespace {
 
-void send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
-
 // A control used as the user does: its state set, then its event sent.
 void click(wxWindow* control, wxEventType type) {
     wxCommandEvent event(type, control->GetId());
@@ -62,28 +58,6 @@ void press_apply(wxWindow* dialog) {
 void type(wxTextCtrl* edit, const char* text) { edit->ChangeValue(wxString::FromUTF8(text)); }
 
 std::string text_of(const wxWindow* w) { return std::string(w->GetLabel().utf8_str()); }
-
-// A click on the item of the scene tree labelled `label`, as the pointer makes it.
-void click_tree_item(CVelmorTreeView& tree, const char* label, TreeKeys keys) {
-    std::vector<wxTreeItemId> open{tree.GetRootItem()};
-    wxTreeItemId item;
-    while (!open.empty() && !item.IsOk()) {
-        const wxTreeItemId at = open.back();
-        open.pop_back();
-        if (tree.GetItemText(at) == wxString::FromUTF8(label)) item = at;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId c = tree.GetFirstChild(at, cookie); c.IsOk(); c = tree.GetNextChild(at, cookie))
-            open.push_back(c);
-    }
-    ASSERT_TRUE(item.IsOk()) << label;
-    tree.EnsureVisible(item);
-    tree.Update();
-    wxRect rect;
-    ASSERT_TRUE(tree.GetBoundingRect(item, rect, true));
-    const wxPoint p(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
-    tree.OnButtonDown(p, true, keys);
-    tree.OnButtonUp(p, true, keys);
-}
 
 void expect_point(const Point5& p, double x, double y, double z, double tolerance = 1e-9) {
     EXPECT_NEAR(p.x, x, tolerance);
@@ -229,18 +203,10 @@ TEST_F(TransformWindows, CommandsOpenTheirWindowForTheActiveViewAndCloseTheOther
 
 TEST_F(TransformWindows, MoveWindowMovesTheSelectionByTypedOffsetsAlongTheSwitchedAxes) {
     // Two objects picked in the scene tree: a click, then a Ctrl-click.
-    CObjectGroup group;
-    group.setName("boxes");
-    for (const char* name : {"a", "b", "c"}) group.addMember(name);
-    g_object_groups.addGroup(group);
-    CVelmorTreeView* tree = g_scene_tree_view;
+    CVelmorTreeView* tree = show_tree_with_group("boxes", {"a", "b", "c"});
     ASSERT_NE(tree, nullptr);
-    g_main_frame->SetActiveObject(kLayoutSceneTree);
-    tree->RebuildTree();
-    tree->ExpandAll();
-    pump_events(2);
-    click_tree_item(*tree, "a", {});
-    click_tree_item(*tree, "b", {false, true});
+    click_label(*tree, "a", {});
+    click_label(*tree, "b", {false, true});
     ASSERT_NE(g_object_selection, nullptr);
     ASSERT_EQ(g_object_selection->object_count, 2);
     EXPECT_EQ(g_object_selection->objects[0], 1);

@@ -1,12 +1,18 @@
 // Finding a scene tree's items by label and clicking them as the mouse does.
 #pragma once
 
+#include "app_fixture.h"
+
 #include <gtest/gtest.h>
 #include <wx/treectrl.h>
 
 #include <string>
+#include <vector>
 
+#include "app/main_frame.h"
 #include "app/multi_tree.h"
+#include "app/velmor_tree_view.h"
+#include "scene/object_group.h"
 
 inline std::string text_of(const wxTreeCtrl& tree, const wxTreeItemId& item) {
     return std::string(tree.GetItemText(item).utf8_str());
@@ -32,4 +38,27 @@ inline void click(CMultiTree& tree, const wxTreeItemId& item, TreeKeys keys = {}
     const wxPoint p = label_point(tree, item);
     tree.OnButtonDown(p, true, keys);
     tree.OnButtonUp(p, true, keys);
+}
+
+// A click on the item labelled `label`, which must be there.
+inline void click_label(CMultiTree& tree, const std::string& label, TreeKeys keys = {}) {
+    const wxTreeItemId item = find_label(tree, tree.GetRootItem(), label);
+    ASSERT_TRUE(item.IsOk()) << label;
+    click(tree, item, keys);
+}
+
+// The objects `members` gathered in a new group `name`, and the scene tree shown with every item
+// open, as a user sees it before picking in it. Null when there is no scene tree.
+inline CVelmorTreeView* show_tree_with_group(const char* name, const std::vector<std::string>& members) {
+    CObjectGroup group;
+    group.setName(name);
+    for (const std::string& m : members) group.addMember(m);
+    g_object_groups.addGroup(group);
+    CVelmorTreeView* tree = g_scene_tree_view;
+    if (!tree) return nullptr;
+    g_main_frame->SetActiveObject(kLayoutSceneTree);
+    tree->RebuildTree();
+    tree->ExpandAll();
+    pump_events(2);
+    return tree;
 }

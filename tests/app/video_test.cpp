@@ -25,8 +25,7 @@ protected:
     void TearDown() override {
         if (g_video_window) g_video_window->Destroy();
         g_video_window = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (dynamic_cast<wxPreviewFrame*>(w)) w->Destroy();
+        destroy_top_levels<wxPreviewFrame>();
         pump_events(4);
         FileCommandTest::TearDown();
     }
@@ -111,16 +110,8 @@ TEST_F(VideoCommands, SaveViewAsJpegFromTheMenuWritesWhatTheViewShows) {
         ASSERT_EQ(ui.fileRequests.size(), 1u);
         EXPECT_EQ(ui.fileRequests[0].filter, "jpg file (*.jpg)|*.jpg||");
         EXPECT_EQ(file_name_of(ui.fileRequests[0].folder), "图片");
-        const fs::path written = dir / c.written;
-        ASSERT_TRUE(fs::exists(written)) << c.chosen;
-        const Bytes bytes = read_file(written);
-        ASSERT_GE(bytes.size(), 2u);
-        EXPECT_EQ(bytes[0], 0xFF);  // a JPEG, not the BMP it was written as first
-        EXPECT_EQ(bytes[1], 0xD8);
         CImageFile image;
-        ASSERT_TRUE(image.loadJpeg(written.string()));
-        EXPECT_EQ(image.width, size.x);
-        EXPECT_EQ(image.height, size.y);
+        ASSERT_NO_FATAL_FAILURE(read_saved_view_jpeg(dir / c.written, size, image)) << c.chosen;
         int greenInFile = 0;
         for (size_t i = 0; i < size_t(image.width) * image.height * 3; i += 3)
             greenInFile += image.pixels[i + 1] > image.pixels[i] + 40 && image.pixels[i + 1] > image.pixels[i + 2] + 40;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include <gtest/gtest.h>
 #include <GL/gl.h>
@@ -20,33 +21,6 @@
 #include "scene/geometry.h"
 #include "scene/grid_snap.h"
 #include "views/velmor_2d_view.h"
-
-inline void send_frame_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
-
-inline bool frame_menu_enabled(int id) {
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    const wxMenuItem* item = bar->FindItem(wx_id(id));
-    return item && item->IsEnabled();
-}
-
-inline void view_mouse(wxWindow* view, wxEventType type, wxPoint at) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(event);
-}
-
-// The pointer moves there first, as a hand does: the drawn line's last point follows it.
-inline void view_click(wxWindow* view, wxPoint at) {
-    view_mouse(view, wxEVT_MOTION, at);
-    view_mouse(view, wxEVT_LEFT_DOWN, at);
-    view_mouse(view, wxEVT_LEFT_UP, at);
-}
 
 inline void view_right_click(wxWindow* view, wxPoint at) {
     view_mouse(view, wxEVT_MOTION, at);

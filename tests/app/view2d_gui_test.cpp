@@ -56,10 +56,10 @@ protected:
 
 TEST_F(View2DGuiTest, FourClicksAndARightClickMakeAPanel) {
     EXPECT_EQ(g_main_frame->GetMenuBar(), g_main_frame->Menu2D());
-    EXPECT_TRUE(frame_menu_enabled(kCmdNewPanel));
-    EXPECT_TRUE(frame_menu_enabled(kCmdSelect2D));
+    EXPECT_TRUE(menu_item_enabled(kCmdNewPanel));
+    EXPECT_TRUE(menu_item_enabled(kCmdSelect2D));
 
-    send_frame_command(kCmdNewPanel);
+    send_command(kCmdNewPanel);
     EXPECT_EQ(g_mouse_mode, 40);
     const Point2 corners[4] = {grid_point(0.3, 0.3), grid_point(0.7, 0.3), grid_point(0.7, 0.7), grid_point(0.3, 0.7)};
     for (const Point2& c : corners) view_click(view, pixel_of(c.x, c.y));
@@ -90,7 +90,7 @@ TEST_F(View2DGuiTest, FourClicksAndARightClickMakeAPanel) {
 
     // Edit > Select and a click inside the panel pick it; a click on its first corner picks
     // that vertex too.
-    send_frame_command(kCmdSelect2D);
+    send_command(kCmdSelect2D);
     EXPECT_EQ(g_mouse_mode, 2);
     view_click(view, pixel_of(centre.x, centre.y));
     EXPECT_EQ(g_pattern_pick[0], 1);
@@ -126,15 +126,15 @@ TEST_F(View2DGuiTest, FourClicksAndARightClickMakeAPanel) {
 
 TEST_F(View2DGuiTest, UndoAndTooFewPoints) {
     ScopedScriptedUi scripted;
-    send_frame_command(kCmdNewPanel);
-    send_frame_command(kCmdUndo2D);  // nothing to take back
+    send_command(kCmdNewPanel);
+    send_command(kCmdUndo2D);  // nothing to take back
     EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{"对不起,不能撤销前一次操作 !"});
 
     const Point2 a = grid_point(0.4, 0.4), b = grid_point(0.6, 0.4), c = grid_point(0.6, 0.6);
     view_click(view, pixel_of(a.x, a.y));
     view_click(view, pixel_of(b.x, b.y));
     view_click(view, pixel_of(c.x, c.y));
-    send_frame_command(kCmdUndo2D);  // c goes; b's copy follows the pointer
+    send_command(kCmdUndo2D);  // c goes; b's copy follows the pointer
     EXPECT_EQ(g_new_outline_count, 3);
     view_right_click(view, pixel_of(c.x, c.y));
     // a and b: too few for a panel.
@@ -166,12 +166,12 @@ TEST_F(View2DGuiTest, ADragOrSelectHidesThe2DTransformWindows) {
              view_mouse(view, wxEVT_MOTION, at + wxPoint(4, 0));
              view_mouse(view, wxEVT_LEFT_UP, at + wxPoint(4, 0));
          }},
-        {"Edit > Select", [] { send_frame_command(kCmdSelect2D); }},
+        {"Edit > Select", [] { send_command(kCmdSelect2D); }},
     };
     for (const Case& c : cases) {
         g_walls.clearSelection();
         g_walls.toggleWallSelection(0);
-        send_frame_command(kCmdMoveSelected);
+        send_command(kCmdMoveSelected);
         pump_events(2);
         ASSERT_NE(shown_move_window(), nullptr) << c.name;
         c.act();
@@ -179,10 +179,10 @@ TEST_F(View2DGuiTest, ADragOrSelectHidesThe2DTransformWindows) {
     }
     // A move without a button leaves it.
     g_walls.toggleWallSelection(0);
-    send_frame_command(kCmdMoveSelected);
+    send_command(kCmdMoveSelected);
     view_mouse(view, wxEVT_MOTION, pixel_of(400, 400));
     EXPECT_NE(shown_move_window(), nullptr);
-    send_frame_command(kCmdSelect2D);
+    send_command(kCmdSelect2D);
     g_walls.clearSelection();
     g_walls.clear();
 }

@@ -47,17 +47,9 @@ int perspective_pixels(const PixelTest& test) {
             pump_events(4);
         }
     } back;
-    CVelmor3DView* view = perspective_view();
-    if (!view->IsShownOnScreen()) return -1;
-    view->RenderNow();
-    if (!glXGetCurrentDrawable()) return -1;
-    view->DrawScene();
-    const wxSize size = view->GetClientSize() * view->GetContentScaleFactor();
-    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return count_pixels(pixels, test);
+    if (!perspective_view()->IsShownOnScreen()) return -1;
+    const auto pixels = perspective_view_frame();
+    return pixels ? count_pixels(*pixels, test) : -1;
 }
 
 // A 2 x 2 24-bit BMP of one colour.
@@ -125,10 +117,10 @@ TEST_F(View2DOutputTest, TheSceneLiesUnderThePatternAsItsPlan) {
     EXPECT_GT(count_pixels(pixels, greenish), size.x * size.y / 20);
 
     // Display > Scene takes the plan away and brings it back.
-    send_frame_command(kCmdShowScene2D);
+    send_command(kCmdShowScene2D);
     EXPECT_EQ(g_show_scene_in_2d, 0);
     EXPECT_EQ(count_pixels(frame_pixels(), greenish), 0);
-    send_frame_command(kCmdShowScene2D);
+    send_command(kCmdShowScene2D);
     EXPECT_GT(count_pixels(frame_pixels(), greenish), size.x * size.y / 20);
 }
 
@@ -166,28 +158,20 @@ TEST_F(View2DOutputTest, TexturesShowInThe2DViewAndStillReachThe3DViews) {
 
 TEST_F(View2DOutputTest, SaveViewAndPrintPreviewTakeThe2DViewsPicture) {
     ASSERT_NE(add_floor_box({0.2, 0.85, 0.25, 0, 0}), nullptr);
-    for (int id : {kCmdSaveViewAsJpg, kCmdFilePrint, kCmdFilePrintPreview}) EXPECT_TRUE(frame_menu_enabled(id)) << id;
+    for (int id : {kCmdSaveViewAsJpg, kCmdFilePrint, kCmdFilePrintPreview}) EXPECT_TRUE(menu_item_enabled(id)) << id;
     const int green = count_pixels(frame_pixels(), greenish);
     ASSERT_GT(green, 1000);
 
     ui.files.push_back((dir / "Plan").string());
-    send_frame_command(kCmdSaveViewAsJpg);
+    send_command(kCmdSaveViewAsJpg);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].filter, "jpg file (*.jpg)|*.jpg||");
     EXPECT_EQ(file_name_of(ui.fileRequests[0].folder), "图片");
-    const fs::path written = dir / "Plan.jpg";  // the name as typed, ".jpg" added
-    ASSERT_TRUE(fs::exists(written));
-    const Bytes bytes = read_file(written);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0xFF);  // a JPEG, not the BMP it was written as first
-    EXPECT_EQ(bytes[1], 0xD8);
     CImageFile image;
-    ASSERT_TRUE(image.loadJpeg(written.string()));
-    EXPECT_EQ(image.width, size.x);
-    EXPECT_EQ(image.height, size.y);
+    ASSERT_NO_FATAL_FAILURE(read_saved_view_jpeg(dir / "Plan.jpg", size, image));  // as typed, ".jpg" added
     EXPECT_NEAR(count_pixels(image.pixels, size_t(image.width) * image.height, greenish), green, green / 50 + 1);
 
-    send_frame_command(kCmdFilePrintPreview);
+    send_command(kCmdFilePrintPreview);
     pump_events(4);
     wxPreviewFrame* frame = find_top_level<wxPreviewFrame>();
     ASSERT_NE(frame, nullptr);

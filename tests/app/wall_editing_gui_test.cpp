@@ -4,6 +4,7 @@
 // from when the view gains the focus; Object Triangle picks faces of a box and Edit > Paste
 // copies them into a new object; a view's reset gives the cloth library its environment defaults.
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -24,32 +25,6 @@
 #include "views/velmor_3d_view.h"
 
 namespace {
-
-void send_command(int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(g_main_frame);
-    g_main_frame->GetEventHandler()->ProcessEvent(event);
-}
-
-void mouse(CVelmor3DView* view, wxEventType type, wxPoint at) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(event);
-}
-
-void click(CVelmor3DView* view, wxPoint at) {
-    mouse(view, wxEVT_MOTION, at);
-    mouse(view, wxEVT_LEFT_DOWN, at);
-    mouse(view, wxEVT_LEFT_UP, at);
-}
-
-bool menu_enabled(int id) {
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) bar->GetMenu(m)->UpdateUI(g_main_frame->GetEventHandler());
-    const wxMenuItem* item = bar->FindItem(wx_id(id));
-    return item && item->IsEnabled();
-}
 
 CVelmor3DView* perspective_view() {
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
@@ -77,7 +52,7 @@ TEST(WallEditingInTheWindow, ClickSelectsTheWallADragMovesItsMeshAndTheSnappedOu
     EXPECT_EQ(g_mouse_mode, 10);
     const wxSize size = view->GetClientSize();
     const wxPoint middle(size.x / 2, size.y / 2);
-    click(view, middle);
+    view_click(view, middle);
     ASSERT_EQ(g_walls.selectedWalls, (std::vector<int>{0}));
     const Point5 centre = g_walls.walls[0].object.centre;
     EXPECT_DOUBLE_EQ(g_walls.selectionCentre.x, centre.x);
@@ -90,9 +65,9 @@ TEST(WallEditingInTheWindow, ClickSelectsTheWallADragMovesItsMeshAndTheSnappedOu
     g_drop_onto_scene = 0;
     g_transform_speed = 0.5;
     const Point5 before = g_walls.walls[0].object.vertices[0];
-    mouse(view, wxEVT_LEFT_DOWN, middle);
-    for (int i = 1; i <= 8; ++i) mouse(view, wxEVT_MOTION, wxPoint(middle.x + 5 * i, middle.y));
-    mouse(view, wxEVT_LEFT_UP, wxPoint(middle.x + 40, middle.y));
+    view_mouse(view, wxEVT_LEFT_DOWN, middle);
+    for (int i = 1; i <= 8; ++i) view_mouse(view, wxEVT_MOTION, wxPoint(middle.x + 5 * i, middle.y));
+    view_mouse(view, wxEVT_LEFT_UP, wxPoint(middle.x + 40, middle.y));
     double expected[3];
     const double v[3] = {40 * 0.5, 0, 0};
     view->CameraToWorld(v, expected);
@@ -145,11 +120,11 @@ TEST(WallEditingInTheWindow, PastePicksOfTheObjectTriangleModeIntoANewObject) {
     view->LookAtPoint({0, 0, 0, 0, 0});
 
     // Nothing picked yet: Paste has nothing to copy but is carried out by the document.
-    EXPECT_TRUE(menu_enabled(kCmdEditPaste));
+    EXPECT_TRUE(menu_item_enabled(kCmdEditPaste));
     send_command(kCmdSelectObjectTriangle);
     EXPECT_EQ(g_mouse_mode, 22);
     const wxSize size = view->GetClientSize();
-    click(view, wxPoint(size.x / 2, size.y / 2));
+    view_click(view, wxPoint(size.x / 2, size.y / 2));
     ASSERT_NE(g_object_triangle_selection, nullptr);
     ASSERT_GE(g_object_triangle_selection->picks.count, 1);
     const int picked = g_object_triangle_selection->picks.count;

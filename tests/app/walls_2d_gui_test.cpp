@@ -55,11 +55,11 @@ TEST_F(Walls2DGuiTest, TheFloorPlanAndPatternFileCommandsAreInTheMenuAndEnabled)
     EXPECT_EQ(g_main_frame->GetMenuBar(), g_main_frame->Menu2D());
     for (int id : {kCmdNewWallLine, kCmdNewRoamingArea, kCmdNewJumpArea, kCmdOpen2DClothFile, kCmdSave2DClothFile,
                    kCmdNewSeamLines, kCmdNewWaistLine, kCmdGarmentInfo})
-        EXPECT_TRUE(frame_menu_enabled(id)) << id;
+        EXPECT_TRUE(menu_item_enabled(id)) << id;
 }
 
 TEST_F(Walls2DGuiTest, AWallLineOfClickedPoints) {
-    send_frame_command(kCmdNewWallLine);
+    send_command(kCmdNewWallLine);
     EXPECT_EQ(g_mouse_mode, 45);
     EXPECT_EQ(view->CursorId(), 215);
 
@@ -91,7 +91,7 @@ TEST_F(Walls2DGuiTest, AWallLineOfClickedPoints) {
     EXPECT_FALSE(colour_near(pixels, pixel_of((a.x + c.x) / 2, (a.y + c.y) / 2), {0, 0, 0}));
 
     // Select picks it at the middle of a segment and it is drawn in the highlight colour.
-    send_frame_command(kCmdSelect2D);
+    send_command(kCmdSelect2D);
     view_click(view, pixel_of((a.x + b.x) / 2, a.y));
     EXPECT_EQ(g_walls.selectedWalls, std::vector<int>{0});
     EXPECT_TRUE(g_walls.selectedPoints.empty());
@@ -112,14 +112,14 @@ TEST_F(Walls2DGuiTest, AWallLineOfClickedPoints) {
 
     // Delete Selected, answered Yes, removes it.
     ScopedScriptedUi scripted;
-    send_frame_command(kCmdDeleteSelected);
+    send_command(kCmdDeleteSelected);
     EXPECT_TRUE(g_walls.walls.empty());
     EXPECT_TRUE(g_walls.selectedWalls.empty());
 }
 
 TEST_F(Walls2DGuiTest, AreasAreStoredWithYNegatedAndPropertyOpensOnlyForJumpAreas) {
     g_show_areas = 0;
-    send_frame_command(kCmdNewRoamingArea);
+    send_command(kCmdNewRoamingArea);
     EXPECT_EQ(g_mouse_mode, 46);
     EXPECT_EQ(g_show_areas, 1) << "New Roaming Area shows the areas in 3D";
     const Point2 a = grid_point(0.2, 0.2), b = grid_point(0.45, 0.2), c = grid_point(0.45, 0.45);
@@ -138,7 +138,7 @@ TEST_F(Walls2DGuiTest, AreasAreStoredWithYNegatedAndPropertyOpensOnlyForJumpArea
     ASSERT_FALSE(pixels.empty()) << "the view could not draw";
     EXPECT_TRUE(colour_near(pixels, pixel_of((a.x + c.x) / 2, (a.y + c.y) / 2), {255, 178, 0}, 30));
 
-    send_frame_command(kCmdNewJumpArea);
+    send_command(kCmdNewJumpArea);
     EXPECT_EQ(g_mouse_mode, 47);
     const Point2 d = grid_point(0.6, 0.6), e = grid_point(0.8, 0.6), f = grid_point(0.8, 0.8);
     drawLine({d, e, f});
@@ -148,17 +148,17 @@ TEST_F(Walls2DGuiTest, AreasAreStoredWithYNegatedAndPropertyOpensOnlyForJumpArea
 
     // Insert New Vertex with nothing selected changes no geometry.
     g_show_areas = 0;
-    send_frame_command(kCmdInsertVertex);
+    send_command(kCmdInsertVertex);
     EXPECT_EQ(g_show_areas, 1);
     EXPECT_EQ(g_roaming_areas.areas[0].count, 3);
     EXPECT_EQ(g_jump_areas.areas[0].count, 3);
 
     // Property with a roaming area picked opens nothing; with a jump-area vertex picked it
     // opens the jump-area window.
-    send_frame_command(kCmdSelect2D);
+    send_command(kCmdSelect2D);
     view_click(view, pixel_of((a.x + b.x) / 2, a.y));
     EXPECT_EQ(g_roaming_areas.selectedAreas, std::vector<int>{0});
-    send_frame_command(kCmdProperty);
+    send_command(kCmdProperty);
     pump_events(2);
     EXPECT_EQ(find_top_level<CJumpAreaDialog>(), nullptr);
 
@@ -166,14 +166,14 @@ TEST_F(Walls2DGuiTest, AreasAreStoredWithYNegatedAndPropertyOpensOnlyForJumpArea
     ASSERT_EQ(g_jump_areas.selectedVertices.size(), 1u);
     EXPECT_EQ(g_jump_areas.selectedVertices[0].vertex, 1);
     EXPECT_TRUE(g_roaming_areas.selectedAreas.empty()) << "a click without Ctrl starts a new selection";
-    send_frame_command(kCmdProperty);
+    send_command(kCmdProperty);
     pump_events(2);
     CJumpAreaDialog* dialog = find_top_level<CJumpAreaDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetParent(), view);
     // A second Property shows the same window again.
     dialog->Hide();
-    send_frame_command(kCmdProperty);
+    send_command(kCmdProperty);
     pump_events(2);
     EXPECT_EQ(find_top_level<CJumpAreaDialog>(), dialog);
 }

@@ -19,6 +19,8 @@
 #include "render/texture_manager.h"
 #include "scene/character.h"
 #include "scene/selection.h"
+#include "support/folder_fixture.h"
+#include "support/scene_file_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
@@ -26,38 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The four corners of every test limb, before the limb's x offset.
+// The four corners of every test limb (those of make_read_form_mesh), before the limb's x offset.
 const Point5 kCorners[4] = {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 4, 0, 0, 0}, {0, 4, 6, 0, 0}};
 
-// A limb in the form a read leaves it (initial shape about its centre, identity pose), so that
-// writing it again gives the same bytes.
+// A limb in the form a read leaves it, with the drawing orders and work arrays a limb carries.
 void make_limb(SceneObject& o, const char* name, double x) {
-    copy_to_field(o.name, name);
-    o.vertex_count = 4;
-    o.face_count = 2;
-    o.vertices = new Point5[4];
-    o.initial_vertices = new Point5[4];
-    o.vertex_normals = new Point5[4]();
+    make_read_form_mesh(o, name, x);
     o.vertex_order = new int32_t[4]{0, 1, 2, 3};
     o.face_order = new int32_t[2]{0, 1};
     o.vertex_work[0] = new Point5[4]();
     o.vertex_work[1] = new Point5[4]();
-    o.centre = {x + 1, 2, 3, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        o.vertices[i] = {kCorners[i].x + x, kCorners[i].y, kCorners[i].z, 0, 0};
-        o.initial_vertices[i] = {o.vertices[i].x - o.centre.x, o.vertices[i].y - 2, o.vertices[i].z - 3, 0, 0};
-    }
-    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.axis_points[0] = {x + 11, 2, 3, 0, 0};
-    o.axis_points[1] = {x + 1, 12, 3, 0, 0};
-    o.axis_points[2] = {x + 1, 2, -7, 0, 0};
     o.initial_centre = {0, 0, 0, 0, 0};
-    o.scale = {1, 1, 1, 0, 0};
-    o.orientation = {0, 0, 0, 1};
-    o.position = {x, 1, 2, 0, 0};
-    o.diffuse = {0.5, 0.25, 0.125, 0, 0};
-    o.shininess = 40;
-    o.frame_interval = 0.2;
 }
 
 void link_child(Character& c, int parent, int slot, int child) {
@@ -69,14 +50,10 @@ void link_child(Character& c, int parent, int slot, int child) {
     c.limbs[child - 1].parent = parent;
 }
 
-struct BodyFileTest : ::testing::Test {
-    ScopedScriptedUi scripted;
-    fs::path dir;
-    std::string saved_folder = g_current_folder;
-
+struct BodyFileTest : FolderFixture {
+    BodyFileTest() : FolderFixture("body_files") {}
     void SetUp() override {
-        dir = fresh_test_folder("body_files");
-        g_current_folder = dir.string();
+        FolderFixture::SetUp();
         free_all_characters();
         g_drawing_enabled = true;
     }
@@ -86,12 +63,10 @@ struct BodyFileTest : ::testing::Test {
         clear_character_selection();
         delete g_texture_manager;
         g_texture_manager = nullptr;
-        g_current_folder = saved_folder;
         g_file_version = 0;
         g_drawing_enabled = true;
+        FolderFixture::TearDown();
     }
-    std::string file(const char* name) const { return (dir / name).string(); }
-    std::vector<std::string> messages() const { return scripted.ui.texts("message"); }
 
     // "Bob": hip with the textured, animated up-leg below it.
     Character& add_bob(TextureImage* texture) {

@@ -17,6 +17,8 @@
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
 #include "scene/character.h"
+#include "support/folder_fixture.h"
+#include "support/scene_file_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
@@ -24,36 +26,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The corners of make_test_mesh, before the limb's x offset.
 const Point5 kCorners[4] = {{0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}, {2, 4, 0, 0, 0}, {0, 4, 6, 0, 0}};
 
+// The test mesh with an initial shape and a pose no reader would work out: a current section
+// keeps them as they are.
 void make_limb(SceneObject& o, const char* name, double x) {
-    copy_to_field(o.name, name);
-    o.vertex_count = 4;
-    o.face_count = 2;
-    o.vertices = new Point5[4];
-    o.initial_vertices = new Point5[4];
-    o.vertex_normals = new Point5[4]();
-    o.centre = {x + 1, 2, 3, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-        o.vertices[i] = {kCorners[i].x + x, kCorners[i].y, kCorners[i].z, 0, 0};
-        o.initial_vertices[i] = {-1, -1, -1, 0, 0};  // kept as they are by a current section
-    }
-    o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-    o.scale = {1, 1, 1, 0, 0};
+    make_test_mesh(o, name, x);
+    for (int i = 0; i < 4; ++i) o.initial_vertices[i] = {-1, -1, -1, 0, 0};
     o.orientation = {0.5, 0, 0, 0.5};
     o.position = {x, 1, 2, 0, 0};
-    o.diffuse = {0.5, 0.25, 0.125, 0, 0};
-    o.frame_interval = 0.2;
 }
 
-struct CharactersSectionTest : ::testing::Test {
-    ScopedScriptedUi scripted;
-    fs::path dir;
-    std::string saved_folder = g_current_folder;
-
+struct CharactersSectionTest : FolderFixture {
+    CharactersSectionTest() : FolderFixture("characters_section") {}
     void SetUp() override {
-        dir = fresh_test_folder("characters_section");
-        g_current_folder = dir.string();
+        FolderFixture::SetUp();
         free_all_characters();
         g_texture_manager = new CTextureManager;
         g_file_version = kSceneFileVersion;
@@ -62,12 +50,10 @@ struct CharactersSectionTest : ::testing::Test {
         free_all_characters();
         delete g_texture_manager;
         g_texture_manager = nullptr;
-        g_current_folder = saved_folder;
         g_file_version = 0;
         g_drawing_enabled = true;
+        FolderFixture::TearDown();
     }
-    std::string file(const char* name) const { return (dir / name).string(); }
-    std::vector<std::string> messages() const { return scripted.ui.texts("message"); }
 
     static Character& add_character(const char* name, int limbs) {
         EXPECT_TRUE(allocate_character_table());

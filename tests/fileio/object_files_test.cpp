@@ -19,6 +19,8 @@
 #include "scene/object_group.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "support/folder_fixture.h"
+#include "support/scene_file_fixture.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
@@ -41,14 +43,10 @@ std::vector<int32_t> selected_numbers() {
     return std::vector<int32_t>(g_object_selection->objects, g_object_selection->objects + g_object_selection->object_count);
 }
 
-struct ObjectFileTest : ::testing::Test {
-    ScopedScriptedUi scripted;
-    fs::path dir;
-    std::string saved_folder = g_current_folder;
-
+struct ObjectFileTest : FolderFixture {
+    ObjectFileTest() : FolderFixture("object_files") {}
     void SetUp() override {
-        dir = fresh_test_folder("object_files");
-        g_current_folder = dir.string();
+        FolderFixture::SetUp();
         free_object_table();
         clear_object_selection();
     }
@@ -57,41 +55,18 @@ struct ObjectFileTest : ::testing::Test {
         clear_object_selection();
         delete g_texture_manager;
         g_texture_manager = nullptr;
-        g_current_folder = saved_folder;
         g_file_version = 0;
+        FolderFixture::TearDown();
     }
-    std::string file(const char* name) const { return (dir / name).string(); }
 
-    // Appends a triangle pair in the form a read leaves it (centred on its extremes, initial shape
-    // about the centre, identity pose), so that writing it again gives the same bytes.
+    // Appends a triangle pair in the form a read leaves it, with material values not the defaults.
     static SceneObject& add_object(const char* name, double x, int keys = 0) {
         EXPECT_TRUE(allocate_object_table());
         SceneObject& o = g_scene_objects[g_scene_object_count++];
-        copy_to_field(o.name, name);
-        const Point5 v[4] = {{x, 0, 0, 0, 0}, {x + 2, 0, 0, 0, 0}, {x + 2, 4, 0, 0, 0}, {x, 4, 6, 0, 0}};
-        o.vertex_count = 4;
-        o.face_count = 2;
-        o.vertices = new Point5[4];
-        o.initial_vertices = new Point5[4];
-        o.vertex_normals = new Point5[4]();
-        o.centre = {x + 1, 2, 3, 0, 0};
-        for (int i = 0; i < 4; ++i) {
-            o.vertices[i] = v[i];
-            o.initial_vertices[i] = {v[i].x - o.centre.x, v[i].y - o.centre.y, v[i].z - o.centre.z, 0, 0};
-        }
-        o.faces = new ObjectFace[2]{{0, 1, 2, {}}, {0, 2, 3, {}}};
-        o.axis_points[0] = {x + 11, 2, 3, 0, 0};
-        o.axis_points[1] = {x + 1, 12, 3, 0, 0};
-        o.axis_points[2] = {x + 1, 2, -7, 0, 0};
-        o.scale = {1, 1, 1, 0, 0};
-        o.orientation = {0, 0, 0, 1};
-        o.position = {x, 1, 2, 0, 0};
-        o.diffuse = {0.5, 0.25, 0.125, 0, 0};
+        make_read_form_mesh(o, name, x);
         o.transparency = {0.1, 0.1, 0.1, 0, 0};
-        o.shininess = 40;
         o.material_weight = 1;
         o.fuzziness = 0.3;
-        o.frame_interval = 0.2;
         o.back_faces_visible = 1;
         ObjectKeyframe* prev = nullptr;
         for (int k = 0; k < keys; ++k) {

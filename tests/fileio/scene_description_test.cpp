@@ -434,15 +434,7 @@ namespace {
 // version holds groups. Version 0 writes no header.
 Bytes older_description(int32_t version) {
     Archive ar = Archive::toMemory();
-    if (version != 0) ar.writeHeader(version);
-    for (int i = 0; i < 3; ++i) ar.writeFloat(0.5f);
-    ar.writeInt32(0);
-    for (int i = 0; i < 6; ++i) ar.writeDouble(1);
-    for (int i = 0; i < (version > kViewStateTexturesAfter ? 7 : 6); ++i) ar.writeInt32(0);
-    for (int i = 0; i < 9; ++i) ar.writeFloat(1);
-    for (int i = 0; i < 10; ++i) ar.writeDouble(0);
-    for (int i = 0; i < 9; ++i) ar.writeFloat(1);
-    if (version >= kCameraKeyframesVersion) ar.writeInt32(0);
+    write_older_view_state(ar, version, 1, 1, 0);
     write_lights_section(ar);
     for (int section = 0; section < 3; ++section) ar.writeInt32(0);  // walls, roaming and jump areas
 

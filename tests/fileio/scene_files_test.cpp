@@ -435,19 +435,7 @@ namespace {
 // others empty. Version 0 writes no header.
 Bytes older_scene(int32_t version) {
     Archive ar = Archive::toMemory();
-    if (version != 0) ar.writeHeader(version);
-    for (int i = 0; i < 3; ++i) ar.writeFloat(0.5f);
-    ar.writeInt32(0);
-    for (int i = 0; i < 4; ++i) ar.writeDouble(0);
-    ar.writeDouble(1.5);
-    ar.writeDouble(1.5);
-    const int switches = version > kViewStateTexturesAfter ? 7 : 6;
-    const int mouse = switches - 4;  // wireframe, smooth shading[, textures], mouse mode, axes, seams, selected
-    for (int i = 0; i < switches; ++i) ar.writeInt32(i == mouse ? 21 : 0);
-    for (int i = 0; i < 9; ++i) ar.writeFloat(1);
-    for (int i = 0; i < 10; ++i) ar.writeDouble(0);
-    for (int i = 0; i < 9; ++i) ar.writeFloat(1);
-    if (version >= kCameraKeyframesVersion) ar.writeInt32(0);
+    write_older_view_state(ar, version, 0, 1.5, 21);
     ar.writeInt32(1);  // lights
     ar.writeInt32(1);
     for (int i = 0; i < 12; ++i) ar.writeDouble(0.25);

@@ -9,6 +9,7 @@
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "scene/scene_object.h"
+#include "support/garment_frames.h"
 #include "support/scene_builders.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,7 @@ inline void build(bool withBox) {
     Garment& garment = g_current_cloth_set->garments[0];
     garment.panel_count = 1;
     ClothPanel& p = garment.panels[0];
-    const Point2 corners[] = {{0, 0}, {kPanelWidth, 0}, {kPanelWidth, kPanelDepth}, {0, kPanelDepth}};
-    for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-    p.outline_count = 4;
+    set_layout_rectangle(p, 0, 0, kPanelWidth, kPanelDepth);
     p.shape = 'p';
     p.rebuild = 1;
     setup_garment_simulation(1);

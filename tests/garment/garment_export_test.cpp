@@ -20,6 +20,7 @@
 #include "render/view_camera.h"
 #include "scene/selection.h"
 #include "scene/view_settings.h"
+#include "support/garment_frames.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
@@ -49,9 +50,7 @@ protected:
     // A w x h rectangle at (x, y) in the 2D layout, named `name`.
     static ClothPanel& add_rectangle(const char* name, double x, double y, double w, double h, int g = 1) {
         ClothPanel& p = garment(g).panels[garment(g).panel_count++];
-        const Point2 corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-        p.outline_count = 4;
+        set_layout_rectangle(p, x, y, x + w, y + h);
         p.shape = 'p';
         p.rebuild = 1;
         std::strcpy(p.name, name);

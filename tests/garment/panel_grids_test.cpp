@@ -6,6 +6,7 @@
 #include "garment/cloth_records.h"
 #include "garment/panel_grids.h"
 #include "scene/selection.h"
+#include "support/garment_frames.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -29,9 +30,7 @@ protected:
     // A w x h rectangle with its first vertex at (x, y), as drawn.
     static ClothPanel& add_rectangle(double x, double y, double w, double h, char shape = 'p') {
         ClothPanel& p = garment().panels[garment().panel_count++];
-        const Point2 corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-        p.outline_count = 4;
+        set_layout_rectangle(p, x, y, x + w, y + h);
         p.shape = shape;
         p.round_angle = 30.0;
         p.rebuild = 1;

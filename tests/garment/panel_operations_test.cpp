@@ -7,6 +7,7 @@
 #include "garment/cloth_records.h"
 #include "garment/panel_operations.h"
 #include "scene/grid_snap.h"
+#include "support/garment_frames.h"
 #include "support/scripted_ui.h"
 
 namespace {
@@ -33,9 +34,7 @@ protected:
     // Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1); returns its number.
     static int add_rectangle(double x0, double y0, double x1, double y1) {
         ClothPanel& p = garment().panels[garment().panel_count++];
-        const Point2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-        p.outline_count = 4;
+        set_layout_rectangle(p, x0, y0, x1, y1);
         p.rebuild = 0;
         return garment().panel_count;
     }
@@ -216,9 +215,7 @@ TEST_F(PanelOperationsTest, VertexMoveChecksTheOutlinesOfOtherGarmentsToo) {
     g_cloth_sets[0].garment_count = 2;
     Garment& second = g_cloth_sets[0].garments[1];
     ClothPanel& q = second.panels[second.panel_count++];
-    const Point2 corners[] = {{60, 0}, {100, 0}, {100, 20}, {60, 20}};
-    for (int k = 0; k < 4; ++k) q.layout_outline[k] = corners[k];
-    q.outline_count = 4;
+    set_layout_rectangle(q, 60, 0, 100, 20);
     g_pattern_pick[kPickPanel] = 1;
     g_pattern_pick[kPickVertex] = 1;
 

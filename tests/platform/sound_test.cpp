@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include "support/scripted_ui.h"
+#include "support/wait_until.h"
 
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -158,15 +159,6 @@ bool set_mp3_frame_count(std::vector<uint8_t>& mp3, uint32_t frames) {
         return true;
     }
     return false;
-}
-
-bool wait_until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 }  // namespace
@@ -554,7 +546,7 @@ TEST(SoundBuffer, PlaysStopsLoopsAndRecordsWhen) {
     // A one-shot that played to its end stays there until stopped.
     clock = 3.0;
     shortSound.play(0, 0);
-    ASSERT_TRUE(wait_until([&] { return !shortSound.isPlaying(); }));
+    ASSERT_TRUE(wait_until([&] { return !shortSound.isPlaying(); }, std::chrono::seconds(10)));
     clock = 3.5;
     shortSound.play(0, 0);
     EXPECT_FALSE(shortSound.isPlaying());

@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "support/wait_until.h"
+
 namespace {
 
 // Keeps what was synthesised. With `hold` set, finish() waits until the speech is cancelled, as
@@ -61,15 +63,6 @@ private:
     std::vector<Utterance> m_utterances;
     bool m_paused = false;
 };
-
-bool wait_until(const std::function<bool()>& done) {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 }  // namespace
 

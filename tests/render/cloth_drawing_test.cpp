@@ -20,8 +20,10 @@
 #include "render/texture_manager.h"
 #include "render/view_camera.h"
 #include "scene/view_settings.h"
+#include "support/garment_frames.h"
 #include "support/gl_fixture.h"
 #include "support/scripted_ui.h"
+#include "tests/render/small_textures.h"
 
 namespace {
 
@@ -42,19 +44,7 @@ protected:
         glViewport(0, 0, 64, 64);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 64, 0, 64, -200, 200);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        const GLfloat dir[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, dark[4] = {0, 0, 0, 1};
-        glEnable(GL_LIGHT0);
-        glLightfv(GL_LIGHT0, GL_POSITION, dir);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, dark);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dark);
+        set_pixel_scene_with_headlight();
         g_show_textures = 0;
         g_smooth_shading = 1;
         g_show_normals = 0;
@@ -65,7 +55,7 @@ protected:
         garment().panel_count = 0;
     }
     void TearDown() override {
-        for (GLuint name : textures_) glDeleteTextures(1, &name);
+        textures_.deleteNames();
         free_all_cloth_sets();
         g_drawing_enabled = true;
         g_show_normals = 0;
@@ -85,9 +75,7 @@ protected:
         for (const Square& s : squares) {
             ClothPanel& p = garment().panels[garment().panel_count++];
             const double w = 4.0 * (s.n - 1);
-            const Point2 corners[] = {{0, 0}, {w, 0}, {w, w}, {0, w}};
-            for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-            p.outline_count = 4;
+            set_layout_rectangle(p, 0, 0, w, w);
             p.shape = 'p';
             p.rebuild = 1;
         }
@@ -139,25 +127,10 @@ protected:
         draw_current_cloth_set_shaded();
         glDisable(GL_LIGHTING);
     }
-    TextureImage* texture(const std::vector<uint8_t>& texels) {
-        GLuint name;
-        glGenTextures(1, &name);
-        textures_.push_back(name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-        images_.push_back(std::make_unique<TextureImage>());
-        images_.back()->glName = name;
-        images_.back()->format = kTextureFormatRgb;
-        images_.back()->width = images_.back()->height = 2;
-        return images_.back().get();
-    }
+    TextureImage* texture(const std::vector<uint8_t>& texels) { return textures_.add(texels, kTextureFormatRgb); }
 
     ScopedScriptedUi ui_;
-    std::vector<GLuint> textures_;
-    std::vector<std::unique_ptr<TextureImage>> images_;
+    SmallTextures textures_;
 };
 
 }  // namespace

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "support/test_files.h"
+#include "tests/render/dib_headers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-BitmapInfoHeader header_of(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0) {
-    BitmapInfoHeader h{};
-    h.size = 40;
-    h.width = width;
-    h.height = height;
-    h.planes = 1;
-    h.bit_count = bits;
-    h.compression = compression;
-    return h;
-}
 
 // A packed DIB: the header, `tableEntries` entries of 4 bytes, `rowBytes` x height bytes of rows.
 DibBlock packed(const BitmapInfoHeader& h, size_t tableEntries, size_t rowBytes, uint8_t fillByte = 0x5A) {

@@ -12,6 +12,7 @@
 
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
+#include "tests/render/dib_headers.h"
 
 namespace fs = std::filesystem;
 
@@ -23,13 +24,7 @@ constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite 
 // then the rows as given.
 DibBlock make_dib(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& table,
                   const std::vector<uint8_t>& rows, uint32_t compression = 0, const std::vector<uint32_t>& masks = {}) {
-    BitmapInfoHeader h{};
-    h.size = 40;
-    h.width = width;
-    h.height = height;
-    h.planes = 1;
-    h.bit_count = bits;
-    h.compression = compression;
+    BitmapInfoHeader h = header_of(width, height, bits, compression);
     h.colours_used = static_cast<uint32_t>(table.size());
     DibBlock dib(sizeof h);
     std::memcpy(dib.data(), &h, sizeof h);
@@ -43,16 +38,6 @@ DibBlock make_dib(int32_t width, int32_t height, uint16_t bits, const std::vecto
     }
     dib.insert(dib.end(), rows.begin(), rows.end());
     return dib;
-}
-
-BitmapInfoHeader header_of(int32_t width, int32_t height, uint16_t bits) {
-    BitmapInfoHeader h{};
-    h.size = 40;
-    h.width = width;
-    h.height = height;
-    h.planes = 1;
-    h.bit_count = bits;
-    return h;
 }
 
 PixelBitmap picture(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {

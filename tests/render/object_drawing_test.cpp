@@ -20,27 +20,18 @@
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "support/gl_fixture.h"
+#include "support/scene_builders.h"
+#include "tests/render/small_textures.h"
 
 namespace {
 
 void* osmesa_proc(const char* name) { return reinterpret_cast<void*>(OSMesaGetProcAddress(name)); }
 
-// Appends an object to the table: a rectangle from (x0, y0) to (x1, y1) at scene depth z, two
-// counter-clockwise triangles whose normals face the viewer (scene -z, that is OpenGL +z).
+// Appends a rectangle from (x0, y0) to (x1, y1) at scene depth z facing the viewer, in `diffuse`.
 SceneObject* add_rectangle(const char* name, double x0, double y0, double x1, double y1, double z,
                            Point5 diffuse = {1, 0, 0, 0, 0}) {
-    EXPECT_TRUE(allocate_object_table());
-    SceneObject* o = &g_scene_objects[g_scene_object_count++];
-    std::strncpy(o->name, name, kObjectNameSize - 1);
-    o->vertex_count = 4;
-    o->vertices = new Point5[4]{{x0, y0, z, 0, 0}, {x1, y0, z, 0, 0}, {x1, y1, z, 0, 0}, {x0, y1, z, 0, 0}};
-    o->vertex_normals = new Point5[4];
-    for (int i = 0; i < 4; ++i) o->vertex_normals[i] = {0, 0, -1, 0, 0};
-    o->face_count = 2;
-    o->faces = new ObjectFace[2]{{0, 1, 2, {0, 0, -1, 0, 0}}, {0, 2, 3, {0, 0, -1, 0, 0}}};
+    SceneObject* o = add_facing_rectangle(name, x0, y0, x1, y1, z);
     o->diffuse = diffuse;
-    o->centre = {(x0 + x1) / 2, (y0 + y1) / 2, z, 0, 0};
-    compute_object_bounds(o);
     return o;
 }
 
@@ -128,21 +119,7 @@ protected:
         GLTest::SetUp();
         glViewport(0, 0, 64, 64);
         clear(0, 0, 0);
-        // Scene x, y are pixels; scene z goes to OpenGL as -z, inside the depth range.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 64, 0, 64, -200, 200);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // One white light straight from the viewer, no ambient.
-        const GLfloat dir[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
-        glEnable(GL_LIGHT0);
-        glLightfv(GL_LIGHT0, GL_POSITION, dir);
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-        glLightfv(GL_LIGHT0, GL_SPECULAR, black);
-        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+        set_pixel_scene_with_headlight();
         camera_ = Camera{};
         camera_.eye[2] = 100;  // OpenGL (0, 0, 100): scene (0, 0, -100), in front of everything
         g_perspective_camera = &camera_;
@@ -154,7 +131,7 @@ protected:
     void TearDown() override {
         free_object_table();
         clear_object_selection();
-        for (GLuint name : textures_) glDeleteTextures(1, &name);
+        textures_.deleteNames();
         g_perspective_camera = nullptr;
         g_multitexture_supported = 0;
         g_gl_active_texture_arb = nullptr;
@@ -170,24 +147,8 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // A texture of 2 x 2 texels (bottom row first) in our own GL name.
-    TextureImage* texture(const std::vector<uint8_t>& texels, uint32_t format) {
-        GLuint name;
-        glGenTextures(1, &name);
-        textures_.push_back(name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, format == kTextureFormatRgba ? GL_RGBA : GL_RGB, 2, 2, 0,
-                     format == kTextureFormatRgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-        auto image = std::make_unique<TextureImage>();
-        image->glName = name;
-        image->format = format;
-        image->width = image->height = 2;
-        images_.push_back(std::move(image));
-        return images_.back().get();
-    }
+    // A texture of 2 x 2 texels (bottom row first) in a GL name of our own.
+    TextureImage* texture(const std::vector<uint8_t>& texels, uint32_t format) { return textures_.add(texels, format); }
 
     // The shaded passes over the table as a frame sorts it.
     void draw_scene() {
@@ -292,8 +253,7 @@ protected:
     }
 
     Camera camera_{};
-    std::vector<GLuint> textures_;
-    std::vector<std::unique_ptr<TextureImage>> images_;
+    SmallTextures textures_;
 };
 
 TEST_F(ObjectDrawingTest, LitSolidObjectShowsItsDiffuseColour) {

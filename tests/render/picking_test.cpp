@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "garment/cloth_records.h"
@@ -22,31 +23,17 @@
 #include "scene/triangle_selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "support/garment_frames.h"
 #include "support/gl_fixture.h"
+#include "support/scene_builders.h"
 #include "support/scripted_ui.h"
 
 namespace {
 
-void fill_rectangle(SceneObject* o, double x0, double y0, double x1, double y1, double z) {
-    o->vertex_count = 4;
-    o->vertices = new Point5[4]{{x0, y0, z, 0, 0}, {x1, y0, z, 0, 0}, {x1, y1, z, 0, 0}, {x0, y1, z, 0, 0}};
-    o->vertex_normals = new Point5[4];
-    for (int i = 0; i < 4; ++i) o->vertex_normals[i] = {0, 0, -1, 0, 0};
-    o->face_count = 2;
-    o->faces = new ObjectFace[2]{{0, 1, 2, {0, 0, -1, 0, 0}}, {0, 2, 3, {0, 0, -1, 0, 0}}};
-    o->centre = {(x0 + x1) / 2, (y0 + y1) / 2, z, 0, 0};
-    o->visible = 1;
-    o->solid = 1;
-}
-
-// A rectangle in the plane of scene depth z, facing the camera.
+// A rectangle in the plane of scene depth z, facing the camera, named by its number.
 SceneObject* add_rectangle(double x0, double y0, double x1, double y1, double z) {
-    EXPECT_TRUE(allocate_object_table());
-    SceneObject* o = &g_scene_objects[g_scene_object_count++];
-    std::snprintf(o->name, kObjectNameSize, "r%d", g_scene_object_count);
-    fill_rectangle(o, x0, y0, x1, y1, z);
-    compute_object_bounds(o);
-    return o;
+    const std::string name = "r" + std::to_string(g_scene_object_count + 1);
+    return add_facing_rectangle(name.c_str(), x0, y0, x1, y1, z);
 }
 
 class PickingTest : public GLTest {
@@ -238,8 +225,8 @@ protected:
         c.visible = 1;
         ASSERT_TRUE(allocate_limb_block(&c));
         c.limb_count = 2;
-        fill_rectangle(&c.limbs[0], -100, -100, 100, 100, 0);
-        fill_rectangle(&c.limbs[1], -40, -40, 40, 40, -200);  // nearer the eye
+        fill_facing_rectangle(&c.limbs[0], -100, -100, 100, 100, 0);
+        fill_facing_rectangle(&c.limbs[1], -40, -40, 40, 40, -200);  // nearer the eye
     }
 };
 
@@ -278,21 +265,7 @@ class ClothPickingTest : public PickingTest {
 protected:
     void SetUp() override {
         PickingTest::SetUp();
-        create_cloth_set();
-        g_cloth_set_count = 1;
-        g_current_cloth_set = &g_cloth_sets[0];
-        g_current_cloth_set->garment_count = 1;
-        Garment& g = g_cloth_sets[0].garments[0];
-        g.panel_count = 1;
-        ClothPanel& p = g.panels[0];
-        const Point2 corners[] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
-        for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-        p.outline_count = 4;
-        p.shape = 'p';
-        p.rebuild = 1;
-        rebuild_edited_garments();
-        g_drawing_enabled = true;
-        ASSERT_GT(p.rows, 0);
+        ASSERT_GT(build_flat_square_panel(100).rows, 0);
         set(camera_.eye, 50, 150, -50);
         set(camera_.target, 50, 0, -50);
         set(camera_.up, 0, 0, -1);

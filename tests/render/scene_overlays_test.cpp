@@ -26,6 +26,7 @@
 #include "scene/triangle_selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
+#include "support/garment_frames.h"
 #include "support/gl_fixture.h"
 #include "support/scene_builders.h"
 #include "tests/render/gl_feedback.h"
@@ -44,26 +45,9 @@ int count_coloured(const Feedback& fb, Kind kind, float r, float g, float b) {
     return n;
 }
 
-// A quad of four vertices in the plane z, normals towards the viewer (scene -z).
-void fill_quad(SceneObject* o, double x0, double y0, double x1, double y1, double z) {
-    o->vertex_count = 4;
-    o->vertices = new Point5[4]{{x0, y0, z, 0, 0}, {x1, y0, z, 0, 0}, {x1, y1, z, 0, 0}, {x0, y1, z, 0, 0}};
-    o->vertex_normals = new Point5[4];
-    for (int i = 0; i < 4; ++i) o->vertex_normals[i] = {0, 0, -1, 0, 0};
-    o->face_count = 2;
-    o->faces = new ObjectFace[2]{{0, 1, 2, {0, 0, -1, 0, 0}}, {0, 2, 3, {0, 0, -1, 0, 0}}};
-    o->centre = {(x0 + x1) / 2, (y0 + y1) / 2, z, 0, 0};
-    o->visible = 1;
-    o->solid = 1;
-}
-
+// A quad in the plane z 0, facing the viewer.
 SceneObject* add_quad(const char* name, double x0, double y0, double x1, double y1) {
-    EXPECT_TRUE(allocate_object_table());
-    SceneObject* o = &g_scene_objects[g_scene_object_count++];
-    std::snprintf(o->name, kObjectNameSize, "%s", name);
-    fill_quad(o, x0, y0, x1, y1, 0);
-    compute_object_bounds(o);
-    return o;
+    return add_facing_rectangle(name, x0, y0, x1, y1, 0);
 }
 
 class OverlayTest : public GLTest {
@@ -305,9 +289,9 @@ TEST_F(OverlayTest, CharacterSelectionMarksLimbsAndTheirChildren) {
     c.visible = 1;
     ASSERT_TRUE(allocate_limb_block(&c));
     c.limb_count = 3;
-    fill_quad(&c.limbs[0], 10, 10, 20, 20, 0);
-    fill_quad(&c.limbs[1], 30, 10, 40, 20, 0);
-    fill_quad(&c.limbs[2], 30, 30, 40, 40, 0);
+    fill_facing_rectangle(&c.limbs[0], 10, 10, 20, 20, 0);
+    fill_facing_rectangle(&c.limbs[1], 30, 10, 40, 20, 0);
+    fill_facing_rectangle(&c.limbs[2], 30, 30, 40, 40, 0);
     c.limbs[0].children[0] = 2;
     c.limbs[1].children[0] = 3;
     c.limbs[2].children[0] = 1;  // a damaged link back to the root must not loop for ever
@@ -358,20 +342,7 @@ TEST_F(OverlayTest, ClothSelectionMarksParticlesOrOnlyItsReferencePoint) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-100000, 100000, -100000, 100000, -100000, 100000);  // wherever the panel hangs
-    create_cloth_set();
-    g_cloth_set_count = 1;
-    g_current_cloth_set = &g_cloth_sets[0];
-    g_current_cloth_set->garment_count = 1;
-    Garment& g = g_cloth_sets[0].garments[0];
-    g.panel_count = 1;
-    ClothPanel& p = g.panels[0];
-    const Point2 corners[] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
-    for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-    p.outline_count = 4;
-    p.shape = 'p';
-    p.rebuild = 1;
-    rebuild_edited_garments();
-    g_drawing_enabled = true;
+    ClothPanel& p = build_flat_square_panel(40);
     ASSERT_GT(p.particle_count, 0);
 
     ASSERT_TRUE(append_selected_cloth_vertex({1, 1, 1, 1, 1}));

@@ -9,6 +9,12 @@
 #include "render/render_globals.h"
 #include "support/test_files.h"
 
+void set_layout_rectangle(ClothPanel& p, double x0, double y0, double x1, double y1) {
+    const Point2 corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
+    p.outline_count = 4;
+}
+
 bool build_square_garment(int garment, int n, Point5 corner, Point5 diffuse) {
     if (!g_cloth_sets) create_cloth_set();
     g_current_cloth_set = &g_cloth_sets[0];
@@ -18,9 +24,7 @@ bool build_square_garment(int garment, int n, Point5 corner, Point5 diffuse) {
     std::snprintf(g.name, sizeof g.name, "面片群-%d", garment);
     ClothPanel& p = g.panels[g.panel_count++];
     const double w = 4.0 * (n - 1);
-    const Point2 corners[] = {{0, 0}, {w, 0}, {w, w}, {0, w}};
-    for (int k = 0; k < 4; ++k) p.layout_outline[k] = corners[k];
-    p.outline_count = 4;
+    set_layout_rectangle(p, 0, 0, w, w);
     p.shape = 'p';
     p.rebuild = 1;
     std::snprintf(p.name, sizeof p.name, "面片-%d", g.panel_count);
@@ -46,6 +50,22 @@ bool build_square_garment(int garment, int n, Point5 corner, Point5 diffuse) {
     p.shininess = 0;
     p.simulate = 1;
     return true;
+}
+
+ClothPanel& build_flat_square_panel(double side) {
+    create_cloth_set();
+    g_cloth_set_count = 1;
+    g_current_cloth_set = &g_cloth_sets[0];
+    g_current_cloth_set->garment_count = 1;
+    Garment& g = g_cloth_sets[0].garments[0];
+    g.panel_count = 1;
+    ClothPanel& p = g.panels[0];
+    set_layout_rectangle(p, 0, 0, side, side);
+    p.shape = 'p';
+    p.rebuild = 1;
+    rebuild_edited_garments();
+    g_drawing_enabled = true;
+    return p;
 }
 
 void move_square_garment(int garment, double dx, double dy, double dz) {

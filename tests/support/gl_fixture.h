@@ -33,6 +33,11 @@ private:
     bool ok_ = false;
 };
 
+// Scene x, y as the pixels of the 64 x 64 picture (scene z goes to OpenGL as -z, inside the depth
+// range), the depth test on, and one white light straight from the viewer with no specular and no
+// ambient light, so that a surface facing the viewer shows its diffuse colour.
+void set_pixel_scene_with_headlight();
+
 // A GoogleTest fixture with a 64 x 64 context current during each test.
 class GLTest : public ::testing::Test {
 protected:

@@ -65,6 +65,27 @@ SceneObject* add_box_object(const char* name, Point5 centre, Point5 half, Point5
     return o;
 }
 
+void fill_facing_rectangle(SceneObject* o, double x0, double y0, double x1, double y1, double z) {
+    o->vertex_count = 4;
+    o->vertices = new Point5[4]{{x0, y0, z, 0, 0}, {x1, y0, z, 0, 0}, {x1, y1, z, 0, 0}, {x0, y1, z, 0, 0}};
+    o->vertex_normals = new Point5[4];
+    for (int i = 0; i < 4; ++i) o->vertex_normals[i] = {0, 0, -1, 0, 0};
+    o->face_count = 2;
+    o->faces = new ObjectFace[2]{{0, 1, 2, {0, 0, -1, 0, 0}}, {0, 2, 3, {0, 0, -1, 0, 0}}};
+    o->centre = {(x0 + x1) / 2, (y0 + y1) / 2, z, 0, 0};
+    o->visible = 1;
+    o->solid = 1;
+}
+
+SceneObject* add_facing_rectangle(const char* name, double x0, double y0, double x1, double y1, double z) {
+    EXPECT_TRUE(allocate_object_table());
+    SceneObject* o = &g_scene_objects[g_scene_object_count++];
+    copy_to_field(o->name, kObjectNameSize, name);
+    fill_facing_rectangle(o, x0, y0, x1, y1, z);
+    compute_object_bounds(o);
+    return o;
+}
+
 void add_cube(Point5 c, double h, Point5 colour) {
     ASSERT_TRUE(allocate_object_table());
     SceneObject* o = &g_scene_objects[g_scene_object_count++];

@@ -1,4 +1,4 @@
-// What the scene file tests share: small meshes, objects, characters and walls, and a fixture
+// What the native file tests share: small meshes, objects, characters and walls, and a fixture
 // that gives each test its own work directory, a texture manager, a camera and an empty scene.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/archive.h"
 #include "fileio/view_state.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
@@ -17,10 +18,21 @@
 // interval not the defaults (so that a reader that drops them is caught).
 void make_test_mesh(SceneObject& o, const char* name, double x);
 SceneObject& add_test_object(const char* name, double x);
+// The same quad in the form a read leaves it (centred on its extremes, initial shape about the
+// centre, axis points 10 out, identity pose at (x, 1, 2)), so that writing it again gives the same
+// bytes; shininess 40 besides.
+void make_read_form_mesh(SceneObject& o, const char* name, double x);
 // One limb, "hip", made by make_test_mesh.
 Character& add_test_character(const char* name, double x);
 // A 250 high wall along x, its mesh textured from `texture` (none when empty).
 void add_test_wall(double length, const std::filesystem::path& texture = {});
+
+// The head of a file as an older writer of `version` made it (none for version 0), then its view
+// state: a mid-grey background, no measure points, the distance and the three axis distances
+// `distance`, both copies of the speed `speed`, every switch off but the mouse mode (one switch
+// fewer before the textures switch came), and a camera whose eye, up and target (and their local
+// copies) are all ones, with no angles, pivot or turn, and no keys.
+void write_older_view_state(Archive& ar, int32_t version, double distance, double speed, int32_t mouse_mode);
 
 struct SceneFileFixture : ::testing::Test {
     ScopedScriptedUi scripted;

@@ -10,26 +10,16 @@
 #include <wx/weakref.h>
 
 #include "animation/keyframes.h"
+#include "tests/views/view_frames.h"
 
 namespace {
-
-void pump(int rounds = 10) {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 class RealtimeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, "walk");
         view_ = new CVelmor3DView(frame_);
-        view_->SetMinSize(wxSize(200, 200));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view_, 1, wxEXPAND);
-        frame_->SetSizerAndFit(sizer);
-        frame_->Show();
+        show_filling(frame_, view_, wxSize(200, 200));
         wxTheApp->SetTopWindow(frame_);
         pump();
     }

@@ -22,26 +22,16 @@
 #include "scene/grid_snap.h"
 #include "scene/view_settings.h"
 #include "support/scripted_ui.h"
+#include "tests/views/view_frames.h"
 
 namespace {
-
-void pump() {
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 class View2DTest : public ::testing::Test {
 protected:
     void SetUp() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, "2d");
         view_ = new CVelmor2DView(frame_);
-        view_->SetMinSize(wxSize(300, 200));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view_, 1, wxEXPAND);
-        frame_->SetSizerAndFit(sizer);
-        frame_->Show();
+        show_filling(frame_, view_, wxSize(300, 200));
         pump();
         g_mouse_mode = 0;
         g_transform_speed = 1.0;

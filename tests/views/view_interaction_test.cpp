@@ -23,15 +23,9 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "support/scene_builders.h"
+#include "tests/views/view_frames.h"
 
 namespace {
-
-void pump() {
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
 
 class ViewInteractionTest : public ::testing::Test {
 protected:
@@ -39,11 +33,7 @@ protected:
         std::ofstream(settings_file_path()) << "[OPTION]\nTRANSFM_SPEED=1\n";
         frame_ = new wxFrame(nullptr, wxID_ANY, "interaction");
         view_ = new CVelmor3DView(frame_);
-        view_->SetMinSize(wxSize(200, 200));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view_, 1, wxEXPAND);
-        frame_->SetSizerAndFit(sizer);
-        frame_->Show();
+        show_filling(frame_, view_, wxSize(200, 200));
         pump();
         g_drop_onto_scene = 0;
         g_mouse_mode = 0;

@@ -19,18 +19,11 @@
 #include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "support/scene_builders.h"
+#include "tests/views/view_frames.h"
 
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
-
-void pump() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
 
 class ViewOverlaysTest : public ::testing::Test {
 protected:
@@ -42,14 +35,14 @@ protected:
         row->Add(view_, 0, wxALL, 2);
         frame_->SetSizerAndFit(row);
         frame_->Show();
-        pump();
+        pump_with_idle();
         ASSERT_TRUE(view_->IsShownOnScreen());
     }
     void TearDown() override {
         g_mouse_mode = 0;
         clear_object_selection();
         if (frame_) frame_->Destroy();
-        pump();
+        pump_with_idle();
         free_object_table();
     }
     // The frame's pixels, bottom row first.

@@ -25,6 +25,7 @@
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
 #include "support/scene_builders.h"
+#include "tests/views/view_frames.h"
 
 namespace {
 
@@ -63,14 +64,6 @@ private:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
-void pump_events() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    }
-}
-
 void write_settings(const std::string& text) { std::ofstream(g_app_path + "/Zelvik.ini") << text; }
 
 // The four views side by side in a frame of their own, each 100 x 100 pixels.
@@ -90,11 +83,11 @@ protected:
         }
         frame_->SetSizerAndFit(row);
         frame_->Show();
-        pump_events();
+        pump_with_idle();
     }
     void TearDown() override {
         if (frame_) frame_->Destroy();
-        pump_events();
+        pump_with_idle();
         free_object_table();
         g_show_axes = 1;
     }
@@ -180,7 +173,7 @@ TEST_F(ViewsTest, TheLastViewToGoTakesTheSharedObjects) {
     ASSERT_NE(manager, nullptr);
 
     views_[0]->Destroy();
-    pump_events();
+    pump_with_idle();
     EXPECT_EQ(g_perspective_camera, nullptr);
     EXPECT_EQ(g_scene_objects, nullptr);  // the scene went with the first view
     // The others still draw with the same texture manager.
@@ -189,7 +182,7 @@ TEST_F(ViewsTest, TheLastViewToGoTakesTheSharedObjects) {
 
     frame_->Destroy();
     frame_ = nullptr;
-    pump_events();
+    pump_with_idle();
     EXPECT_EQ(g_texture_manager, nullptr);
 }
 
