@@ -6,6 +6,8 @@
 // edge stretch is no larger than Tarnet's. Both report the median wall time of repetitions.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -278,6 +280,16 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
                 out.bullet_matched ? "" : ", not reached at the iteration cap",
                 out.bullet_per_second / out.tarnet_per_second);
     return out;
+}
+
+// The comparison's figures as the benchmark's counters.
+inline void set_counters(benchmark::State& state, const Comparison& result) {
+    state.counters["tarnet_s_per_sim_s"] = result.tarnet_per_second;
+    state.counters["bullet_s_per_sim_s"] = result.bullet_per_second;
+    state.counters["bullet_over_tarnet"] = result.bullet_per_second / result.tarnet_per_second;
+    state.counters["bullet_iterations"] = result.bullet_iterations;
+    state.counters["tarnet_stretch"] = result.tarnet_stretch;
+    state.counters["bullet_stretch"] = result.bullet_stretch;
 }
 
 }  // namespace cloth_bench

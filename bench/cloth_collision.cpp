@@ -25,12 +25,7 @@ void BM_HangingPanelOnBodyPerSimulatedSecond(benchmark::State& state) {
     cloth_bench::Comparison result;
     for (auto _ : state) result = cloth_bench::compare(side, seconds, 3, &body, max_iterations);
     state.counters["triangles"] = static_cast<double>(body.faces.size());
-    state.counters["tarnet_s_per_sim_s"] = result.tarnet_per_second;
-    state.counters["bullet_s_per_sim_s"] = result.bullet_per_second;
-    state.counters["bullet_over_tarnet"] = result.bullet_per_second / result.tarnet_per_second;
-    state.counters["bullet_iterations"] = result.bullet_iterations;
-    state.counters["tarnet_stretch"] = result.tarnet_stretch;
-    state.counters["bullet_stretch"] = result.bullet_stretch;
+    cloth_bench::set_counters(state, result);
 }
 
 // One detection pass (the collision ordinals 9, 5 and 23) for a 71 x 71 panel laid onto the cap

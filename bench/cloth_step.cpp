@@ -18,12 +18,7 @@ void BM_HangingPanelPerSimulatedSecond(benchmark::State& state) {
     const int max_iterations = 64;
     cloth_bench::Comparison result;
     for (auto _ : state) result = cloth_bench::compare(side, seconds, 3, nullptr, max_iterations);
-    state.counters["tarnet_s_per_sim_s"] = result.tarnet_per_second;
-    state.counters["bullet_s_per_sim_s"] = result.bullet_per_second;
-    state.counters["bullet_over_tarnet"] = result.bullet_per_second / result.tarnet_per_second;
-    state.counters["bullet_iterations"] = result.bullet_iterations;
-    state.counters["tarnet_stretch"] = result.tarnet_stretch;
-    state.counters["bullet_stretch"] = result.bullet_stretch;
+    cloth_bench::set_counters(state, result);
 }
 
 // A free 20 x 20 default-fabric panel with a ripple of 0.01 and neither gravity nor air, stepped

@@ -2,6 +2,8 @@
 // of a panel's particles, and the collision forces added to the external ones.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "cloth/tarnet/tarnet_state.h"
 
@@ -15,6 +17,23 @@ struct Terms {
 };
 Terms g_stretch[kTarnetMaxGrid][kTarnetMaxGrid];
 Terms g_bending[kTarnetMaxGrid][kTarnetMaxGrid];
+
+// The shape the force pass found, per panel (by its position rows), for the integration's
+// linearisation of the same step: per node xu, xv and the curvature magnitudes
+// |n . x'' - n_r . x_r''| along u, along v and mixed (0 where the term does not exist). The
+// integration takes it once, right after the pass; without a fresh pass it works them out.
+struct ShapeTerms {
+    double gu[3], gv[3];
+    double kuu, kvv, kuv;
+};
+struct ShapeCache {
+    int rows = 0, columns = 0;
+    const void* states = nullptr;  // the node kinds and rest shape it was made with
+    const void* rest = nullptr;
+    bool fresh = false;
+    std::vector<ShapeTerms> nodes;
+};
+std::unordered_map<const void*, ShapeCache> g_shapes;
 
 double value_of(const double* p) { return p ? *p : 0.0; }
 
@@ -60,12 +79,19 @@ struct Wrap {
     }
 };
 
+// The reciprocals of the cell sizes and of their products, for the difference quotients.
+struct InverseSteps {
+    double idu, idv, iduu, idvv, iduv;
+};
+inline InverseSteps inverse_steps(double du, double dv) {
+    const double idu = 1.0 / du, idv = 1.0 / dv;
+    return InverseSteps{idu, idv, idu * idu, idv * idv, idu * idv};
+}
+
 void calcul_deformation_terms(ClothPanel& p) {
     const int rows = p.rows, cols = p.columns;
     const Wrap wr{rows}, wc{cols};
-    const double du = g_state.du, dv = g_state.dv;
-    const double idu = 1.0 / du, idv = 1.0 / dv;
-    const double iduu = idu * idu, idvv = idv * idv, iduv = idu * idv;
+    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(g_state.du, g_state.dv);
     int32_t** s = p.node_states;
     Point5** x = p.positions;
     Point5** xr = p.initial_positions;
@@ -76,6 +102,14 @@ void calcul_deformation_terms(ClothPanel& p) {
             g_stretch[r][c] = Terms{0, 0, 0, 0};
             g_bending[r][c] = Terms{0, 0, 0, 0};
         }
+    // Rebuilt panels get new arrays: forget the old ones now and then.
+    if (g_shapes.size() > 4 * static_cast<size_t>(kMaxPanels) && !g_shapes.count(p.positions)) g_shapes.clear();
+    ShapeCache& shape = g_shapes[p.positions];
+    shape.rows = rows;
+    shape.columns = cols;
+    shape.states = p.node_states;
+    shape.rest = p.initial_positions;
+    shape.nodes.resize(static_cast<size_t>(rows) * cols);
 
     for (int r = 0; r < rows; ++r) {
         const int rd = wr(r, 1), ru = wr(r, -1);
@@ -86,6 +120,8 @@ void calcul_deformation_terms(ClothPanel& p) {
             const bool above = s[ru][c] >= 0, left = s[r][cl] >= 0;
             Terms& a = g_stretch[r][c];
             Terms& b = g_bending[r][c];
+            ShapeTerms& k = shape.nodes[static_cast<size_t>(r) * cols + c];
+            k = ShapeTerms{};
             const Point5& n = p.normals[r][c];
             const Point5& nr = p.initial_normals[r][c];
             const Point5& nd = p.normal_derivatives[r][c];
@@ -97,6 +133,9 @@ void calcul_deformation_terms(ClothPanel& p) {
                 wu = diff(w[rd][c], w[r][c], idu);
                 a.a11 = p.stretch_uu * (dot_product(xu, xu) - dot_product(xru, xru)) +
                         2.0 * p.damping_uu * dot_product(xu, wu);
+                k.gu[0] = xu.x;
+                k.gu[1] = xu.y;
+                k.gu[2] = xu.z;
             }
             if (right) {
                 xv = diff(x[r][cr], x[r][c], idv);
@@ -104,6 +143,9 @@ void calcul_deformation_terms(ClothPanel& p) {
                 wv = diff(w[r][cr], w[r][c], idv);
                 a.a22 = p.stretch_vv * (dot_product(xv, xv) - dot_product(xrv, xrv)) +
                         2.0 * p.damping_vv * dot_product(xv, wv);
+                k.gv[0] = xv.x;
+                k.gv[1] = xv.y;
+                k.gv[2] = xv.z;
             }
             if (below && right) {
                 const double S = dot_product(xv, wu) + dot_product(xu, wv);
@@ -115,73 +157,79 @@ void calcul_deformation_terms(ClothPanel& p) {
                 const Point5 xuu = second_diff(x[rd][c], x[r][c], x[ru][c], iduu);
                 const Point5 xruu = second_diff(xr[rd][c], xr[r][c], xr[ru][c], iduu);
                 const Point5 wuu = second_diff(w[rd][c], w[r][c], w[ru][c], iduu);
-                b.a11 = p.bending_uu * std::fabs(dot_product(n, xuu) - dot_product(nr, xruu)) +
-                        p.twist_damping_uu * (dot_product(nd, xuu) + dot_product(n, wuu));
+                k.kuu = std::fabs(dot_product(n, xuu) - dot_product(nr, xruu));
+                b.a11 = p.bending_uu * k.kuu + p.twist_damping_uu * (dot_product(nd, xuu) + dot_product(n, wuu));
             }
             if (left && right) {
                 const Point5 xvv = second_diff(x[r][cr], x[r][c], x[r][cl], idvv);
                 const Point5 xrvv = second_diff(xr[r][cr], xr[r][c], xr[r][cl], idvv);
                 const Point5 wvv = second_diff(w[r][cr], w[r][c], w[r][cl], idvv);
-                b.a22 = p.bending_vv * std::fabs(dot_product(n, xvv) - dot_product(nr, xrvv)) +
-                        p.twist_damping_vv * (dot_product(nd, xvv) + dot_product(n, wvv));
+                k.kvv = std::fabs(dot_product(n, xvv) - dot_product(nr, xrvv));
+                b.a22 = p.bending_vv * k.kvv + p.twist_damping_vv * (dot_product(nd, xvv) + dot_product(n, wvv));
             }
             if (below && right && s[rd][cr] >= 0) {
                 const Point5 xuv = mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv);
                 const Point5 xruv = mixed_diff(xr[rd][cr], xr[r][cr], xr[rd][c], xr[r][c], iduv);
                 const Point5 wuv = mixed_diff(w[rd][cr], w[r][cr], w[rd][c], w[r][c], iduv);
                 const double M = std::fabs(dot_product(n, xuv) - dot_product(nr, xruv));
+                k.kuv = M;
                 const double R = dot_product(nd, xuv) + dot_product(n, wuv);
                 b.a12 = p.twist_damping_uv * R + p.bending_uv * M;
                 b.a21 = p.twist_damping_vu * R + p.bending_vu * M;
             }
         }
     }
+    shape.fresh = true;
 }
 
 // e[P] = sum over i, j of ( -Di-( aij Dj+ x ) + Dij-( bij Dij+ x ) ), written as differences of
-// the fluxes aij Dj+ x and bij Dij+ x at the nodes around P. A flux whose coefficient is 0 is
-// never evaluated, so nodes that are no particles are never read.
+// the fluxes aij Dj+ x and bij Dij+ x at the nodes around P. Each flux serves up to four
+// nodes, so the fluxes of every node are made once, then summed per node in a fixed order (the
+// sign and the factor 2 applied at the sum are exact). A flux whose coefficient is 0 is never
+// evaluated nor added, so nodes that are no particles are never read.
 void calcul_internal_force(ClothPanel& p) {
     const int rows = p.rows, cols = p.columns;
     const Wrap wr{rows}, wc{cols};
-    const double du = g_state.du, dv = g_state.dv;
-    const double idu = 1.0 / du, idv = 1.0 / dv;
-    const double iduu = idu * idu, idvv = idv * idv, iduv = idu * idv;
+    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(g_state.du, g_state.dv);
     int32_t** s = p.node_states;
     Point5** x = p.positions;
 
-    // Flux of a11 (D1+ x) or a21 (D1+ x) at node (r, c), scaled by sc, added to e.
-    const auto add_row_flux = [&](double e[3], double coef, int r, int c, double sc) {
-        if (coef == 0.0) return;
-        const Point5& a = x[r][c];
-        const Point5& b = x[wr(r, 1)][c];
-        const double k = coef * idu * sc;
-        e[0] += k * (b.x - a.x);
-        e[1] += k * (b.y - a.y);
-        e[2] += k * (b.z - a.z);
+    // Per node: a11 D1+ x / du, a12 D2+ x / du, a21 D1+ x / dv, a22 D2+ x / dv, b11 D11+ x /
+    // du^2, b22 D22+ x / dv^2 and (b12 + b21) D12+ x / (du dv), 3 doubles each.
+    enum { kA11, kA12, kA21, kA22, kB11, kB22, kTwist, kFluxes };
+    static thread_local std::vector<double> fluxes;
+    fluxes.resize(static_cast<size_t>(rows) * cols * kFluxes * 3);
+    const auto flux = [&](int r, int c, int which) -> double* {
+        return &fluxes[((static_cast<size_t>(r) * cols + c) * kFluxes + which) * 3];
     };
-    const auto add_col_flux = [&](double e[3], double coef, int r, int c, double sc) {
-        if (coef == 0.0) return;
-        const Point5& a = x[r][c];
-        const Point5& b = x[r][wc(c, 1)];
-        const double k = coef * idv * sc;
-        e[0] += k * (b.x - a.x);
-        e[1] += k * (b.y - a.y);
-        e[2] += k * (b.z - a.z);
+    const auto set = [](double* f, double k, const Point5& v) {
+        f[0] = k * v.x;
+        f[1] = k * v.y;
+        f[2] = k * v.z;
     };
-    const auto add_row_curvature = [&](double e[3], double coef, int r, int c, double sc) {
-        if (coef == 0.0) return;
-        accumulate(e, second_diff(x[wr(r, 1)][c], x[r][c], x[wr(r, -1)][c], iduu), coef * sc);
+    const auto edge = [](double* f, double k, const Point5& a, const Point5& b) {
+        f[0] = k * (b.x - a.x);
+        f[1] = k * (b.y - a.y);
+        f[2] = k * (b.z - a.z);
     };
-    const auto add_col_curvature = [&](double e[3], double coef, int r, int c, double sc) {
-        if (coef == 0.0) return;
-        accumulate(e, second_diff(x[r][wc(c, 1)], x[r][c], x[r][wc(c, -1)], idvv), coef * sc);
-    };
-    const auto add_twist = [&](double e[3], double coef, int r, int c, double sc) {
-        if (coef == 0.0) return;
-        const int rd = wr(r, 1), cr = wc(c, 1);
-        accumulate(e, mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv), coef * sc);
-    };
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1), ru = wr(r, -1);
+        for (int c = 0; c < cols; ++c) {
+            if (s[r][c] < 0) continue;
+            const int cr = wc(c, 1), cl = wc(c, -1);
+            const Terms& A = g_stretch[r][c];
+            const Terms& B = g_bending[r][c];
+            if (A.a11 != 0.0) edge(flux(r, c, kA11), A.a11 * idu * idu, x[r][c], x[rd][c]);
+            if (A.a12 != 0.0) edge(flux(r, c, kA12), A.a12 * idv * idu, x[r][c], x[r][cr]);
+            if (A.a21 != 0.0) edge(flux(r, c, kA21), A.a21 * idu * idv, x[r][c], x[rd][c]);
+            if (A.a22 != 0.0) edge(flux(r, c, kA22), A.a22 * idv * idv, x[r][c], x[r][cr]);
+            if (B.a11 != 0.0) set(flux(r, c, kB11), B.a11 * iduu, second_diff(x[rd][c], x[r][c], x[ru][c], iduu));
+            if (B.a22 != 0.0) set(flux(r, c, kB22), B.a22 * idvv, second_diff(x[r][cr], x[r][c], x[r][cl], idvv));
+            const double twist = B.a12 + B.a21;
+            if (twist != 0.0)
+                set(flux(r, c, kTwist), twist * iduv, mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv));
+        }
+    }
 
     for (int r = 0; r < rows; ++r) {
         const int rd = wr(r, 1), ru = wr(r, -1);
@@ -193,34 +241,48 @@ void calcul_internal_force(ClothPanel& p) {
                 continue;
             }
             const int cr = wc(c, 1), cl = wc(c, -1);
+            double e[3] = {0.0, 0.0, 0.0};
+            const auto add = [&](double coef, int fr, int fc, int which) {
+                if (coef == 0.0) return;
+                const double* f = flux(fr, fc, which);
+                e[0] += f[0];
+                e[1] += f[1];
+                e[2] += f[2];
+            };
+            const auto sub = [&](double coef, int fr, int fc, int which, double times) {
+                if (coef == 0.0) return;
+                const double* f = flux(fr, fc, which);
+                e[0] -= times * f[0];
+                e[1] -= times * f[1];
+                e[2] -= times * f[2];
+            };
             const Terms& A = g_stretch[r][c];
             const Terms& Au = g_stretch[ru][c];
             const Terms& Al = g_stretch[r][cl];
-            double e[3] = {0.0, 0.0, 0.0};
             // -D1-(a11 D1+ x) - D1-(a12 D2+ x) - D2-(a21 D1+ x) - D2-(a22 D2+ x)
-            add_row_flux(e, A.a11, r, c, -idu);
-            add_row_flux(e, Au.a11, ru, c, idu);
-            add_col_flux(e, A.a12, r, c, -idu);
-            add_col_flux(e, Au.a12, ru, c, idu);
-            add_row_flux(e, A.a21, r, c, -idv);
-            add_row_flux(e, Al.a21, r, cl, idv);
-            add_col_flux(e, A.a22, r, c, -idv);
-            add_col_flux(e, Al.a22, r, cl, idv);
+            sub(A.a11, r, c, kA11, 1.0);
+            add(Au.a11, ru, c, kA11);
+            sub(A.a12, r, c, kA12, 1.0);
+            add(Au.a12, ru, c, kA12);
+            sub(A.a21, r, c, kA21, 1.0);
+            add(Al.a21, r, cl, kA21);
+            sub(A.a22, r, c, kA22, 1.0);
+            add(Al.a22, r, cl, kA22);
             // D11-(b11 D11+ x) + D22-(b22 D22+ x)
-            add_row_curvature(e, g_bending[rd][c].a11, rd, c, iduu);
-            add_row_curvature(e, g_bending[r][c].a11, r, c, -2.0 * iduu);
-            add_row_curvature(e, g_bending[ru][c].a11, ru, c, iduu);
-            add_col_curvature(e, g_bending[r][cr].a22, r, cr, idvv);
-            add_col_curvature(e, g_bending[r][c].a22, r, c, -2.0 * idvv);
-            add_col_curvature(e, g_bending[r][cl].a22, r, cl, idvv);
+            add(g_bending[rd][c].a11, rd, c, kB11);
+            sub(g_bending[r][c].a11, r, c, kB11, 2.0);
+            add(g_bending[ru][c].a11, ru, c, kB11);
+            add(g_bending[r][cr].a22, r, cr, kB22);
+            sub(g_bending[r][c].a22, r, c, kB22, 2.0);
+            add(g_bending[r][cl].a22, r, cl, kB22);
             // D12-(b12 D12+ x) + D21-(b21 D21+ x): both use the same mixed differences.
             const auto twist = [&](int rr, int cc) {
                 return g_bending[rr][cc].a12 + g_bending[rr][cc].a21;
             };
-            add_twist(e, twist(r, c), r, c, iduv);
-            add_twist(e, twist(ru, c), ru, c, -iduv);
-            add_twist(e, twist(r, cl), r, cl, -iduv);
-            add_twist(e, twist(ru, cl), ru, cl, iduv);
+            add(twist(r, c), r, c, kTwist);
+            sub(twist(ru, c), ru, c, kTwist, 1.0);
+            sub(twist(r, cl), r, cl, kTwist, 1.0);
+            add(twist(ru, cl), ru, cl, kTwist);
             out.x = -e[0];
             out.y = -e[1];
             out.z = -e[2];
@@ -230,76 +292,163 @@ void calcul_internal_force(ClothPanel& p) {
 
 }  // namespace
 
-bool linearise_panel(const ClothPanel& p, StepJacobian& J) {
+namespace {
+
+// One node's terms of the step's linearisation, with the force code's neighbour conditions.
+struct NodeTerms {
+    double gu[3], gv[3];
+    double cu, cv, cs, bu, bv, bm;
+    bool any() const { return cu != 0.0 || cv != 0.0 || cs != 0.0 || bu != 0.0 || bv != 0.0 || bm != 0.0; }
+};
+
+}  // namespace
+
+bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
     J.empty = true;
+    J.interior = false;
+    J.cells.clear();
     if (!panel_has_grid(p) || p.rows < 1 || p.columns < 1) return false;
     if (!(p.width > 0.0) || !(p.height > 0.0)) return false;
     const int rows = p.rows, cols = p.columns;
     const size_t n = static_cast<size_t>(rows) * cols;
     J.rows = rows;
     J.columns = cols;
-    const double du = p.width / rows, dv = p.height / cols;
-    const double idu = 1.0 / du, idv = 1.0 / dv;
-    const double iduu = idu * idu, idvv = idv * idv, iduv = idu * idv;
+    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(p.width / rows, p.height / cols);
     J.idu = idu;
     J.idv = idv;
-    for (std::vector<double>* v : {&J.gu, &J.gv}) v->assign(3 * n, 0.0);
-    for (std::vector<double>* v : {&J.cu, &J.cv, &J.cs, &J.bu, &J.bv, &J.bm}) v->assign(n, 0.0);
     const Wrap wr{rows}, wc{cols};
     int32_t** s = p.node_states;
     Point5** x = p.positions;
     Point5** xr = p.initial_positions;
     const double shear = 0.5 * (p.damping_uv + p.damping_vu);
-    bool any = false;
-    for (int r = 0; r < rows; ++r) {
+    // The force pass's shape of this step, when there is one: the same values from the same
+    // state, taken once.
+    const ShapeTerms* shape = nullptr;
+    if (const auto it = g_shapes.find(p.positions);
+        it != g_shapes.end() && it->second.fresh && it->second.rows == rows && it->second.columns == cols &&
+        it->second.states == p.node_states && it->second.rest == p.initial_positions) {
+        shape = it->second.nodes.data();
+        it->second.fresh = false;
+    }
+    // Inlined by force: as a call per node it costs a few percent of the whole step.
+    const auto terms = [&](int r, int c, NodeTerms& t) __attribute__((always_inline)) {
         const int rd = wr(r, 1), ru = wr(r, -1);
-        for (int c = 0; c < cols; ++c) {
-            if (s[r][c] < 0) continue;
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            const int cr = wc(c, 1), cl = wc(c, -1);
-            const bool below = s[rd][c] >= 0, right = s[r][cr] >= 0;
-            const bool above = s[ru][c] >= 0, left = s[r][cl] >= 0;
-            const Point5& nn = p.normals[r][c];
-            const Point5& nr = p.initial_normals[r][c];
-            if (below) {
-                const Point5 xu = diff(x[rd][c], x[r][c], idu);
-                J.gu[3 * i] = xu.x;
-                J.gu[3 * i + 1] = xu.y;
-                J.gu[3 * i + 2] = xu.z;
-                J.cu[i] = 2.0 * p.damping_uu * iduu;
+        const int cr = wc(c, 1), cl = wc(c, -1);
+        const bool below = s[rd][c] >= 0, right = s[r][cr] >= 0;
+        const bool above = s[ru][c] >= 0, left = s[r][cl] >= 0;
+        const Point5& nn = p.normals[r][c];
+        const Point5& nr = p.initial_normals[r][c];
+        const ShapeTerms* k = shape ? &shape[static_cast<size_t>(r) * cols + c] : nullptr;
+        t = NodeTerms{};
+        // xu or xv into g: the edge from P to its neighbour over the cell size.
+        const auto edge = [&](const Point5& to, double inv, const double* known, double* g) {
+            if (k) {
+                std::copy(known, known + 3, g);
+                return;
             }
-            if (right) {
-                const Point5 xv = diff(x[r][cr], x[r][c], idv);
-                J.gv[3 * i] = xv.x;
-                J.gv[3 * i + 1] = xv.y;
-                J.gv[3 * i + 2] = xv.z;
-                J.cv[i] = 2.0 * p.damping_vv * idvv;
-            }
-            if (below && right) J.cs[i] = shear;
-            // d(|k| k)/dk = 2 |k|: the frozen coefficient carries the factor 2.
-            if (above && below) {
+            const Point5 e = diff(to, x[r][c], inv);
+            g[0] = e.x;
+            g[1] = e.y;
+            g[2] = e.z;
+        };
+        if (below) {
+            edge(x[rd][c], idu, k ? k->gu : nullptr, t.gu);
+            t.cu = 2.0 * p.damping_uu * iduu;
+        }
+        if (right) {
+            edge(x[r][cr], idv, k ? k->gv : nullptr, t.gv);
+            t.cv = 2.0 * p.damping_vv * idvv;
+        }
+        if (below && right) t.cs = shear;
+        // d(|k| k)/dk = 2 |k|: the frozen coefficient carries the factor 2.
+        if (above && below) {
+            double kuu = 0.0;
+            if (k) {
+                kuu = k->kuu;
+            } else {
                 const Point5 xuu = second_diff(x[rd][c], x[r][c], x[ru][c], iduu);
                 const Point5 xruu = second_diff(xr[rd][c], xr[r][c], xr[ru][c], iduu);
-                J.bu[i] = 2.0 * p.bending_uu *
-                          std::fabs(dot_product(nn, xuu) - dot_product(nr, xruu)) * iduu * iduu;
+                kuu = std::fabs(dot_product(nn, xuu) - dot_product(nr, xruu));
             }
-            if (left && right) {
+            t.bu = 2.0 * p.bending_uu * kuu * iduu * iduu;
+        }
+        if (left && right) {
+            double kvv = 0.0;
+            if (k) {
+                kvv = k->kvv;
+            } else {
                 const Point5 xvv = second_diff(x[r][cr], x[r][c], x[r][cl], idvv);
                 const Point5 xrvv = second_diff(xr[r][cr], xr[r][c], xr[r][cl], idvv);
-                J.bv[i] = 2.0 * p.bending_vv *
-                          std::fabs(dot_product(nn, xvv) - dot_product(nr, xrvv)) * idvv * idvv;
+                kvv = std::fabs(dot_product(nn, xvv) - dot_product(nr, xrvv));
             }
-            if (below && right && s[rd][cr] >= 0) {
+            t.bv = 2.0 * p.bending_vv * kvv * idvv * idvv;
+        }
+        if (below && right && s[rd][cr] >= 0) {
+            double kuv = 0.0;
+            if (k) {
+                kuv = k->kuv;
+            } else {
                 const Point5 xuv = mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv);
                 const Point5 xruv = mixed_diff(xr[rd][cr], xr[r][cr], xr[rd][c], xr[r][c], iduv);
-                J.bm[i] = 2.0 * (p.bending_uv + p.bending_vu) *
-                          std::fabs(dot_product(nn, xuv) - dot_product(nr, xruv)) * iduv * iduv;
+                kuv = std::fabs(dot_product(nn, xuv) - dot_product(nr, xruv));
             }
-            any = any || J.cu[i] != 0.0 || J.cv[i] != 0.0 || J.cs[i] != 0.0 || J.bu[i] != 0.0 ||
-                  J.bv[i] != 0.0 || J.bm[i] != 0.0;
+            t.bm = 2.0 * (p.bending_uv + p.bending_vu) * kuv * iduv * iduv;
         }
+    };
+    // The cells first: every term of a node touches rows r - 1 .. r + 1 and columns c - 1 ..
+    // c + 1, so while no node with a term lies on the grid's border the product needs no wrap.
+    const double dt2 = dt * dt;
+    bool border = false;
+    NodeTerms t;
+    for (int r = 0; r < rows && !border; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (s[r][c] < 0) continue;
+            terms(r, c, t);
+            if (!t.any()) continue;
+            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) {
+                border = true;
+                break;
+            }
+            const int32_t i = static_cast<int32_t>(static_cast<size_t>(r) * cols + c);
+            StepJacobian::Cell& cell = J.cells.emplace_back();
+            const int32_t at[6] = {i, i + cols, i + 1, i - cols, i - 1, i + cols + 1};
+            std::copy(at, at + 6, cell.at);
+            cell.cu = dt * t.cu;
+            cell.cv = dt * t.cv;
+            cell.cs = dt * t.cs;
+            cell.bu = dt2 * t.bu;
+            cell.bv = dt2 * t.bv;
+            cell.bm = dt2 * t.bm;
+            cell.suu = cell.cs * idu * idu;
+            cell.suv = cell.cs * idu * idv;
+            cell.svv = cell.cs * idv * idv;
+            std::copy(t.gu, t.gu + 3, cell.gu);
+            std::copy(t.gv, t.gv + 3, cell.gv);
+        }
+    if (!border) {
+        J.interior = true;
+        J.empty = J.cells.empty();
+        return true;
     }
-    J.empty = !any;
+    // A term reaches across the wrap: the per-node arrays for the general products.
+    J.cells.clear();
+    for (std::vector<double>* v : {&J.gu, &J.gv}) v->assign(3 * n, 0.0);
+    for (std::vector<double>* v : {&J.cu, &J.cv, &J.cs, &J.bu, &J.bv, &J.bm}) v->assign(n, 0.0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (s[r][c] < 0) continue;
+            terms(r, c, t);
+            const size_t i = static_cast<size_t>(r) * cols + c;
+            std::copy(t.gu, t.gu + 3, &J.gu[3 * i]);
+            std::copy(t.gv, t.gv + 3, &J.gv[3 * i]);
+            J.cu[i] = t.cu;
+            J.cv[i] = t.cv;
+            J.cs[i] = t.cs;
+            J.bu[i] = t.bu;
+            J.bv[i] = t.bv;
+            J.bm[i] = t.bm;
+        }
+    J.empty = false;
     return true;
 }
 
@@ -372,28 +521,19 @@ void add_bending_stiffness(const StepJacobian& J, const double* y, double scale,
             const int cr = wc(c, 1), cl = wc(c, -1);
             double* op = out + 3 * i;
             const double* yp = y + 3 * i;
-            if (bu != 0.0) {
-                const size_t a = static_cast<size_t>(ru) * cols + c, b = static_cast<size_t>(rd) * cols + c;
+            // Along one grid direction: (1, -2, 1) on (a, P, b).
+            const auto line = [&](double coef, size_t a, size_t b) {
                 const double* ya = y + 3 * a;
                 const double* yb = y + 3 * b;
                 for (int k = 0; k < 3; ++k) {
-                    const double t = scale * bu * (ya[k] - 2.0 * yp[k] + yb[k]);
+                    const double t = scale * coef * (ya[k] - 2.0 * yp[k] + yb[k]);
                     out[3 * a + k] += t;
                     op[k] -= 2.0 * t;
                     out[3 * b + k] += t;
                 }
-            }
-            if (bv != 0.0) {
-                const size_t a = static_cast<size_t>(r) * cols + cl, b = static_cast<size_t>(r) * cols + cr;
-                const double* ya = y + 3 * a;
-                const double* yb = y + 3 * b;
-                for (int k = 0; k < 3; ++k) {
-                    const double t = scale * bv * (ya[k] - 2.0 * yp[k] + yb[k]);
-                    out[3 * a + k] += t;
-                    op[k] -= 2.0 * t;
-                    out[3 * b + k] += t;
-                }
-            }
+            };
+            if (bu != 0.0) line(bu, static_cast<size_t>(ru) * cols + c, static_cast<size_t>(rd) * cols + c);
+            if (bv != 0.0) line(bv, static_cast<size_t>(r) * cols + cl, static_cast<size_t>(r) * cols + cr);
             if (bm != 0.0) {
                 const size_t d = static_cast<size_t>(rd) * cols + c, e = static_cast<size_t>(r) * cols + cr,
                              f = static_cast<size_t>(rd) * cols + cr;
@@ -409,76 +549,68 @@ void add_bending_stiffness(const StepJacobian& J, const double* y, double scale,
     }
 }
 
-bool prepare_step_operator(StepJacobian& J, double dt) {
-    J.cells.clear();
-    J.interior = false;
-    const int rows = J.rows, cols = J.columns;
-    const double dt2 = dt * dt;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            if (J.cu[i] == 0.0 && J.cv[i] == 0.0 && J.cs[i] == 0.0 && J.bu[i] == 0.0 &&
-                J.bv[i] == 0.0 && J.bm[i] == 0.0)
-                continue;
-            // Every term of the node touches rows r - 1 .. r + 1 and columns c - 1 .. c + 1.
-            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) {
-                J.cells.clear();
-                return false;
-            }
-            StepJacobian::Cell cell;
-            cell.node = static_cast<int32_t>(i);
-            const int32_t at[6] = {static_cast<int32_t>(i), static_cast<int32_t>(i + cols),
-                                   static_cast<int32_t>(i + 1), static_cast<int32_t>(i - cols),
-                                   static_cast<int32_t>(i - 1), static_cast<int32_t>(i + cols + 1)};
-            std::copy(at, at + 6, cell.at);
-            cell.cu = dt * J.cu[i];
-            cell.cv = dt * J.cv[i];
-            cell.cs = dt * J.cs[i];
-            cell.bu = dt2 * J.bu[i];
-            cell.bv = dt2 * J.bv[i];
-            cell.bm = dt2 * J.bm[i];
-            for (int k = 0; k < 3; ++k) {
-                cell.gu[k] = J.gu[3 * i + k];
-                cell.gv[k] = J.gv[3 * i + k];
-                cell.hq[k] = cell.gv[k] * J.idu;
-                cell.hk[k] = cell.gu[k] * J.idv;
-            }
-            J.cells.push_back(cell);
-        }
-    J.interior = true;
-    return true;
+namespace {
+
+// Three doubles in registers: the product loops spelled out per component, since the compiler
+// keeps short loops over small arrays as loops on the stack.
+struct V3 {
+    double x, y, z;
+};
+inline V3 load3(const double* p) { return V3{p[0], p[1], p[2]}; }
+inline V3 operator+(V3 a, V3 b) { return V3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline V3 operator-(V3 a, V3 b) { return V3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline V3 operator*(double k, V3 a) { return V3{k * a.x, k * a.y, k * a.z}; }
+inline double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline void add_to(double* out, V3 a) {
+    out[0] += a.x;
+    out[1] += a.y;
+    out[2] += a.z;
 }
 
-void add_step_operator(const StepJacobian& J, const double* __restrict y, double* __restrict out) {
-    // Everything a cell reads is loaded before anything is written: out aliases nothing else.
+// out += (dt C + dt^2 K) y from the cells, or with kDamping false out += dt^2 K y alone.
+// Everything a cell reads is loaded before anything is written: out aliases nothing else.
+// The shear term t3 h with t3 = cs (h_Q . du_y + h_R . dv_y) is taken through its products
+// with 1 / du and 1 / dv, so that h is never formed.
+template <bool kDamping>
+void add_cell_products(const StepJacobian& J, const double* __restrict y, double* __restrict out) {
     for (const StepJacobian::Cell& cell : J.cells) {
         const size_t P = 3 * static_cast<size_t>(cell.at[0]), Q = 3 * static_cast<size_t>(cell.at[1]),
                      R = 3 * static_cast<size_t>(cell.at[2]), U = 3 * static_cast<size_t>(cell.at[3]),
                      L = 3 * static_cast<size_t>(cell.at[4]), D = 3 * static_cast<size_t>(cell.at[5]);
-        double du_y[3], dv_y[3], bu_q[3], bv_q[3], bm_q[3];
-        const double bu = cell.bu, bv = cell.bv, bm = cell.bm;
-        for (int k = 0; k < 3; ++k) {
-            const double yp = y[P + k], yq = y[Q + k], yr = y[R + k];
-            du_y[k] = yq - yp;
-            dv_y[k] = yr - yp;
-            bu_q[k] = bu * (y[U + k] - 2.0 * yp + yq);
-            bv_q[k] = bv * (y[L + k] - 2.0 * yp + yr);
-            bm_q[k] = bm * (yp - yq - yr + y[D + k]);
+        const V3 yp = load3(y + P), yq = load3(y + Q), yr = load3(y + R);
+        const V3 du_y = yq - yp, dv_y = yr - yp;
+        const V3 two_p = 2.0 * yp;
+        const V3 bu_q = cell.bu * (load3(y + U) - two_p + yq);
+        const V3 bv_q = cell.bv * (load3(y + L) - two_p + yr);
+        const V3 bm_q = cell.bm * (yp - yq - yr + load3(y + D));
+        V3 fq{0.0, 0.0, 0.0}, fr{0.0, 0.0, 0.0};
+        if constexpr (kDamping) {
+            const V3 gu = load3(cell.gu), gv = load3(cell.gv);
+            const double e = dot(gv, du_y), f = dot(gu, dv_y);
+            const double t1 = cell.cu * dot(gu, du_y);
+            const double t2 = cell.cv * dot(gv, dv_y);
+            const double sq = cell.suu * e + cell.suv * f;  // t3 / du
+            const double sr = cell.suv * e + cell.svv * f;  // t3 / dv
+            fq = t1 * gu + sq * gv;
+            fr = t2 * gv + sr * gu;
         }
-        const double t1 = cell.cu * dot3(cell.gu, du_y);
-        const double t2 = cell.cv * dot3(cell.gv, dv_y);
-        const double t3 = cell.cs * (dot3(cell.hq, du_y) + dot3(cell.hk, dv_y));
-        for (int k = 0; k < 3; ++k) {
-            const double fq = t1 * cell.gu[k] + t3 * cell.hq[k];
-            const double fr = t2 * cell.gv[k] + t3 * cell.hk[k];
-            out[P + k] += -fq - fr - 2.0 * bu_q[k] - 2.0 * bv_q[k] + bm_q[k];
-            out[Q + k] += fq + bu_q[k] - bm_q[k];
-            out[R + k] += fr + bv_q[k] - bm_q[k];
-            out[U + k] += bu_q[k];
-            out[L + k] += bv_q[k];
-            out[D + k] += bm_q[k];
-        }
+        add_to(out + P, bm_q - fq - fr - 2.0 * (bu_q + bv_q));
+        add_to(out + Q, fq + bu_q - bm_q);
+        add_to(out + R, fr + bv_q - bm_q);
+        add_to(out + U, bu_q);
+        add_to(out + L, bv_q);
+        add_to(out + D, bm_q);
     }
+}
+
+}  // namespace
+
+void add_step_operator(const StepJacobian& J, const double* y, double* out) {
+    add_cell_products<true>(J, y, out);
+}
+
+void add_step_bending(const StepJacobian& J, const double* y, double* out) {
+    add_cell_products<false>(J, y, out);
 }
 
 void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks) {

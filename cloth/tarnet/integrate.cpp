@@ -136,7 +136,6 @@ bool adapt_panel(const ClothPanel& p, double& dt) {
 // The solve numbers the movable particles 0..n-1 (slots, 3 doubles each) and keeps one more
 // slot, n, for every node that does not move: it always reads 0 and what is added to it is
 // never read.
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // a . b over n doubles, with four running sums (one would wait on every addition).
 double dot(const double* a, const double* b, size_t n) {
@@ -262,11 +261,12 @@ void diagonal_blocks(const SolverWork& w, const ClothPanel& p, double m, double 
                 outer(R, cell.cv, cell.gv);
             }
             if (cell.cs != 0.0) {
-                const double hp[3] = {-cell.hq[0] - cell.hk[0], -cell.hq[1] - cell.hk[1],
-                                      -cell.hq[2] - cell.hk[2]};
+                const double hq[3] = {cell.gv[0] * w.J.idu, cell.gv[1] * w.J.idu, cell.gv[2] * w.J.idu};
+                const double hk[3] = {cell.gu[0] * w.J.idv, cell.gu[1] * w.J.idv, cell.gu[2] * w.J.idv};
+                const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
                 outer(P, cell.cs, hp);
-                outer(Q, cell.cs, cell.hq);
-                outer(R, cell.cs, cell.hk);
+                outer(Q, cell.cs, hq);
+                outer(R, cell.cs, hk);
             }
             if (cell.bu != 0.0) {
                 iso(U, cell.bu);
@@ -431,8 +431,8 @@ bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt
         }
         if (cell.cs != 0.0 && (P != Q || P != R)) {
             PatchTerm t;
-            const double* hq = cell.hq;
-            const double* hk = cell.hk;
+            const double hq[3] = {gv[0] * sw.J.idu, gv[1] * sw.J.idu, gv[2] * sw.J.idu};
+            const double hk[3] = {gu[0] * sw.J.idv, gu[1] * sw.J.idv, gu[2] * sw.J.idv};
             t.add(P, -hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]);
             t.add(Q, hq[0], hq[1], hq[2]);
             t.add(R, hk[0], hk[1], hk[2]);
@@ -467,8 +467,7 @@ bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt
         double* li = &band_at(w, i, lo);
         for (int j = lo; j <= i; ++j) {
             const double* lj = &band_at(w, j, lo);
-            double sum = li[j - lo];
-            for (int l = 0; l < j - lo; ++l) sum -= li[l] * lj[l];
+            const double sum = li[j - lo] - dot(li, lj, static_cast<size_t>(j - lo));
             if (j < i) {
                 li[j - lo] = sum * band_at(w, j, j);
             } else {
@@ -554,17 +553,35 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
             w.a[3 * i + 2] = (fi.z + fe.z) / m;
         }
     const size_t n = w.node.size();
-    if (m == 0.0 || !(dt > 0.0) || n == 0 || !linearise_panel(p, w.J) || w.J.empty) return w.a.data();
+    if (m == 0.0 || !(dt > 0.0) || n == 0 || !linearise_panel(p, w.J, dt) || w.J.empty) return w.a.data();
     for (int32_t& s : w.slot)
         if (s < 0) s = static_cast<int32_t>(n);
-    prepare_step_operator(w.J, dt);
     for (StepJacobian::Cell& cell : w.J.cells)
         for (int32_t& at : cell.at) at = w.slot[at];
     const size_t n3 = 3 * n;
     for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(n3 + 3, 0.0);
 
     // b = F - dt K v, with v of the movable nodes only (the others do not move).
-    {
+    if (w.J.interior) {
+        std::vector<double>& v = w.rg;
+        std::vector<double>& kv = w.q;
+        for (size_t s = 0; s < n; ++s) {
+            const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
+            v[3 * s] = vel.x;
+            v[3 * s + 1] = vel.y;
+            v[3 * s + 2] = vel.z;
+        }
+        add_step_bending(w.J, v.data(), kv.data());  // dt^2 K v
+        const double idt = 1.0 / dt;
+        for (size_t s = 0; s < n; ++s) {
+            const int r = w.node[s] / cols, c = w.node[s] % cols;
+            const Point5& fi = p.internal_forces[r][c];
+            const Point5& fe = p.external_forces[r][c];
+            w.b[3 * s] = fi.x + fe.x - kv[3 * s] * idt;
+            w.b[3 * s + 1] = fi.y + fe.y - kv[3 * s + 1] * idt;
+            w.b[3 * s + 2] = fi.z + fe.z - kv[3 * s + 2] * idt;
+        }
+    } else {
         std::vector<double>& v = w.full_in;
         std::vector<double>& kv = w.full_out;
         v.assign(3 * grid, 0.0);
@@ -586,8 +603,9 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
             w.b[3 * s + 2] = fi.z + fe.z - kv[3 * i + 2];
         }
     }
-    double bb = 0.0;
-    for (size_t k = 0; k < n3; ++k) bb += w.b[k] * w.b[k];
+    std::fill(w.rg.begin(), w.rg.end(), 0.0);
+    std::fill(w.q.begin(), w.q.end(), 0.0);
+    const double bb = dot(w.b.data(), w.b.data(), n3);
     const double g = g_state.gravity ? std::fabs(*g_state.gravity) : 0.0;
     const double weight = static_cast<double>(n) * (m * g * m * g);
     // Relative to the right-hand side, but never finer than a part in 10^5 of the weights: a
@@ -613,11 +631,21 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         // The previous solution, extrapolated along its last change when there is one.
         std::vector<double>& guess = w.d;
         const bool extrapolate = warm.before.size() == warm.a.size();
-        for (size_t s = 0; s < n; ++s)
-            for (int k = 0; k < 3; ++k) {
-                const size_t i = 3 * static_cast<size_t>(w.node[s]) + k;
-                guess[3 * s + k] = extrapolate ? warm.a[i] + (warm.a[i] - warm.before[i]) : warm.a[i];
+        for (size_t s = 0; s < n; ++s) {
+            const size_t i = 3 * static_cast<size_t>(w.node[s]);
+            const double* a = &warm.a[i];
+            double* g = &guess[3 * s];
+            if (extrapolate) {
+                const double* b = &warm.before[i];
+                g[0] = a[0] + (a[0] - b[0]);
+                g[1] = a[1] + (a[1] - b[1]);
+                g[2] = a[2] + (a[2] - b[2]);
+            } else {
+                g[0] = a[0];
+                g[1] = a[1];
+                g[2] = a[2];
             }
+        }
         const double wr = residual(w, m, dt, guess, w.rg);
         if (!(wr >= rr)) {
             w.x.swap(guess);
@@ -649,10 +677,19 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         const double* cz = w.coarse_z.data();
         for (size_t s = 0; s < n; ++s) {
             const double* c = cz + 3 * static_cast<size_t>(co.patch[s]);
-            for (int k = 0; k < 3; ++k) {
-                d[3 * s + k] = (z[3 * s + k] + c[k]) + beta * d[3 * s + k];
-                q[3 * s + k] = m * d[3 * s + k];
-            }
+            double* ds = d + 3 * s;
+            double* qs = q + 3 * s;
+            const double* zs = z + 3 * s;
+            // Spelled out per component: the compiler keeps a loop of three on the stack.
+            const double dx = (zs[0] + c[0]) + beta * ds[0];
+            const double dy = (zs[1] + c[1]) + beta * ds[1];
+            const double dz = (zs[2] + c[2]) + beta * ds[2];
+            ds[0] = dx;
+            ds[1] = dy;
+            ds[2] = dz;
+            qs[0] = m * dx;
+            qs[1] = m * dy;
+            qs[2] = m * dz;
         }
     };
     // x += alpha d and r -= alpha q, then z = (block Jacobi) r with r gathered per patch, in
@@ -666,29 +703,44 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         const double* d = w.d.data();
         const double* q = w.q.data();
         for (size_t s = 0; s < n; ++s) {
-            double* ri = r + 3 * s;
-            for (int k = 0; k < 3; ++k) {
-                x[3 * s + k] += alpha * d[3 * s + k];
-                ri[k] -= alpha * q[3 * s + k];
-            }
+            // Spelled out per component and kept in registers: the patch sums written below
+            // could alias r as far as the compiler knows.
+            double* xs = x + 3 * s;
+            double* rs = r + 3 * s;
+            const double* ds = d + 3 * s;
+            const double* qs = q + 3 * s;
+            xs[0] += alpha * ds[0];
+            xs[1] += alpha * ds[1];
+            xs[2] += alpha * ds[2];
+            const double r_x = rs[0] - alpha * qs[0];
+            const double r_y = rs[1] - alpha * qs[1];
+            const double r_z = rs[2] - alpha * qs[2];
+            rs[0] = r_x;
+            rs[1] = r_y;
+            rs[2] = r_z;
             const double* B = &co.blocks[9 * s];
-            double* zi = z + 3 * s;
-            zi[0] = B[0] * ri[0] + B[1] * ri[1] + B[2] * ri[2];
-            zi[1] = B[3] * ri[0] + B[4] * ri[1] + B[5] * ri[2];
-            zi[2] = B[6] * ri[0] + B[7] * ri[1] + B[8] * ri[2];
+            const double z_x = B[0] * r_x + B[1] * r_y + B[2] * r_z;
+            const double z_y = B[3] * r_x + B[4] * r_y + B[5] * r_z;
+            const double z_z = B[6] * r_x + B[7] * r_y + B[8] * r_z;
+            double* zs = z + 3 * s;
+            zs[0] = z_x;
+            zs[1] = z_y;
+            zs[2] = z_z;
             // Two running sums each: one would wait on every addition.
+            const double rr_s = r_x * r_x + r_y * r_y + r_z * r_z;
+            const double rz_s = z_x * r_x + z_y * r_y + z_z * r_z;
             if (s & 1) {
-                rr1 += dot3(ri, ri);
-                rz1 += dot3(zi, ri);
+                rr1 += rr_s;
+                rz1 += rz_s;
             } else {
-                rr0 += dot3(ri, ri);
-                rz0 += dot3(zi, ri);
+                rr0 += rr_s;
+                rz0 += rz_s;
             }
             if (co.ready) {
                 double* c = &w.coarse_r[3 * static_cast<size_t>(co.patch[s])];
-                c[0] += ri[0];
-                c[1] += ri[1];
-                c[2] += ri[2];
+                c[0] += r_x;
+                c[1] += r_y;
+                c[2] += r_z;
             }
         }
         rz_blocks = rz0 + rz1;

@@ -1,30 +1,74 @@
 // Particle normals of a panel's grid: rest normals, current normals and their rates.
+#include <vector>
+
 #include "cloth/tarnet/tarnet_state.h"
 
 namespace tarnet {
 
-Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c) {
-    // The ring: down, down-right, right, up-right, up, up-left, left, down-left, back to down.
-    static const int ring[9][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1}, {-1, 0},
-                                   {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-    const int rows = p.rows, cols = p.columns;
-    const Point5& centre = X[r][c];
-    Point5 sum = centre;
-    sum.x = sum.y = sum.z = 0.0;
-    bool any = false;
-    // Away from the grid's border the wrap is no wrap: spare the divisions.
-    const bool inner = r >= 1 && c >= 1 && r + 1 < rows && c + 1 < cols;
-    const auto wrap = [inner](int i, int n) { return inner ? i : (i + n) % n; };
-    for (int k = 0; k < 8; ++k) {
-        const int ra = wrap(r + ring[k][0], rows), ca = wrap(c + ring[k][1], cols);
-        const int rb = wrap(r + ring[k + 1][0], rows), cb = wrap(c + ring[k + 1][1], cols);
-        if (p.node_states[ra][ca] < 0 || p.node_states[rb][cb] < 0) continue;
-        const Point5 n = normalize_vector(
-            cross_product(subtract_vectors(X[rb][cb], centre), subtract_vectors(X[ra][ca], centre)));
-        sum = add_vectors(sum, n);
-        any = true;
+namespace {
+
+// The unit normal of the triangle (a, b, c) as (c - a) x (b - a), added to the sums of two nodes.
+inline void add_triangle(const Point5& a, const Point5& b, const Point5& c, double* s0, double* s1) {
+    const double ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
+    const double vx = b.x - a.x, vy = b.y - a.y, vz = b.z - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len != 0.0) {
+        const double inv = 1.0 / len;  // one division instead of three
+        nx *= inv;
+        ny *= inv;
+        nz *= inv;
     }
-    return any ? normalize_vector(sum) : sum;
+    s0[0] += nx;
+    s0[1] += ny;
+    s0[2] += nz;
+    s1[0] += nx;
+    s1[1] += ny;
+    s1[2] += nz;
+}
+
+}  // namespace
+
+void panel_normals(const ClothPanel& p, Point5* const* X, Point5* out) {
+    // Node P's ring triangles (P, ring k, ring k + 1) lie in the four grid squares around P, and
+    // each is the ring triangle of the other end of its square's diagonal through P as well: so
+    // every square's four triangles are made once and go to both ends of their diagonal.
+    const int rows = p.rows, cols = p.columns;
+    static thread_local std::vector<double> sums;
+    sums.assign(3 * static_cast<size_t>(rows) * cols, 0.0);
+    int32_t* const* s = p.node_states;
+    for (int r = 0; r < rows; ++r) {
+        const int rd = r + 1 < rows ? r + 1 : r + 1 - rows;
+        for (int c = 0; c < cols; ++c) {
+            const int cr = c + 1 < cols ? c + 1 : c + 1 - cols;
+            // A = (r, c), B below it, C right of it, D below-right.
+            const bool a = s[r][c] >= 0, b = s[rd][c] >= 0, cc = s[r][cr] >= 0, d = s[rd][cr] >= 0;
+            if (!d && !(a && b && cc)) continue;
+            const Point5 &A = X[r][c], &B = X[rd][c], &C = X[r][cr], &D = X[rd][cr];
+            double* sa = &sums[3 * (static_cast<size_t>(r) * cols + c)];
+            double* sb = &sums[3 * (static_cast<size_t>(rd) * cols + c)];
+            double* sc = &sums[3 * (static_cast<size_t>(r) * cols + cr)];
+            double* sd = &sums[3 * (static_cast<size_t>(rd) * cols + cr)];
+            if (a && d) {
+                if (b) add_triangle(A, B, D, sa, sd);   // A's (below, below-right)
+                if (cc) add_triangle(A, D, C, sa, sd);  // A's (below-right, right)
+            }
+            if (b && cc) {
+                if (d) add_triangle(B, D, C, sb, sc);   // B's (right, up-right)
+                if (a) add_triangle(B, C, A, sb, sc);   // B's (up-right, up)
+            }
+        }
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (s[r][c] < 0) continue;
+            const double* sum = &sums[3 * (static_cast<size_t>(r) * cols + c)];
+            Point5 n = X[r][c];
+            n.x = sum[0];
+            n.y = sum[1];
+            n.z = sum[2];
+            out[static_cast<size_t>(r) * cols + c] = normalize_vector(n);
+        }
 }
 
 namespace {
@@ -32,10 +76,13 @@ namespace {
 void normals_and_rates(ClothPanel& p) {
     if (!panel_has_grid(p)) return;
     const double dt = g_state.time_step ? *g_state.time_step : 0.0;
+    static thread_local std::vector<Point5> fresh;
+    fresh.resize(static_cast<size_t>(p.rows) * p.columns);
+    panel_normals(p, p.positions, fresh.data());
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.columns; ++c) {
             if (p.node_states[r][c] < 0) continue;
-            const Point5 n = node_normal(p, p.positions, r, c);
+            const Point5& n = fresh[static_cast<size_t>(r) * p.columns + c];
             divide_vector(subtract_vectors(n, p.normals[r][c]), dt, p.normal_derivatives[r][c]);
             p.normals[r][c] = n;
         }
@@ -52,11 +99,16 @@ void calcul_normal_o() {
     if (!g_state.panel) return;
     ClothPanel& p = *g_state.panel;
     if (!panel_has_grid(p)) return;
+    static thread_local std::vector<Point5> rest, now;
+    rest.resize(static_cast<size_t>(p.rows) * p.columns);
+    now.resize(rest.size());
+    panel_normals(p, p.initial_positions, rest.data());
+    panel_normals(p, p.positions, now.data());
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.columns; ++c) {
             if (p.node_states[r][c] < 0) continue;
-            p.initial_normals[r][c] = node_normal(p, p.initial_positions, r, c);
-            p.normals[r][c] = node_normal(p, p.positions, r, c);
+            p.initial_normals[r][c] = rest[static_cast<size_t>(r) * p.columns + c];
+            p.normals[r][c] = now[static_cast<size_t>(r) * p.columns + c];
         }
 }
 

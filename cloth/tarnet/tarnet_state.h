@@ -107,9 +107,11 @@ inline void divide_vector(const Point5& a, double s, Point5& out) {
     out.z = a.z / s;
 }
 
-// Node normal of (r, c) from the positions X: the unit sum of the unit normals of the triangles
-// between consecutive particle neighbours of the ring; zero when there is none.
-Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c);
+// Node normals of a panel from the positions X into out (row-major, one per grid node, written
+// only where there is a particle): each the unit sum of the unit normals of the triangles between
+// consecutive particle neighbours of its ring of eight (with the grid's wrap); zero when there is
+// none. u and v come from the node's position.
+void panel_normals(const ClothPanel& p, Point5* const* X, Point5* out);
 
 // The stiff parts of a panel's forces linearised at its current shape for one step, for the
 // semi-implicit integration: the velocity Jacobian C of the stretch and shear damping and the
@@ -119,37 +121,38 @@ Point5 node_normal(const ClothPanel& p, Point5* const* X, int r, int c);
 struct StepJacobian {
     int rows = 0, columns = 0;
     double idu = 0.0, idv = 0.0;
-    // Per node; a coefficient is 0 where its term does not exist.
+    bool empty = true;     // no term at all: the step is the explicit one
+    // While no term reaches across the grid's wrap (the panel keeps a margin of outside nodes),
+    // the terms per particle with any term, scaled by dt (C) and dt^2 (K) for the solve; the
+    // product then uses plain index offsets.
+    bool interior = false;
+    struct Cell {
+        // The vector slots of P and of its below, right, above, left and below-right
+        // neighbours: grid nodes as prepared, renumbered by the solve to its own numbering.
+        int32_t at[6];
+        double cu, cv, cs, bu, bv, bm;
+        double suu, suv, svv;  // cs / du^2, cs / (du dv), cs / dv^2: the shear term's products
+        double gu[3], gv[3];   // xu and xv; the shear term's h_Q = xv / du and h_R = xu / dv
+    };
+    std::vector<Cell> cells;
+    // Otherwise per node, unscaled; a coefficient is 0 where its term does not exist.
     std::vector<double> gu, gv;     // xu and xv (3 each) of the term at the node
     std::vector<double> cu, cv;     // 2 damping_uu / du^2 (edge to below), 2 damping_vv / dv^2
     std::vector<double> cs;         // shear damping of the cell below-right
     std::vector<double> bu, bv, bm; // bending stiffness, with the factor 2 of |k| k, over du^4,
                                     // dv^4 and (du dv)^2
-    bool empty = true;              // no term at all: the step is the explicit one
-    // The terms again, per particle with any term, scaled by dt (C) and dt^2 (K) for the solve;
-    // used when no term reaches across the grid's wrap (the panel keeps a margin of outside
-    // nodes), which lets the product use plain index offsets.
-    struct Cell {
-        int32_t node;
-        // The vector slots of P and of its below, right, above, left and below-right
-        // neighbours: grid nodes as prepared, renumbered by the solve to its own numbering.
-        int32_t at[6];
-        double cu, cv, cs, bu, bv, bm;
-        double gu[3], gv[3], hq[3], hk[3];  // hq = xv / du, hk = xu / dv
-    };
-    std::vector<Cell> cells;
-    bool interior = false;
 };
 
-// Fills J from the panel's positions and normals; false when the panel has no usable grid.
-bool linearise_panel(const ClothPanel& p, StepJacobian& J);
-// out += C y and out += K y, over the whole grid.
+// Fills J from the panel's positions and normals for the time step dt: the cells when no term
+// reaches across the wrap, the per-node arrays otherwise; false when the panel has no usable grid.
+bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt);
+// Without cells: out += scale C y and out += scale K y, over the whole grid.
 void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, double* out);
 void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out);
-// Fills J.cells for the time step dt; false when a term reaches across the wrap.
-bool prepare_step_operator(StepJacobian& J, double dt);
-// out += (dt C + dt^2 K) y from J.cells, 3 doubles per slot of the cells' numbering.
+// With cells: out += (dt C + dt^2 K) y, 3 doubles per slot of the cells' numbering.
 void add_step_operator(const StepJacobian& J, const double* y, double* out);
+// out += dt^2 K y from J.cells, likewise.
+void add_step_bending(const StepJacobian& J, const double* y, double* out);
 // Adds scale_c C + scale_k K's 3 x 3 diagonal blocks (9 doubles per node) to blocks.
 void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks);
 

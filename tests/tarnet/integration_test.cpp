@@ -294,3 +294,57 @@ TEST(TarnetIntegration, RippledPanelStaysBoundedAtTheBaseStep) {
         ASSERT_LT(fastest, 1.0) << "step " << n;
     }
 }
+
+// The solve over the grid's wrap (terms on the grid's border) and the one over plain offsets
+// (a margin of outside nodes) agree: the same rippled, shearing panel, held at two corners,
+// placed once against the grid's first row and column and once three nodes in, gets the same
+// velocity change from one step at the base step, within the solve's tolerance.
+TEST(TarnetIntegration, PanelOnTheGridBorderMovesAsOneInsideAMargin) {
+    const int side = 10;
+    const auto hang = [&](ClothScene& scene, ClothPanel& p, PanelGrid& grid, int at) {
+        grid.fill(at, at + side, at, at + side);
+        calcul_parameter();
+        grid.place([&](int r, int c) { return Point5{(r - at) * 4.0, 200.0, (c - at) * 4.0, 0, 0}; });
+        p.node_states[at][at] = kNodeFixed;
+        p.node_states[at][at + side - 1] = kNodeFixed;
+        calcul_normal_o();
+        grid.each_particle([&](int r, int c) {
+            const double u = r - at, v = c - at;
+            p.positions[r][c].y += 0.02 * std::sin(1.3 * u + 0.7 * v);
+            if (p.node_states[r][c] != kNodeFixed)
+                p.velocities[r][c] = Point5{0.4 * std::sin(0.9 * v), 0.3 * std::cos(0.8 * u + 0.5 * v),
+                                            0.4 * std::sin(1.1 * u), 0, 0};
+        });
+        scene.bind(&p);
+    };
+    ClothScene edge_scene, inner_scene;
+    // The last rows and columns stay outside, so the wrap joins the panel to nothing.
+    PanelGrid edge_grid(edge_scene.panels[0], side + 3, side + 3);
+    PanelGrid inner_grid(inner_scene.panels[0], side + 6, side + 6);
+    ClothPanel& edge = edge_scene.panels[0];
+    ClothPanel& inner = inner_scene.panels[0];
+    hang(edge_scene, edge, edge_grid, 0);
+    hang(inner_scene, inner, inner_grid, 3);
+    // At the base step, as the adaptive step would lower it for these shearing velocities.
+    for (ClothScene* scene : {&edge_scene, &inner_scene}) {
+        scene->bind(&scene->panels[0]);
+        calculate_panel();
+        calculate_force_ex();
+        scene->dt = scene->base_dt;
+        calculat_new_position_velocity();
+    }
+    double largest = 0, apart = 0;
+    const auto length = [](double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); };
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const Point5& a = edge.velocities[r][c];
+            const Point5& a0 = edge.previous_velocities[r][c];
+            const Point5& b = inner.velocities[r + 3][c + 3];
+            const Point5& b0 = inner.previous_velocities[r + 3][c + 3];
+            largest = std::fmax(largest, length(b.x - b0.x, b.y - b0.y, b.z - b0.z));
+            apart = std::fmax(apart, length((a.x - a0.x) - (b.x - b0.x), (a.y - a0.y) - (b.y - b0.y),
+                                            (a.z - a0.z) - (b.z - b0.z)));
+        }
+    EXPECT_GT(largest, 0.0);
+    EXPECT_LT(apart, 0.05 * largest);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "cloth_fixture.h"
 
@@ -64,6 +65,56 @@ TEST(TarnetNormals, CylinderNormalsAreRadial) {
         if (sense == 0.0) sense = radial;
         EXPECT_GT(radial * sense, 0.0) << r << "," << c;
     });
+}
+
+// Each normal is the unit sum of the unit normals (b - P) x (a - P) of the triangles between
+// consecutive particle neighbours a, b of P's ring of eight, taken here as it stands, on a
+// curved, uneven panel with holes and particles on the grid's border (with the wrap), so that
+// every kind of missing neighbour and corner occurs.
+TEST(TarnetNormals, EachNormalSumsTheRingTrianglesOfItsParticleNeighbours) {
+    const int rows = 11, cols = 10;
+    ClothScene scene;
+    PanelGrid grid(scene.panels[0], rows, cols);
+    ClothPanel& p = scene.panels[0];
+    grid.fill(0, 8, 0, 7);
+    grid.fill(5, 11, 6, 10);
+    for (const auto& [r, c] : {std::pair{3, 3}, std::pair{4, 3}, std::pair{0, 5}, std::pair{7, 0}, std::pair{6, 8}})
+        p.node_states[r][c] = kNodeOutside;
+    grid.place([](int r, int c) {
+        return Point5{r * 4.0 + 0.3 * std::sin(2.1 * c), c * 4.0, 0.05 * (r * r - 0.5 * c * c) + 0.2 * std::cos(r * c), 0, 0};
+    });
+    calcul_normal_o();
+    static const int ring[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    const auto unit = [](double v[3]) {
+        const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (l != 0.0)
+            for (int k = 0; k < 3; ++k) v[k] /= l;
+    };
+    int checked = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (p.node_states[r][c] < 0) continue;
+            const Point5& P = p.positions[r][c];
+            double sum[3] = {0, 0, 0};
+            for (int k = 0; k < 8; ++k) {
+                const int ra = (r + ring[k][0] + rows) % rows, ca = (c + ring[k][1] + cols) % cols;
+                const int rb = (r + ring[k + 1][0] + rows) % rows, cb = (c + ring[k + 1][1] + cols) % cols;
+                if (p.node_states[ra][ca] < 0 || p.node_states[rb][cb] < 0) continue;
+                const Point5& a = p.positions[ra][ca];
+                const Point5& b = p.positions[rb][cb];
+                const double u[3] = {b.x - P.x, b.y - P.y, b.z - P.z}, v[3] = {a.x - P.x, a.y - P.y, a.z - P.z};
+                double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+                unit(n);
+                for (int k2 = 0; k2 < 3; ++k2) sum[k2] += n[k2];
+            }
+            unit(sum);
+            const Point5& got = p.normals[r][c];
+            EXPECT_NEAR(got.x, sum[0], 1e-12) << r << "," << c;
+            EXPECT_NEAR(got.y, sum[1], 1e-12) << r << "," << c;
+            EXPECT_NEAR(got.z, sum[2], 1e-12) << r << "," << c;
+            ++checked;
+        }
+    EXPECT_GT(checked, 60);
 }
 
 TEST(TarnetNormals, RatesAreZeroAtRestAndFollowTheTurn) {
