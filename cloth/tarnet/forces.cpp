@@ -64,11 +64,6 @@ inline Point5 mixed_diff(const Point5& dr, const Point5& rt, const Point5& dn, c
     out.u = out.v = 0.0;
     return out;
 }
-inline void accumulate(double e[3], const Point5& v, double s) {
-    e[0] += s * v.x;
-    e[1] += s * v.y;
-    e[2] += s * v.z;
-}
 
 // Row and column neighbours (d is -1 or 1) with the grid's wrap.
 struct Wrap {
@@ -91,7 +86,8 @@ inline InverseSteps inverse_steps(double du, double dv) {
 void calcul_deformation_terms(ClothPanel& p) {
     const int rows = p.rows, cols = p.columns;
     const Wrap wr{rows}, wc{cols};
-    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(g_state.du, g_state.dv);
+    const InverseSteps steps = inverse_steps(g_state.du, g_state.dv);
+    const double idu = steps.idu, idv = steps.idv, iduu = steps.iduu, idvv = steps.idvv, iduv = steps.iduv;
     int32_t** s = p.node_states;
     Point5** x = p.positions;
     Point5** xr = p.initial_positions;
@@ -190,7 +186,8 @@ void calcul_deformation_terms(ClothPanel& p) {
 void calcul_internal_force(ClothPanel& p) {
     const int rows = p.rows, cols = p.columns;
     const Wrap wr{rows}, wc{cols};
-    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(g_state.du, g_state.dv);
+    const InverseSteps steps = inverse_steps(g_state.du, g_state.dv);
+    const double idu = steps.idu, idv = steps.idv, iduu = steps.iduu, idvv = steps.idvv, iduv = steps.iduv;
     int32_t** s = p.node_states;
     Point5** x = p.positions;
 
@@ -313,7 +310,9 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
     const size_t n = static_cast<size_t>(rows) * cols;
     J.rows = rows;
     J.columns = cols;
-    const auto [idu, idv, iduu, idvv, iduv] = inverse_steps(p.width / rows, p.height / cols);
+    // Plain variables, not a structured binding: the lambdas below capture them.
+    const InverseSteps steps = inverse_steps(p.width / rows, p.height / cols);
+    const double idu = steps.idu, idv = steps.idv, iduu = steps.iduu, idvv = steps.idvv, iduv = steps.iduv;
     J.idu = idu;
     J.idv = idv;
     const Wrap wr{rows}, wc{cols};
