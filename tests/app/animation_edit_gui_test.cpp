@@ -97,6 +97,13 @@ TEST_F(AnimationEditGuiTest, ShowsTheSelectedWallElseTheSelectedObject) {
     EXPECT_EQ(dialog->Child()->Item(), box);
 }
 
+// A menu command as a window's menu or context menu sends it.
+void menu_command(wxWindow* to, int id) {
+    wxCommandEvent event(wxEVT_MENU, wx_id(id));
+    event.SetEventObject(to);
+    to->GetEventHandler()->ProcessEvent(event);
+}
+
 TEST_F(AnimationEditGuiTest, ThePanOfTheRulerStopsAtTimeZero) {
     CAnimationEditDialog* dialog = open_on_wall();
     ASSERT_NE(dialog, nullptr);
@@ -121,29 +128,17 @@ TEST_F(AnimationEditGuiTest, ThePanOfTheRulerStopsAtTimeZero) {
 
     // The window's menu: Select is the ruler's select mode, Grid turns the underlay on (the
     // window starts with it off). Select from the ruler's own context menu does nothing.
-    auto menu = [](wxWindow* to, int id) {
-        wxCommandEvent event(wxEVT_MENU, wx_id(id));
-        event.SetEventObject(to);
-        to->GetEventHandler()->ProcessEvent(event);
-    };
     EXPECT_EQ(g_show_grid_2d, 0);
-    menu(dialog, CAnimationEditDialog::kCmdShowGrid2D);
+    menu_command(dialog, CAnimationEditDialog::kCmdShowGrid2D);
     EXPECT_EQ(g_show_grid_2d, 1);
-    menu(dialog, CAnimationEditDialog::kCmdShowGrid2D);
+    menu_command(dialog, CAnimationEditDialog::kCmdShowGrid2D);
     EXPECT_EQ(g_show_grid_2d, 0);
     g_mouse_mode = 0;
-    menu(ruler, kCmdSelect2D);
+    menu_command(ruler, kCmdSelect2D);
     EXPECT_EQ(g_mouse_mode, 0);
-    menu(dialog, kCmdSelect2D);
+    menu_command(dialog, kCmdSelect2D);
     EXPECT_EQ(g_mouse_mode, 103);
     EXPECT_EQ(ruler->CursorId(), 2301);
-}
-
-// A menu command as a window's menu or context menu sends it.
-void menu_command(wxWindow* to, int id) {
-    wxCommandEvent event(wxEVT_MENU, wx_id(id));
-    event.SetEventObject(to);
-    to->GetEventHandler()->ProcessEvent(event);
 }
 
 TEST_F(AnimationEditGuiTest, TheRulersToolWindowsOpenOnceAndHideWhileDragging) {

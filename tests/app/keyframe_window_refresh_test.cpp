@@ -13,7 +13,6 @@
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "platform/clock.h"
-#include "scene/object_group.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
@@ -21,7 +20,6 @@
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {

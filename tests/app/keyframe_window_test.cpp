@@ -32,7 +32,6 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 

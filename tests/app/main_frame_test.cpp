@@ -1,4 +1,5 @@
 #include "app_fixture.h"
+#include "frame_events.h"
 
 #include "app/doc_template.h"
 #include "app/info_dialog.h"
@@ -232,20 +233,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     EXPECT_TRUE(!on.inBar || on.barEnabled);
     g_main_frame->GetDocument()->Bind(wxEVT_MENU, onDoc, unbound);
     wxTheApp->Bind(wxEVT_MENU, onApp, unbound);
-    auto send = [](int id) {
-        wxCommandEvent event(wxEVT_MENU, wx_id(id));
-        event.SetEventObject(g_main_frame);
-        return g_main_frame->GetEventHandler()->ProcessEvent(event);
-    };
-    EXPECT_TRUE(send(kCmdFlipUpDown));
+    EXPECT_TRUE(send_command(kCmdFlipUpDown));
     view->Unbind(wxEVT_MENU, onView, unbound);
-    EXPECT_TRUE(send(kCmdFlipUpDown));
+    EXPECT_TRUE(send_command(kCmdFlipUpDown));
     g_main_frame->GetDocument()->Unbind(wxEVT_MENU, onDoc, unbound);
-    EXPECT_TRUE(send(kCmdFlipUpDown));
+    EXPECT_TRUE(send_command(kCmdFlipUpDown));
     EXPECT_EQ(calls, (std::vector<std::string>{"view", "document", "app"}));
     wxTheApp->Unbind(wxEVT_MENU, onApp, unbound);
     EXPECT_FALSE(command_state(kCmdFlipUpDown).menuEnabled);
-    EXPECT_FALSE(send(kCmdFlipUpDown));
+    EXPECT_FALSE(send_command(kCmdFlipUpDown));
 
     // A command of the 3D views goes to the view of the active tab, not to the others.
     auto* front = g_main_frame->GetLayoutWindow(kLayoutFrontView);
@@ -254,15 +250,15 @@ TEST(MainFrame, ACommandIsEnabledWhenSomethingOnItsRoadCarriesItOut) {
     auto onPerspective = [&](wxCommandEvent&) { calls.push_back("perspective"); };
     front->Bind(wxEVT_MENU, onFront, unbound);
     view->Bind(wxEVT_MENU, onPerspective, unbound);
-    send(kCmdFlipUpDown);
+    send_command(kCmdFlipUpDown);
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(2);
-    send(kCmdFlipUpDown);
+    send_command(kCmdFlipUpDown);
     // The 2D tab has no 3D view: there the command is the 2D view's own (nothing is picked, so
     // it flips nothing), never the 3D views'.
     g_main_frame->SetActiveObject(kLayout2DView);
     pump_events(2);
-    EXPECT_TRUE(send(kCmdFlipUpDown));
+    EXPECT_TRUE(send_command(kCmdFlipUpDown));
     EXPECT_EQ(calls, (std::vector<std::string>{"perspective", "front"}));
     front->Unbind(wxEVT_MENU, onFront, unbound);
     view->Unbind(wxEVT_MENU, onPerspective, unbound);

@@ -5,7 +5,6 @@
 #include "frame_events.h"
 
 #include <gtest/gtest.h>
-#include <wx/menu.h>
 
 #include "app/main_frame.h"
 #include "app/menu_commands.h"

@@ -14,7 +14,6 @@
 #include "scene/selection.h"
 
 #include <wx/button.h>
-#include <wx/menu.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
@@ -66,7 +65,6 @@ void type_text(wxWindow* control, const std::string& text) {
     edit->SetValue(wxString::FromUTF8(text));
 }
 
-// Whether the menu item of a command is enabled after an update-UI pass.
 int g_view_paints = 0;
 void count_view_paint(wxPaintEvent& event) {
     ++g_view_paints;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
-#include <wx/menu.h>
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,6 @@
 #include "frame_events.h"
 
 #include <gtest/gtest.h>
-#include <wx/menu.h>
 
 #include <cmath>
 

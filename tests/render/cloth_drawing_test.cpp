@@ -8,7 +8,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "cloth/collision/collision.h"
