@@ -307,7 +307,6 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
     if (!panel_has_grid(p) || p.rows < 1 || p.columns < 1) return false;
     if (!(p.width > 0.0) || !(p.height > 0.0)) return false;
     const int rows = p.rows, cols = p.columns;
-    const size_t n = static_cast<size_t>(rows) * cols;
     J.rows = rows;
     J.columns = cols;
     // Plain variables, not a structured binding: the lambdas below capture them.
@@ -394,24 +393,22 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
             t.bm = 2.0 * (p.bending_uv + p.bending_vu) * kuv * iduv * iduv;
         }
     };
-    // The cells first: every term of a node touches rows r - 1 .. r + 1 and columns c - 1 ..
-    // c + 1, so while no node with a term lies on the grid's border the product needs no wrap.
     const double dt2 = dt * dt;
-    bool border = false;
+    const auto at = [cols](int r, int c) { return static_cast<int32_t>(static_cast<size_t>(r) * cols + c); };
+    J.interior = true;
     NodeTerms t;
-    for (int r = 0; r < rows && !border; ++r)
+    for (int r = 0; r < rows; ++r) {
+        const int rd = wr(r, 1), ru = wr(r, -1);
         for (int c = 0; c < cols; ++c) {
             if (s[r][c] < 0) continue;
             terms(r, c, t);
             if (!t.any()) continue;
-            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) {
-                border = true;
-                break;
-            }
-            const int32_t i = static_cast<int32_t>(static_cast<size_t>(r) * cols + c);
+            // Every term of a node touches rows r - 1 .. r + 1 and columns c - 1 .. c + 1.
+            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) J.interior = false;
+            const int cr = wc(c, 1), cl = wc(c, -1);
             StepJacobian::Cell& cell = J.cells.emplace_back();
-            const int32_t at[6] = {i, i + cols, i + 1, i - cols, i - 1, i + cols + 1};
-            std::copy(at, at + 6, cell.at);
+            const int32_t slots[6] = {at(r, c), at(rd, c), at(r, cr), at(ru, c), at(r, cl), at(rd, cr)};
+            std::copy(slots, slots + 6, cell.at);
             cell.cu = dt * t.cu;
             cell.cv = dt * t.cv;
             cell.cs = dt * t.cs;
@@ -424,128 +421,9 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
             std::copy(t.gu, t.gu + 3, cell.gu);
             std::copy(t.gv, t.gv + 3, cell.gv);
         }
-    if (!border) {
-        J.interior = true;
-        J.empty = J.cells.empty();
-        return true;
     }
-    // A term reaches across the wrap: the per-node arrays for the general products.
-    J.cells.clear();
-    for (std::vector<double>* v : {&J.gu, &J.gv}) v->assign(3 * n, 0.0);
-    for (std::vector<double>* v : {&J.cu, &J.cv, &J.cs, &J.bu, &J.bv, &J.bm}) v->assign(n, 0.0);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            if (s[r][c] < 0) continue;
-            terms(r, c, t);
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            std::copy(t.gu, t.gu + 3, &J.gu[3 * i]);
-            std::copy(t.gv, t.gv + 3, &J.gv[3 * i]);
-            J.cu[i] = t.cu;
-            J.cv[i] = t.cv;
-            J.cs[i] = t.cs;
-            J.bu[i] = t.bu;
-            J.bv[i] = t.bv;
-            J.bm[i] = t.bm;
-        }
-    J.empty = false;
+    J.empty = J.cells.empty();
     return true;
-}
-
-namespace {
-
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline void axpy3(double* out, double k, const double* g) {
-    out[0] += k * g[0];
-    out[1] += k * g[1];
-    out[2] += k * g[2];
-}
-
-}  // namespace
-
-// Stretch damping of the edge P -> Q (below): force on P c g (g.(wQ - wP)), minus on Q, so
-// C = c (eP - eQ)(eP - eQ)^T g g^T. Shear damping of the cell at P: C = d h h^T with
-// h_P = -(xv / du + xu / dv), h_Q = xv / du, h_R = xu / dv (Q below, R right).
-void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, double* out) {
-    const int rows = J.rows, cols = J.columns;
-    const Wrap wr{rows}, wc{cols};
-    for (int r = 0; r < rows; ++r) {
-        const int rd = wr(r, 1);
-        for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            const double cu = J.cu[i], cv = J.cv[i], cs = J.cs[i];
-            if (cu == 0.0 && cv == 0.0 && cs == 0.0) continue;
-            const size_t q = static_cast<size_t>(rd) * cols + c;
-            const size_t k = static_cast<size_t>(r) * cols + wc(c, 1);
-            const double* yp = y + 3 * i;
-            const double* yq = y + 3 * q;
-            const double* yk = y + 3 * k;
-            const double du_y[3] = {yq[0] - yp[0], yq[1] - yp[1], yq[2] - yp[2]};
-            const double dv_y[3] = {yk[0] - yp[0], yk[1] - yp[1], yk[2] - yp[2]};
-            const double* gu = &J.gu[3 * i];
-            const double* gv = &J.gv[3 * i];
-            if (cu != 0.0) {
-                const double t = scale * cu * dot3(gu, du_y);
-                axpy3(out + 3 * i, -t, gu);
-                axpy3(out + 3 * q, t, gu);
-            }
-            if (cv != 0.0) {
-                const double t = scale * cv * dot3(gv, dv_y);
-                axpy3(out + 3 * i, -t, gv);
-                axpy3(out + 3 * k, t, gv);
-            }
-            if (cs != 0.0) {
-                const double hq[3] = {gv[0] * J.idu, gv[1] * J.idu, gv[2] * J.idu};
-                const double hk[3] = {gu[0] * J.idv, gu[1] * J.idv, gu[2] * J.idv};
-                const double t = scale * cs * (dot3(hq, du_y) + dot3(hk, dv_y));
-                axpy3(out + 3 * i, -t, hq);
-                axpy3(out + 3 * i, -t, hk);
-                axpy3(out + 3 * q, t, hq);
-                axpy3(out + 3 * k, t, hk);
-            }
-        }
-    }
-}
-
-// Bending along u at P: K = b s s^T with s = (1, -2, 1) on (above, P, below); along v likewise;
-// the mixed term: b t t^T with t = (1, -1, -1, 1) on (P, below, right, below-right).
-void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out) {
-    const int rows = J.rows, cols = J.columns;
-    const Wrap wr{rows}, wc{cols};
-    for (int r = 0; r < rows; ++r) {
-        const int rd = wr(r, 1), ru = wr(r, -1);
-        for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            const double bu = J.bu[i], bv = J.bv[i], bm = J.bm[i];
-            if (bu == 0.0 && bv == 0.0 && bm == 0.0) continue;
-            const int cr = wc(c, 1), cl = wc(c, -1);
-            double* op = out + 3 * i;
-            const double* yp = y + 3 * i;
-            // Along one grid direction: (1, -2, 1) on (a, P, b).
-            const auto line = [&](double coef, size_t a, size_t b) {
-                const double* ya = y + 3 * a;
-                const double* yb = y + 3 * b;
-                for (int k = 0; k < 3; ++k) {
-                    const double t = scale * coef * (ya[k] - 2.0 * yp[k] + yb[k]);
-                    out[3 * a + k] += t;
-                    op[k] -= 2.0 * t;
-                    out[3 * b + k] += t;
-                }
-            };
-            if (bu != 0.0) line(bu, static_cast<size_t>(ru) * cols + c, static_cast<size_t>(rd) * cols + c);
-            if (bv != 0.0) line(bv, static_cast<size_t>(r) * cols + cl, static_cast<size_t>(r) * cols + cr);
-            if (bm != 0.0) {
-                const size_t d = static_cast<size_t>(rd) * cols + c, e = static_cast<size_t>(r) * cols + cr,
-                             f = static_cast<size_t>(rd) * cols + cr;
-                for (int k = 0; k < 3; ++k) {
-                    const double t = scale * bm * (yp[k] - y[3 * d + k] - y[3 * e + k] + y[3 * f + k]);
-                    op[k] += t;
-                    out[3 * d + k] -= t;
-                    out[3 * e + k] -= t;
-                    out[3 * f + k] += t;
-                }
-            }
-        }
-    }
 }
 
 namespace {
@@ -610,61 +488,6 @@ void add_step_operator(const StepJacobian& J, const double* y, double* out) {
 
 void add_step_bending(const StepJacobian& J, const double* y, double* out) {
     add_cell_products<false>(J, y, out);
-}
-
-void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks) {
-    const int rows = J.rows, cols = J.columns;
-    const Wrap wr{rows}, wc{cols};
-    const auto outer = [](double* B, double k, const double* g) {
-        for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) B[3 * a + b] += k * g[a] * g[b];
-    };
-    const auto iso = [](double* B, double k) {
-        B[0] += k;
-        B[4] += k;
-        B[8] += k;
-    };
-    for (int r = 0; r < rows; ++r) {
-        const int rd = wr(r, 1), ru = wr(r, -1);
-        for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            const int cr = wc(c, 1), cl = wc(c, -1);
-            const size_t down = static_cast<size_t>(rd) * cols + c, up = static_cast<size_t>(ru) * cols + c;
-            const size_t right = static_cast<size_t>(r) * cols + cr, left = static_cast<size_t>(r) * cols + cl;
-            const double* gu = &J.gu[3 * i];
-            const double* gv = &J.gv[3 * i];
-            if (J.cu[i] != 0.0) {
-                outer(blocks + 9 * i, scale_c * J.cu[i], gu);
-                outer(blocks + 9 * down, scale_c * J.cu[i], gu);
-            }
-            if (J.cv[i] != 0.0) {
-                outer(blocks + 9 * i, scale_c * J.cv[i], gv);
-                outer(blocks + 9 * right, scale_c * J.cv[i], gv);
-            }
-            if (J.cs[i] != 0.0) {
-                const double hq[3] = {gv[0] * J.idu, gv[1] * J.idu, gv[2] * J.idu};
-                const double hk[3] = {gu[0] * J.idv, gu[1] * J.idv, gu[2] * J.idv};
-                const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
-                outer(blocks + 9 * i, scale_c * J.cs[i], hp);
-                outer(blocks + 9 * down, scale_c * J.cs[i], hq);
-                outer(blocks + 9 * right, scale_c * J.cs[i], hk);
-            }
-            if (J.bu[i] != 0.0) {
-                iso(blocks + 9 * up, scale_k * J.bu[i]);
-                iso(blocks + 9 * i, 4.0 * scale_k * J.bu[i]);
-                iso(blocks + 9 * down, scale_k * J.bu[i]);
-            }
-            if (J.bv[i] != 0.0) {
-                iso(blocks + 9 * left, scale_k * J.bv[i]);
-                iso(blocks + 9 * i, 4.0 * scale_k * J.bv[i]);
-                iso(blocks + 9 * right, scale_k * J.bv[i]);
-            }
-            if (J.bm[i] != 0.0) {
-                const size_t diag = static_cast<size_t>(rd) * cols + cr;
-                for (size_t node : {i, down, right, diag}) iso(blocks + 9 * node, scale_k * J.bm[i]);
-            }
-        }
-    }
 }
 
 }  // namespace tarnet

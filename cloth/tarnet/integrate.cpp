@@ -159,7 +159,6 @@ struct SolverWork {
     std::vector<int32_t> slot;  // per grid node: its slot, n for the nodes that do not move
     std::vector<int32_t> node;  // per slot below n: its grid node
     std::vector<double> a;      // the result, 3 per grid node
-    std::vector<double> full_in, full_out;        // grid-numbered scratch
     std::vector<double> x, b, r, z, d, q, rg;  // slot-numbered
     std::vector<double> coarse_r, coarse_z;
 };
@@ -200,29 +199,17 @@ void remember(WarmStart& warm, const ClothPanel& p, const std::vector<double>& a
 
 // out = (m I + dt C + dt^2 K) y over the slots below n (out's last slot holds garbage);
 // with scaled, out already holds m y.
-void apply_matrix(SolverWork& w, double m, double dt, const std::vector<double>& y,
-                  std::vector<double>& out, bool scaled = false) {
+void apply_matrix(const SolverWork& w, double m, const std::vector<double>& y, std::vector<double>& out,
+                  bool scaled = false) {
     const size_t n3 = 3 * w.node.size();
     if (!scaled)
         for (size_t k = 0; k < n3; ++k) out[k] = m * y[k];
-    if (w.J.interior) {
-        add_step_operator(w.J, y.data(), out.data());
-        return;
-    }
-    // Terms across the grid's wrap: the general products on the grid's numbering.
-    std::fill(w.full_in.begin(), w.full_in.end(), 0.0);
-    std::fill(w.full_out.begin(), w.full_out.end(), 0.0);
-    for (size_t s = 0; s < w.node.size(); ++s)
-        for (int k = 0; k < 3; ++k) w.full_in[3 * static_cast<size_t>(w.node[s]) + k] = y[3 * s + k];
-    add_damping_jacobian(w.J, w.full_in.data(), dt, w.full_out.data());
-    add_bending_stiffness(w.J, w.full_in.data(), dt * dt, w.full_out.data());
-    for (size_t s = 0; s < w.node.size(); ++s)
-        for (int k = 0; k < 3; ++k) out[3 * s + k] += w.full_out[3 * static_cast<size_t>(w.node[s]) + k];
+    add_step_operator(w.J, y.data(), out.data());
 }
 
 // Residual r = b - A x; returns |r|^2.
-double residual(SolverWork& w, double m, double dt, const std::vector<double>& x, std::vector<double>& r) {
-    apply_matrix(w, m, dt, x, w.q);
+double residual(SolverWork& w, double m, const std::vector<double>& x, std::vector<double>& r) {
+    apply_matrix(w, m, x, w.q);
     double s = 0.0;
     const size_t n3 = 3 * w.node.size();
     for (size_t k = 0; k < n3; ++k) {
@@ -233,59 +220,51 @@ double residual(SolverWork& w, double m, double dt, const std::vector<double>& x
 }
 
 // The diagonal 3 x 3 blocks of the operator, 9 doubles per slot.
-void diagonal_blocks(const SolverWork& w, const ClothPanel& p, double m, double dt,
-                     std::vector<double>& blocks) {
+void diagonal_blocks(const SolverWork& w, double m, std::vector<double>& blocks) {
     const size_t n = w.node.size();
     blocks.assign(9 * (n + 1), 0.0);
-    if (w.J.interior) {
-        const auto outer = [&](int32_t s, double k, const double* g) {
-            double* B = &blocks[9 * static_cast<size_t>(s)];
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b) B[3 * a + b] += k * g[a] * g[b];
-        };
-        const auto iso = [&](int32_t s, double k) {
-            double* B = &blocks[9 * static_cast<size_t>(s)];
-            B[0] += k;
-            B[4] += k;
-            B[8] += k;
-        };
-        for (const StepJacobian::Cell& cell : w.J.cells) {
-            const int32_t P = cell.at[0], Q = cell.at[1], R = cell.at[2], U = cell.at[3],
-                          L = cell.at[4], D = cell.at[5];
-            if (cell.cu != 0.0) {
-                outer(P, cell.cu, cell.gu);
-                outer(Q, cell.cu, cell.gu);
-            }
-            if (cell.cv != 0.0) {
-                outer(P, cell.cv, cell.gv);
-                outer(R, cell.cv, cell.gv);
-            }
-            if (cell.cs != 0.0) {
-                const double hq[3] = {cell.gv[0] * w.J.idu, cell.gv[1] * w.J.idu, cell.gv[2] * w.J.idu};
-                const double hk[3] = {cell.gu[0] * w.J.idv, cell.gu[1] * w.J.idv, cell.gu[2] * w.J.idv};
-                const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
-                outer(P, cell.cs, hp);
-                outer(Q, cell.cs, hq);
-                outer(R, cell.cs, hk);
-            }
-            if (cell.bu != 0.0) {
-                iso(U, cell.bu);
-                iso(P, 4.0 * cell.bu);
-                iso(Q, cell.bu);
-            }
-            if (cell.bv != 0.0) {
-                iso(L, cell.bv);
-                iso(P, 4.0 * cell.bv);
-                iso(R, cell.bv);
-            }
-            if (cell.bm != 0.0)
-                for (int32_t s : {P, Q, R, D}) iso(s, cell.bm);
+    const auto outer = [&](int32_t s, double k, const double* g) {
+        double* B = &blocks[9 * static_cast<size_t>(s)];
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) B[3 * a + b] += k * g[a] * g[b];
+    };
+    const auto iso = [&](int32_t s, double k) {
+        double* B = &blocks[9 * static_cast<size_t>(s)];
+        B[0] += k;
+        B[4] += k;
+        B[8] += k;
+    };
+    for (const StepJacobian::Cell& cell : w.J.cells) {
+        const int32_t P = cell.at[0], Q = cell.at[1], R = cell.at[2], U = cell.at[3], L = cell.at[4],
+                      D = cell.at[5];
+        if (cell.cu != 0.0) {
+            outer(P, cell.cu, cell.gu);
+            outer(Q, cell.cu, cell.gu);
         }
-    } else {
-        std::vector<double> grid(9 * static_cast<size_t>(p.rows) * p.columns, 0.0);
-        add_diagonal_blocks(w.J, dt, dt * dt, grid.data());
-        for (size_t s = 0; s < n; ++s)
-            std::copy_n(&grid[9 * static_cast<size_t>(w.node[s])], 9, &blocks[9 * s]);
+        if (cell.cv != 0.0) {
+            outer(P, cell.cv, cell.gv);
+            outer(R, cell.cv, cell.gv);
+        }
+        if (cell.cs != 0.0) {
+            const double hq[3] = {cell.gv[0] * w.J.idu, cell.gv[1] * w.J.idu, cell.gv[2] * w.J.idu};
+            const double hk[3] = {cell.gu[0] * w.J.idv, cell.gu[1] * w.J.idv, cell.gu[2] * w.J.idv};
+            const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
+            outer(P, cell.cs, hp);
+            outer(Q, cell.cs, hq);
+            outer(R, cell.cs, hk);
+        }
+        if (cell.bu != 0.0) {
+            iso(U, cell.bu);
+            iso(P, 4.0 * cell.bu);
+            iso(Q, cell.bu);
+        }
+        if (cell.bv != 0.0) {
+            iso(L, cell.bv);
+            iso(P, 4.0 * cell.bv);
+            iso(R, cell.bv);
+        }
+        if (cell.bm != 0.0)
+            for (int32_t s : {P, Q, R, D}) iso(s, cell.bm);
     }
     for (size_t s = 0; s < n; ++s) {
         double* B = &blocks[9 * s];
@@ -398,7 +377,8 @@ void add_scalar_term(Coarse& w, double coef, const PatchTerm& t) {
 }
 
 // Builds and factors the coarse operator from the step's cells; false leaves the correction
-// out (block Jacobi alone).
+// out (block Jacobi alone), as it does for terms across the grid's wrap: they would couple
+// patches outside the band.
 bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt) {
     w.ready = false;
     w.age = 0;
@@ -562,46 +542,23 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
     for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(n3 + 3, 0.0);
 
     // b = F - dt K v, with v of the movable nodes only (the others do not move).
-    if (w.J.interior) {
-        std::vector<double>& v = w.rg;
-        std::vector<double>& kv = w.q;
-        for (size_t s = 0; s < n; ++s) {
-            const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
-            v[3 * s] = vel.x;
-            v[3 * s + 1] = vel.y;
-            v[3 * s + 2] = vel.z;
-        }
-        add_step_bending(w.J, v.data(), kv.data());  // dt^2 K v
-        const double idt = 1.0 / dt;
-        for (size_t s = 0; s < n; ++s) {
-            const int r = w.node[s] / cols, c = w.node[s] % cols;
-            const Point5& fi = p.internal_forces[r][c];
-            const Point5& fe = p.external_forces[r][c];
-            w.b[3 * s] = fi.x + fe.x - kv[3 * s] * idt;
-            w.b[3 * s + 1] = fi.y + fe.y - kv[3 * s + 1] * idt;
-            w.b[3 * s + 2] = fi.z + fe.z - kv[3 * s + 2] * idt;
-        }
-    } else {
-        std::vector<double>& v = w.full_in;
-        std::vector<double>& kv = w.full_out;
-        v.assign(3 * grid, 0.0);
-        kv.assign(3 * grid, 0.0);
-        for (size_t s = 0; s < n; ++s) {
-            const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
-            v[3 * static_cast<size_t>(w.node[s])] = vel.x;
-            v[3 * static_cast<size_t>(w.node[s]) + 1] = vel.y;
-            v[3 * static_cast<size_t>(w.node[s]) + 2] = vel.z;
-        }
-        add_bending_stiffness(w.J, v.data(), dt, kv.data());
-        for (size_t s = 0; s < n; ++s) {
-            const int r = w.node[s] / cols, c = w.node[s] % cols;
-            const size_t i = static_cast<size_t>(w.node[s]);
-            const Point5& fi = p.internal_forces[r][c];
-            const Point5& fe = p.external_forces[r][c];
-            w.b[3 * s] = fi.x + fe.x - kv[3 * i];
-            w.b[3 * s + 1] = fi.y + fe.y - kv[3 * i + 1];
-            w.b[3 * s + 2] = fi.z + fe.z - kv[3 * i + 2];
-        }
+    std::vector<double>& v = w.rg;
+    std::vector<double>& kv = w.q;
+    for (size_t s = 0; s < n; ++s) {
+        const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
+        v[3 * s] = vel.x;
+        v[3 * s + 1] = vel.y;
+        v[3 * s + 2] = vel.z;
+    }
+    add_step_bending(w.J, v.data(), kv.data());  // dt^2 K v
+    const double idt = 1.0 / dt;
+    for (size_t s = 0; s < n; ++s) {
+        const int r = w.node[s] / cols, c = w.node[s] % cols;
+        const Point5& fi = p.internal_forces[r][c];
+        const Point5& fe = p.external_forces[r][c];
+        w.b[3 * s] = fi.x + fe.x - kv[3 * s] * idt;
+        w.b[3 * s + 1] = fi.y + fe.y - kv[3 * s + 1] * idt;
+        w.b[3 * s + 2] = fi.z + fe.z - kv[3 * s + 2] * idt;
     }
     std::fill(w.rg.begin(), w.rg.end(), 0.0);
     std::fill(w.q.begin(), w.q.end(), 0.0);
@@ -621,7 +578,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
     if (!has_warm || warm.explicit_last) {
         for (size_t s = 0; s < n; ++s)
             std::copy_n(&w.a[3 * static_cast<size_t>(w.node[s])], 3, &w.x[3 * s]);
-        rr = residual(w, m, dt, w.x, w.r);
+        rr = residual(w, m, w.x, w.r);
         if (!(rr > target)) {
             remember(warm, p, w.a, true);
             return w.a.data();
@@ -646,7 +603,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
                 g[2] = a[2];
             }
         }
-        const double wr = residual(w, m, dt, guess, w.rg);
+        const double wr = residual(w, m, guess, w.rg);
         if (!(wr >= rr)) {
             w.x.swap(guess);
             w.r.swap(w.rg);
@@ -655,7 +612,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
     }
     Coarse& co = warm.coarse;
     if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.m != m) {
-        diagonal_blocks(w, p, m, dt, co.blocks);
+        diagonal_blocks(w, m, co.blocks);
         invert_blocks(n, co.blocks);
         build_coarse(w, co, cols, m, dt);
     }
@@ -750,7 +707,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
     std::fill(w.d.begin(), w.d.end(), 0.0);
     direction(0.0);
     for (int it = 0; it < kMaxIterations && rr > target; ++it) {
-        apply_matrix(w, m, dt, w.d, w.q, true);
+        apply_matrix(w, m, w.d, w.q, true);
         const double dq = dot(w.d.data(), w.q.data(), n3);
         if (!(dq > 0.0)) break;
         const double alpha = rz / dq;

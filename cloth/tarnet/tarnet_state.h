@@ -116,45 +116,32 @@ void panel_normals(const ClothPanel& p, Point5* const* X, Point5* out);
 // The stiff parts of a panel's forces linearised at its current shape for one step, for the
 // semi-implicit integration: the velocity Jacobian C of the stretch and shear damping and the
 // stiffness K of the bending terms with their coefficients frozen. Both are sums of symmetric
-// positive semidefinite per-term blocks, with the force code's neighbour conditions. Vectors
-// are 3 doubles per grid node, row-major.
+// positive semidefinite per-term blocks, with the force code's neighbour conditions.
 struct StepJacobian {
     int rows = 0, columns = 0;
     double idu = 0.0, idv = 0.0;
-    bool empty = true;     // no term at all: the step is the explicit one
-    // While no term reaches across the grid's wrap (the panel keeps a margin of outside nodes),
-    // the terms per particle with any term, scaled by dt (C) and dt^2 (K) for the solve; the
-    // product then uses plain index offsets.
-    bool interior = false;
+    bool empty = true;      // no term at all: the step is the explicit one
+    bool interior = false;  // no term reaches across the grid's wrap, as the coarse patches need
+    // The terms per particle with any term, scaled by dt (C) and dt^2 (K) for the solve.
     struct Cell {
         // The vector slots of P and of its below, right, above, left and below-right
-        // neighbours: grid nodes as prepared, renumbered by the solve to its own numbering.
+        // neighbours (with the grid's wrap): grid nodes as prepared, renumbered by the solve
+        // to its own numbering.
         int32_t at[6];
         double cu, cv, cs, bu, bv, bm;
         double suu, suv, svv;  // cs / du^2, cs / (du dv), cs / dv^2: the shear term's products
         double gu[3], gv[3];   // xu and xv; the shear term's h_Q = xv / du and h_R = xu / dv
     };
     std::vector<Cell> cells;
-    // Otherwise per node, unscaled; a coefficient is 0 where its term does not exist.
-    std::vector<double> gu, gv;     // xu and xv (3 each) of the term at the node
-    std::vector<double> cu, cv;     // 2 damping_uu / du^2 (edge to below), 2 damping_vv / dv^2
-    std::vector<double> cs;         // shear damping of the cell below-right
-    std::vector<double> bu, bv, bm; // bending stiffness, with the factor 2 of |k| k, over du^4,
-                                    // dv^4 and (du dv)^2
 };
 
-// Fills J from the panel's positions and normals for the time step dt: the cells when no term
-// reaches across the wrap, the per-node arrays otherwise; false when the panel has no usable grid.
+// Fills J from the panel's positions and normals for the time step dt; false when the panel has
+// no usable grid.
 bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt);
-// Without cells: out += scale C y and out += scale K y, over the whole grid.
-void add_damping_jacobian(const StepJacobian& J, const double* y, double scale, double* out);
-void add_bending_stiffness(const StepJacobian& J, const double* y, double scale, double* out);
-// With cells: out += (dt C + dt^2 K) y, 3 doubles per slot of the cells' numbering.
+// out += (dt C + dt^2 K) y, 3 doubles per slot of the cells' numbering.
 void add_step_operator(const StepJacobian& J, const double* y, double* out);
-// out += dt^2 K y from J.cells, likewise.
+// out += dt^2 K y, likewise.
 void add_step_bending(const StepJacobian& J, const double* y, double* out);
-// Adds scale_c C + scale_k K's 3 x 3 diagonal blocks (9 doubles per node) to blocks.
-void add_diagonal_blocks(const StepJacobian& J, double scale_c, double scale_k, double* blocks);
 
 // The movable kinds: every particle kind but the fixed one.
 inline bool is_movable_kind(int32_t kind) { return is_particle_kind(kind) && kind != kNodeFixed; }
