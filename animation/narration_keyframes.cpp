@@ -7,7 +7,6 @@
 #include "platform/sound.h"
 #include "platform/text_codec.h"
 
-
 CNarrationKeyframeList g_narration_keyframes;
 
 namespace {

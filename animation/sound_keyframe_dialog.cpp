@@ -3,6 +3,7 @@
 #include "animation/keyframe_fields_dialog.h"
 #include "animation/sound_keyframes.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 
 #include <wx/button.h>
@@ -14,12 +15,10 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cctype>
 
 bool is_sound_file_name(const std::string& path) {
     if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string tail = lower_ascii(path.substr(path.size() - 4));
     return tail == ".wav" || tail == ".mp3";
 }
 

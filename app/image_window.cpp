@@ -4,21 +4,16 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 
 namespace {
-
-std::string lower_case(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool ends_with(const std::string& name, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -65,7 +60,7 @@ bool CkvImage::Destroy() {
 }
 
 bool CkvImage::loadFile(const std::string& fileName) {
-    const std::string name = lower_case(fileName);
+    const std::string name = lower_ascii(fileName);
     freeImage();
     format = 6407;
     std::string path;

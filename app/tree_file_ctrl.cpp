@@ -31,8 +31,6 @@ namespace {
 
 enum Icon { kIconFolder, kIconFolderOpen, kIconFile, kIconImage, kIconAudio, kIconVideo, kIconComputer };
 
-bool equal_no_case(const std::string& a, const std::string& b) { return lower_ascii(a) == lower_ascii(b); }
-
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
 // Without its trailing separators ("/" stays).
@@ -426,7 +424,7 @@ wxTreeItemId CTreeFileCtrl::FindChildByName(const wxTreeItemId& parent, const st
         const ItemData* data = DataOf(child);
         if (!data) continue;
         if (data->name == name) return child;
-        if (!byCase.IsOk() && equal_no_case(data->name, name)) byCase = child;
+        if (!byCase.IsOk() && equal_ignoring_ascii_case(data->name, name)) byCase = child;
     }
     return byCase;
 }
@@ -982,7 +980,7 @@ void CTreeFileCtrl::StartWatch(const std::string& folder) {
 void CTreeFileCtrl::StopWatch(const std::string& folder) {
     const std::string path = trimmed_folder(folder);
     for (auto it = m_watchedFolders.begin(); it != m_watchedFolders.end(); ++it) {
-        if (!equal_no_case(*it, path)) continue;
+        if (!equal_ignoring_ascii_case(*it, path)) continue;
         if (m_watcher) m_watcher->RemoveTree(wxFileName::DirName(wxString::FromUTF8(*it)));
         m_watchedFolders.erase(it);
         return;

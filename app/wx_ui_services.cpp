@@ -6,6 +6,7 @@
 #include "app/progress_dialog.h"
 #include "app/velmor_tree_view.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -43,9 +44,7 @@ std::string with_capital_patterns(const std::string& patterns) {
         const std::string one = patterns.substr(start, end - start);
         if (!out.empty()) out += ';';
         out += one;
-        std::string upper = one;
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const std::string upper = upper_ascii(one);
         if (upper != one) out += ';' + upper;
         start = end + 1;
     }

@@ -7,7 +7,6 @@
 
 #include "app/menu_commands.h"
 #include "render/anim_edit_ruler.h"
-#include "render/render_globals.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 
 namespace {
@@ -256,8 +257,7 @@ bool CImageSizeDialog::OnOK() {
     static const char* const kTypes[4] = {"jpg", "bmp", "gif", "tga"};
     if (choice->filterIndex >= 1 && choice->filterIndex <= 4) {
         const std::string type = kTypes[choice->filterIndex - 1];
-        std::string upper = type;
-        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        const std::string upper = upper_ascii(type);
         const std::string ext = extension_of(path);
         if (ext != type && ext != upper) path += "." + type;
     }

@@ -30,6 +30,11 @@ inline std::string lower_ascii(std::string text) {
     for (char& c : text) c = ascii_lower(c);
     return text;
 }
+inline std::string upper_ascii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 inline bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

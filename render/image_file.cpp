@@ -12,6 +12,7 @@
 
 #include "platform/image_codecs.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/image_resample.h"
 #include "render/texture_manager.h"
@@ -35,8 +36,7 @@ std::string format_text(const char* pattern, const std::string& arg) {
 std::string last_four(const std::string& name) { return name.size() >= 4 ? name.substr(name.size() - 4) : name; }
 
 bool ends_exactly(const std::string& name, const char* lower) {
-    std::string upper = lower;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = upper_ascii(lower);
     const std::string tail = last_four(name);
     return tail == lower || tail == upper;
 }
@@ -159,8 +159,7 @@ bool CImageFile::loadFile(const std::string& fileName) {
     }
     if (!found) found = find_file(join_path(g_current_folder, file_name_of(fileName)), path);
     if (!found) {
-        std::string tail = path.size() >= 7 ? path.substr(path.size() - 7) : path;
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string tail = lower_ascii(path.size() >= 7 ? path.substr(path.size() - 7) : path);
         if (tail == "_sm.jpg") return false;
         // A missing picture only costs its own texture; the rest of the scene still draws.
         if (path.find('_') == std::string::npos) message_box_ok(format_text(" %s文件不存在", path));

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "animation/keyframes.h"
+#include "platform/text_codec.h"
 #include "render/cloth_drawing.h"
 #include "render/render_globals.h"
 #include "render/scene_overlays.h"
@@ -43,9 +43,7 @@ int32_t g_drawn_object_count = 0;
 namespace {
 
 bool name_contains_mirror(const char* name) {
-    std::string lower(name, strnlen(name, kObjectNameSize));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("mirror") != std::string::npos;
+    return lower_ascii(std::string(name, strnlen(name, kObjectNameSize))).find("mirror") != std::string::npos;
 }
 
 bool is_rgba(const TextureImage* image) { return image && image->format == kTextureFormatRgba; }

@@ -10,6 +10,7 @@
 #include "fileio/view_state.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/text_codec.h"
 #include "render/view_camera.h"
 #include "scene/view_settings.h"
 
@@ -31,12 +32,6 @@ int g_gl_viewport[4] = {0, 0, 0, 0};
 namespace {
 
 constexpr const char* kOption = "OPTION";
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::string option(const std::string& ini, const char* key, const char* fallback) {
     return read_profile_string(ini, kOption, key, fallback, 100);

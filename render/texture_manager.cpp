@@ -20,7 +20,6 @@ CompressedTexImage2DFn g_gl_compressed_tex_image2d_arb = nullptr;
 
 namespace {
 
-// ASCII only: the bytes of multibyte characters stay as they are.
 bool fits_field(const std::string& name) { return name.size() < static_cast<size_t>(kTextureFileNameSize); }
 
 void store_name(TextureImage* image, const std::string& name) {

@@ -32,9 +32,7 @@ struct DrawingOff {
 
 TextureImage* fetch_layer1_texture(const char* object_name, const std::string& file) {
     if (!g_texture_manager) return nullptr;
-    std::string name = object_name;
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string name = lower_ascii(object_name);
     if (name.find("color_key") == std::string::npos) return g_texture_manager->getTexture(file);
     if (name.find("color_key_red") != std::string::npos)
         return g_texture_manager->getColourKeyedTexture(file, 255, 0, 0);

@@ -22,7 +22,6 @@
 #include "render/view_camera.h"
 #include "render/view_2d_bounds.h"
 #include "scene/grid_snap.h"
-#include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
 #include "views/velmor_3d_view.h"

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include "dialogs/grid_size_2d_dialog.h"
-#include "garment/panel_operations.h"
 #include "render/picking.h"
 #include "render/view_2d_bounds.h"
 #include "scene/lights_winds.h"

@@ -110,12 +110,6 @@ std::string chosen_extension(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // ".ext" appended unless the chosen extension is `ext` in lower or in upper case.
 std::string with_extension(const std::string& path, const std::string& ext) {
     const std::string chosen = chosen_extension(path);
@@ -141,7 +135,7 @@ std::string without_last_characters(const std::string& text, int count) {
 
 bool scene_is_empty() { return g_scene_object_count == 0 && g_cloth_set_count == 0 && g_character_count == 0; }
 
-bool is_untitled(const std::string& name) { return lower_ascii(name) == lower_ascii(kUntitledScene); }
+bool is_untitled(const std::string& name) { return equal_ignoring_ascii_case(name, kUntitledScene); }
 
 void set_main_window_title() {
     if (g_view_host) g_view_host->SetMainWindowTitle();

@@ -6,6 +6,7 @@
 #include "animation/keyframe_capture.h"
 #include "app/video_window.h"
 #include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "render/image_file.h"
 #include "render/render_globals.h"
@@ -63,10 +64,7 @@ private:
 std::string jpeg_name(const std::string& chosen, bool lowerCaseName) {
     const std::string folder = folder_of(chosen);
     std::string name = file_name_of(chosen);
-    if (lowerCaseName)
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-            return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
-        });
+    if (lowerCaseName) name = lower_ascii(name);
     if (name.find(".jpg") == std::string::npos) name += ".jpg";
     return folder.empty() ? name : join_path(folder, name);
 }
