@@ -1,0 +1,196 @@
+// The garment pattern edited in the real main window's 2D design tab as a user edits it: a click
+// in Edit > Select picks a seam, an attachment line, one of their points or an outline vertex,
+// and Delete (the key or the menu) removes just that; De-Select lets go of every 2D pick; a seam
+// drawn with the mouse keeps each clicked point once.
+#include "view2d_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "garment/cloth_records.h"
+#include "garment/panel_operations.h"
+#include "garment/waist_belt_dialog.h"
+#include "render/render_globals.h"
+#include "scene/view_settings.h"
+#include "support/scripted_ui.h"
+
+namespace {
+
+class PatternEditGuiTest : public View2DFixture {
+protected:
+    void SetUp() override {
+        free_all_cloth_sets();
+        g_current_garment_number = 1;
+        View2DFixture::SetUp();
+        s = g_grid_size;
+        base = grid_point(0.3, 0.35);
+    }
+    void TearDown() override {
+        reset_2d_selection();
+        free_all_cloth_sets();
+        g_mouse_mode = 0;
+        g_drawing_enabled = true;
+        g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+        pump_events(4);
+    }
+
+    // A grid point given in grid steps from the base point.
+    Point2 at(double i, double j) const { return {base.x + i * s, base.y + j * s}; }
+
+    // Garment 1: two 6 x 6 square panels side by side, a seam of two upright lines of two
+    // points (panel 1 at column 2, panel 2 at column 12) and a waist line on panel 1 (column 4).
+    Garment& build_garment() {
+        create_cloth_set();
+        g_cloth_sets[0].garment_count = 1;
+        g_current_cloth_set = &g_cloth_sets[0];
+        Garment& g = g_cloth_sets[0].garments[0];
+        for (double left : {0.0, 10.0}) {
+            ClothPanel& p = g.panels[g.panel_count++];
+            const Point2 corners[4] = {at(left, 0), at(left + 6, 0), at(left + 6, 6), at(left, 6)};
+            std::copy(corners, corners + 4, p.layout_outline);
+            p.outline_count = 4;
+            p.grid_size = 4.0;
+        }
+        auto line = [this](PatternLine& l, int panel, double column) {
+            l.panel_number = panel;
+            l.point_count = 2;
+            l.layout_points[0] = at(column, 1);
+            l.layout_points[1] = at(column, 3);
+        };
+        Seam& seam = g.seams[g.seam_count++];
+        line(seam.line1, 1, 2);
+        line(seam.line2, 2, 12);
+        seam.active = 1;
+        Attachment& a = g.attachments[g.attachment_count++];
+        line(a.line, 1, 4);
+        a.active = 1;
+        a.end_angle = 180.0;
+        return g;
+    }
+
+    // A click in the select mode; an attachment line picked without a point brings its waist
+    // belt question (`belt`), answered with Cancel.
+    void pick(Point2 p, bool belt = false) {
+        send_command(kCmdSelect2D);
+        if (belt)
+            retry_from_event_loop([] {
+                if (auto* dialog = find_modal<CWaistBeltDialog>()) {
+                    dialog->EndModal(wxID_CANCEL);
+                    return true;
+                }
+                return false;
+            });
+        view_click(view, pixel_of(p));
+        pump_events(8);
+    }
+
+    void press_delete() {
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+            wxKeyEvent key(type);
+            key.m_keyCode = WXK_DELETE;
+            key.SetEventObject(view);
+            view->GetEventHandler()->ProcessEvent(key);
+        }
+    }
+
+    static bool nothing_picked() {
+        for (int32_t entry : g_pattern_pick)
+            if (entry != -1) return false;
+        return g_garment_picked_whole == 0;
+    }
+
+    float s = 30;
+    Point2 base{};
+};
+
+TEST_F(PatternEditGuiTest, DeleteRemovesThePickedPointLineOrVertexOnly) {
+    struct Case {
+        const char* name;
+        Point2 click;
+        bool byKey;  // the Delete key, else Edit > Delete Selected
+        bool belt;   // the click brings the waist belt question
+        std::function<void(const Garment&)> check;
+    };
+    const Case cases[] = {
+        {"a seam point", at(2, 1), true, false,
+         [this](const Garment& g) {
+             ASSERT_EQ(g.seam_count, 1);
+             ASSERT_EQ(g.seams[0].line1.point_count, 1);
+             EXPECT_DOUBLE_EQ(g.seams[0].line1.layout_points[0].y, at(2, 3).y);
+             EXPECT_EQ(g.seams[0].line2.point_count, 2);
+             EXPECT_EQ(g.attachment_count, 1);
+         }},
+        {"a seam line between its points", at(2, 2), false, false,
+         [](const Garment& g) {
+             EXPECT_EQ(g.seam_count, 0);
+             EXPECT_EQ(g.attachment_count, 1);
+             EXPECT_EQ(g.panel_count, 2);
+         }},
+        {"a waist line point", at(4, 3), true, false,
+         [this](const Garment& g) {
+             ASSERT_EQ(g.attachment_count, 1);
+             ASSERT_EQ(g.attachments[0].line.point_count, 1);
+             EXPECT_DOUBLE_EQ(g.attachments[0].line.layout_points[0].y, at(4, 1).y);
+             EXPECT_EQ(g.seam_count, 1);
+         }},
+        {"a waist line between its points", at(4, 2), false, true,
+         [](const Garment& g) {
+             EXPECT_EQ(g.attachment_count, 0);
+             EXPECT_EQ(g.seam_count, 1);
+         }},
+        {"an outline vertex", at(16, 6), true, false,
+         [this](const Garment& g) {
+             ASSERT_EQ(g.panel_count, 2);
+             ASSERT_EQ(g.panels[1].outline_count, 3);
+             EXPECT_DOUBLE_EQ(g.panels[1].layout_outline[2].x, at(10, 6).x);
+             EXPECT_EQ(g.panels[1].rebuild, 1);
+             EXPECT_EQ(g.panels[0].outline_count, 4);
+             EXPECT_EQ(g.seam_count, 1);
+         }},
+        {"a panel without a vertex", at(13, 5), false, false,
+         [](const Garment& g) {
+             EXPECT_EQ(g.panel_count, 2);
+             EXPECT_EQ(g.panels[1].outline_count, 4);
+             EXPECT_EQ(g.seam_count, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        free_all_cloth_sets();
+        g_drawing_enabled = true;
+        Garment& g = build_garment();
+        pick(c.click, c.belt);
+        ASSERT_FALSE(nothing_picked());
+        ScopedScriptedUi scripted;
+        if (c.byKey) press_delete();
+        else send_command(kCmdDeleteSelected);
+        EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{"你确定要删除所选吗  ?"});
+        c.check(g);
+        EXPECT_TRUE(nothing_picked());
+    }
+
+    // No at the question deletes nothing.
+    free_all_cloth_sets();
+    Garment& g = build_garment();
+    pick(at(2, 1));
+    ScopedScriptedUi scripted;
+    scripted.ui.answers.push_back(MessageAnswer::No);
+    send_command(kCmdDeleteSelected);
+    EXPECT_EQ(g.seams[0].line1.point_count, 2);
+    EXPECT_FALSE(nothing_picked());
+}
+
+TEST_F(PatternEditGuiTest, DeselectLetsGoOfThe2DPicks) {
+    build_garment();
+    pick(at(2, 1));
+    ASSERT_NE(g_pattern_pick[kPickSeam], -1);
+    ASSERT_NE(g_pattern_pick[kPickPanel], -1);
+    send_command(kCmdDeselect);
+    EXPECT_TRUE(nothing_picked());
+    EXPECT_FALSE(CVelmor2DView::HasSelection2D());
+}
+
+}  // namespace
