@@ -647,6 +647,7 @@ void CVelmorDoc::OnPlayBack() {
         free_all_cloth_sets();
     }
     destroy_window(m_simulationWindow);
+    destroy_window(m_videoWindow);
     destroy_window(m_replayWindow);
     wxWindow* parent = active_3d_view();
     if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
@@ -683,6 +684,8 @@ void CVelmorDoc::OnGarmentInfo() {
     m_seamingInfoWindow = new CSeamingAttachmentDialog(parent ? parent : g_main_frame);
     m_seamingInfoWindow->Show();
 }
+
+void CVelmorDoc::CloseSeamingInfoWindow() { destroy_window(m_seamingInfoWindow); }
 
 void CVelmorDoc::OnSeamingInfo() {
     // One window for the document's life; a later command shows it with the working garment.
