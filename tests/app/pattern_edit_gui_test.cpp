@@ -1,13 +1,16 @@
 // The garment pattern edited in the real main window's 2D design tab as a user edits it: a click
 // in Edit > Select picks a seam, an attachment line, one of their points or an outline vertex,
 // and Delete (the key or the menu) removes just that; De-Select lets go of every 2D pick; a seam
-// drawn with the mouse keeps each clicked point once.
+// drawn with the mouse keeps each clicked point once, in the scene and in its pattern file.
 #include "view2d_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "garment/cloth_records.h"
@@ -16,6 +19,7 @@
 #include "render/render_globals.h"
 #include "scene/view_settings.h"
 #include "support/scripted_ui.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -191,6 +195,58 @@ TEST_F(PatternEditGuiTest, DeselectLetsGoOfThe2DPicks) {
     send_command(kCmdDeselect);
     EXPECT_TRUE(nothing_picked());
     EXPECT_FALSE(CVelmor2DView::HasSelection2D());
+}
+
+TEST_F(PatternEditGuiTest, ADrawnSeamKeepsEachClickedPointOnceAndOlderFilesStillOpen) {
+    Garment& g = build_garment();
+    send_command(kCmdNewSeamLines);
+    ASSERT_EQ(g_mouse_mode, 50);
+    const Point2 first[2] = {at(1, 1), at(1, 4)}, second[2] = {at(11, 1), at(11, 4)};
+    for (const Point2& p : first) view_click(view, pixel_of(p));
+    view_right_click(view, pixel_of(first[1]));
+    for (const Point2& p : second) view_click(view, pixel_of(p));
+    view_right_click(view, pixel_of(second[1]));
+    ASSERT_EQ(g.seam_count, 2);
+    const Seam& seam = g.seams[1];
+    for (const auto& [line, points, panel] :
+         {std::tuple{&seam.line1, first, 1}, std::tuple{&seam.line2, second, 2}}) {
+        EXPECT_EQ(line->panel_number, panel);
+        ASSERT_EQ(line->point_count, 2) << "line on panel " << panel;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_DOUBLE_EQ(line->layout_points[k].x, points[k].x);
+            EXPECT_DOUBLE_EQ(line->layout_points[k].y, points[k].y);
+        }
+    }
+
+    // The pattern file holds the two points once each.
+    ScopedScriptedUi scripted;
+    const std::filesystem::path dir = fresh_test_folder("pattern_edit_gui");
+    scripted.ui.files.push_back((dir / "seamed").string());
+    send_command(kCmdSave2DClothFile);
+    const Bytes saved = read_file(dir / "seamed_1.2d");
+    const std::string text(saved.begin(), saved.end());
+    auto point_line = [](Point2 p) {
+        char buffer[80];
+        std::snprintf(buffer, sizeof buffer, "%f %f\n", p.x, p.y);
+        return std::string(buffer);
+    };
+    const std::string written = "1 2\n" + point_line(first[0]) + point_line(first[1]);
+    const size_t block = text.find(written);
+    ASSERT_NE(block, std::string::npos) << text;
+
+    // A file written before, whose first seam line holds its first point twice, still opens.
+    std::string older = text;
+    older.replace(block, written.size(), "1 3\n" + point_line(first[0]) + point_line(first[0]) + point_line(first[1]));
+    write_file(dir / "older.2d", Bytes(older.begin(), older.end()));
+    free_all_cloth_sets();
+    scripted.ui.files.push_back((dir / "older.2d").string());
+    send_command(kCmdOpen2DClothFile);
+    EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{});
+    ASSERT_NE(g_cloth_sets, nullptr);
+    const Garment& opened = g_cloth_sets[0].garments[0];
+    ASSERT_EQ(opened.seam_count, 2);
+    EXPECT_EQ(opened.seams[1].line1.point_count, 3);
+    EXPECT_EQ(opened.seams[1].line2.point_count, 2);
 }
 
 }  // namespace
