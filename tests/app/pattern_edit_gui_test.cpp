@@ -1,21 +1,26 @@
 // The garment pattern edited in the real main window's 2D design tab as a user edits it: a click
 // in Edit > Select picks a seam, an attachment line, one of their points or an outline vertex,
 // and Delete (the key or the menu) removes just that; De-Select lets go of every 2D pick; a seam
-// drawn with the mouse keeps each clicked point once, in the scene and in its pattern file.
+// drawn with the mouse keeps each clicked point once, in the scene and in its pattern file; the
+// grid window takes a width typed key by key and the view draws the grid that wide.
 #include "view2d_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "garment/cloth_records.h"
 #include "garment/panel_operations.h"
 #include "garment/waist_belt_dialog.h"
+#include "dialogs/grid_size_2d_dialog.h"
+#include "dialog_controls.h"
 #include "render/render_globals.h"
 #include "scene/view_settings.h"
 #include "support/scripted_ui.h"
@@ -247,6 +252,56 @@ TEST_F(PatternEditGuiTest, ADrawnSeamKeepsEachClickedPointOnceAndOlderFilesStill
     ASSERT_EQ(opened.seam_count, 2);
     EXPECT_EQ(opened.seams[1].line1.point_count, 3);
     EXPECT_EQ(opened.seams[1].line2.point_count, 2);
+}
+
+TEST_F(PatternEditGuiTest, GridWindowTakesAWidthTypedKeyByKeyAndTheViewDrawsTheGridThatWide) {
+    const float width0 = g_grid_width, height0 = g_grid_height, size0 = g_grid_size;
+    // Grid lines (grey 0.8) on the middle row of the view, left and right of a world x.
+    auto grid_pixels = [this](double split) {
+        const std::vector<unsigned char> pixels = frame_pixels();
+        const int row = size.y / 2, cut = pixel_of(split, 0).x;
+        int left = 0, right = 0;
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char* c = &pixels[(static_cast<size_t>(row) * size.x + x) * 3];
+            if (std::abs(c[0] - 204) < 8 && std::abs(c[1] - 204) < 8 && std::abs(c[2] - 204) < 8) ++(x < cut ? left : right);
+        }
+        return std::pair{left, right};
+    };
+    const double split = view->Bounds().left + 400;
+    ASSERT_GT(grid_pixels(split).second, 0) << "the grid spans the view to begin with";
+
+    send_command(kCmdGridSize);
+    pump_events(4);
+    auto* dialog = find_top_level<CGridSize2DDialog>();
+    ASSERT_NE(dialog, nullptr);
+    wxTextCtrl* width = dialog->WidthEdit();
+    width->SetFocus();
+    width->SelectAll();
+    // Each key lands after the one before, whatever the window makes of the value meanwhile.
+    for (char c : std::string("300")) {
+        width->WriteText(wxString(c));
+        pump_events(1);
+    }
+    EXPECT_EQ(std::string(width->GetValue().utf8_str()), "300");
+    EXPECT_FLOAT_EQ(g_grid_width, 300);
+    click_button(dialog, CGridSize2DDialog::IDC_APPLY);
+    EXPECT_FLOAT_EQ(g_grid_width, 300);
+    const auto [left, right] = grid_pixels(split);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(right, 0) << "no grid beyond the width";
+
+    // A width typed below eight grid steps is taken as eight, and shown so once the typing ends.
+    width->SelectAll();
+    width->WriteText("5");
+    EXPECT_EQ(std::string(width->GetValue().utf8_str()), "5");
+    EXPECT_FLOAT_EQ(g_grid_width, 8 * g_grid_size);
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, width->GetId());
+    leave.SetEventObject(width);
+    width->GetEventHandler()->ProcessEvent(leave);
+    EXPECT_EQ(std::string(width->GetValue().utf8_str()), std::to_string(static_cast<int>(8 * g_grid_size)));
+
+    dialog->Destroy();
+    g_grid_width = width0, g_grid_height = height0, g_grid_size = size0;
 }
 
 }  // namespace
