@@ -2,7 +2,8 @@
 // in Edit > Select picks a seam, an attachment line, one of their points or an outline vertex,
 // and Delete (the key or the menu) removes just that; De-Select lets go of every 2D pick; a seam
 // drawn with the mouse keeps each clicked point once, in the scene and in its pattern file; the
-// grid window takes a width typed key by key and the view draws the grid that wide.
+// grid window takes a width typed key by key and the view draws the grid that wide; File > Open
+// 2D Cloth File reads a DXF pattern of a newer release, and a drawing it refuses changes nothing.
 #include "view2d_fixture.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,65 @@ TEST_F(PatternEditGuiTest, GridWindowTakesAWidthTypedKeyByKeyAndTheViewDrawsTheG
 
     dialog->Destroy();
     g_grid_width = width0, g_grid_height = height0, g_grid_size = size0;
+}
+
+TEST_F(PatternEditGuiTest, OpenADxfPatternOfANewerReleaseAndRefusedDrawingsChangeNothing) {
+    const std::filesystem::path dir = fresh_test_folder("pattern_edit_gui");
+    // An R2000-style heavy polyline on a named layer, with handles and subclass markers.
+    std::string heavy = "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  5\n2F\n330\n1F\n100\nAcDbEntity\n  8\nOutline\n"
+                        "100\nAcDb2dPolyline\n 66\n     1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n     1\n";
+    for (const char* xy : {"0.0\n 20\n0.0", "90.0\n 20\n0.0", "90.0\n 20\n60.0"})
+        heavy += std::string("  0\nVERTEX\n  5\n30\n330\n2F\n100\nAcDbEntity\n  8\nOutline\n100\nAcDbVertex\n"
+                             "100\nAcDb2dVertex\n 10\n") + xy + "\n 30\n0.0\n";
+    heavy += "  0\nSEQEND\n  5\n33\n330\n2F\n100\nAcDbEntity\n  8\nOutline\n  0\nENDSEC\n  0\nEOF\n";
+    // Light polylines only: nothing this import takes.
+    const std::string light = "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\nOutline\n 90\n3\n 10\n0\n 20\n0\n"
+                              " 10\n9\n 20\n0\n 10\n9\n 20\n9\n  0\nENDSEC\n  0\nEOF\n";
+    write_file(dir / "heavy.dxf", Bytes(heavy.begin(), heavy.end()));
+    write_file(dir / "light.dxf", Bytes(light.begin(), light.end()));
+    auto open_drawing = [](const std::filesystem::path& path, MessageAnswer replace, ScopedScriptedUi& scripted) {
+        scripted.ui.files.push_back(path.string());
+        scripted.ui.filterIndexes.push_back(2);
+        scripted.ui.answers.push_back(replace);
+        send_command(kCmdOpen2DClothFile);
+    };
+
+    build_garment();
+    for (MessageAnswer replace : {MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(replace == MessageAnswer::Yes ? "replacing" : "adding");
+        ScopedScriptedUi scripted;
+        open_drawing(dir / "light.dxf", replace, scripted);
+        EXPECT_EQ(scripted.ui.texts("message"),
+                  (std::vector<std::string>{"替换最后一个布料?", (dir / "light.dxf").string() +
+                                                                    "该文件中没有多段线(POLYLINE)，没有面片载入."}));
+        ASSERT_NE(g_cloth_sets, nullptr);
+        EXPECT_EQ(g_cloth_sets[0].garment_count, 1);
+        EXPECT_EQ(g_cloth_sets[0].garments[0].panel_count, 2);
+        EXPECT_EQ(g_cloth_sets[0].garments[0].seam_count, 1);
+        EXPECT_EQ(g_current_garment_number, 1);
+    }
+
+    // Replacing the garment with the heavy polyline's outline, its axes exchanged.
+    {
+        ScopedScriptedUi scripted;
+        open_drawing(dir / "heavy.dxf", MessageAnswer::Yes, scripted);
+        EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{"替换最后一个布料?"});
+        const Garment& g = g_cloth_sets[0].garments[0];
+        EXPECT_EQ(g_cloth_sets[0].garment_count, 1);
+        EXPECT_STREQ(g.name, "G1");
+        ASSERT_EQ(g.panel_count, 1);
+        EXPECT_EQ(g.seam_count, 0);
+        ASSERT_EQ(g.panels[0].outline_count, 3);
+        EXPECT_DOUBLE_EQ(g.panels[0].layout_outline[2].x, 60.0);
+        EXPECT_DOUBLE_EQ(g.panels[0].layout_outline[2].y, 90.0);
+    }
+
+    // Into an empty scene a refused drawing leaves no cloth store behind.
+    free_all_cloth_sets();
+    ScopedScriptedUi scripted;
+    open_drawing(dir / "light.dxf", MessageAnswer::Yes, scripted);
+    EXPECT_EQ(g_cloth_sets, nullptr);
+    EXPECT_TRUE(g_drawing_enabled);
 }
 
 }  // namespace
