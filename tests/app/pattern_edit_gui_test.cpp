@@ -286,6 +286,8 @@ TEST_F(PatternEditGuiTest, GridWindowTakesAWidthTypedKeyByKeyAndTheViewDrawsTheG
     EXPECT_EQ(std::string(width->GetValue().utf8_str()), "300");
     EXPECT_FLOAT_EQ(g_grid_width, 300);
     click_button(dialog, CGridSize2DDialog::IDC_APPLY);
+    view->SetFocus();
+    pump_events(8);
     EXPECT_FLOAT_EQ(g_grid_width, 300);
     const auto [left, right] = grid_pixels(split);
     EXPECT_GT(left, 0);
