@@ -34,8 +34,9 @@ void destroy_shared_windows() {
 
 namespace {
 
-// "*.scn;*.dsc" -> "*.scn;*.SCN;*.dsc;*.DSC"; patterns without letters stay single.
-std::string with_capital_patterns(const std::string& patterns) {
+// "*.scn;*.JPG" -> "*.scn;*.SCN;*.jpg;*.JPG": the GTK chooser matches case; patterns without
+// letters stay single.
+std::string with_both_cases(const std::string& patterns) {
     std::string out;
     size_t start = 0;
     while (start <= patterns.size()) {
@@ -43,9 +44,9 @@ std::string with_capital_patterns(const std::string& patterns) {
         if (end == std::string::npos) end = patterns.size();
         const std::string one = patterns.substr(start, end - start);
         if (!out.empty()) out += ';';
-        out += one;
-        const std::string upper = upper_ascii(one);
-        if (upper != one) out += ';' + upper;
+        const std::string lower = lower_ascii(one), upper = upper_ascii(one);
+        out += lower;
+        if (upper != lower) out += ';' + upper;
         start = end + 1;
     }
     return out;
@@ -71,7 +72,7 @@ wxString to_wx_filter(const std::string& filter) {
         if (end == std::string::npos) end = f.size();
         const std::string part = f.substr(start, end - start);
         if (field > 0) out += '|';
-        out += field % 2 ? with_capital_patterns(part) : part;
+        out += field % 2 ? with_both_cases(part) : part;
         start = end + 1;
     }
     return wxString::FromUTF8(out);
