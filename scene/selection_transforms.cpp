@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -786,6 +787,29 @@ void matrix_multiply_values(Matrix4& m, const double (&values)[16]) {
 
 void matrix_translate(Matrix4& m, double tx, double ty, double tz) {
     matrix_multiply(m, translation_matrix(tx, ty, tz));
+}
+
+bool unproject_to_floor(Point5& out, int x, int y) {
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint gl_y = viewport[3] - y;
+    GLdouble near[3], far[3];
+    if (gluUnProject(x, gl_y, 0.0, modelview, projection, viewport, &near[0], &near[1], &near[2]) != GL_TRUE ||
+        gluUnProject(x, gl_y, 1.0, modelview, projection, viewport, &far[0], &far[1], &far[2]) != GL_TRUE)
+        return false;
+    const double dy = far[1] - near[1];
+    if (std::abs(dy) < 1e-12) return false;
+    // The floor must lie in front of the eye, within the view's depth range.
+    const double t = -near[1] / dy;
+    if (t < 0.0 || t > 1.0) return false;
+    out.x = near[0] + t * (far[0] - near[0]);
+    out.y = 0.0;
+    out.z = -(near[2] + t * (far[2] - near[2]));
+    return true;
 }
 
 void unproject_screen_point(Point5& out, int x, int y) {

@@ -29,6 +29,11 @@ public:
     void Redraw() { RenderNow(); }
     // The frame's drawing; nothing while g_drawing_enabled is off.
     void DrawScene();
+    // Where the cursor's ray met the floor plane in the last probe frame; false when it did not.
+    bool ProbedFloorPoint(Point5& out) const {
+        if (m_probeOnFloor) out = m_probeFloorPoint;
+        return m_probeOnFloor;
+    }
     // The scene as this view shows it now, written as a 24-bit BMP file at path: the frame is drawn
     // again into the back buffer and read from there (a window may still show an older frame).
     // False when the view cannot draw or the file cannot be written.
@@ -270,6 +275,8 @@ protected:
     float m_dragDx = 0, m_dragDy = 0;
 
 private:
+    Point5 m_probeFloorPoint{};
+    bool m_probeOnFloor = false;
     void Construct();
     // Makes the shared context current on this window; false while it cannot be.
     bool MakeCurrent();

@@ -1,6 +1,8 @@
 // The resource browsers of the main frame's left pane: each tab's form on its folder, the
 // thumbnails and their caches, the page's columns, and a thumbnail dropped on the perspective view.
 #include "app/file_tree_form.h"
+#include "scene/material_edits.h"
+#include "scene/selection_transforms.h"
 #include "app/tree_file_ctrl.h"
 
 #include "file_command_fixture.h"
@@ -8,9 +10,11 @@
 #include "fileio/object_files.h"
 #include "scene/character.h"
 #include "render/image_file.h"
+#include "render/object_drawing.h"
 #include "scene/selection.h"
 
 #include <gmock/gmock.h>
+#include <cmath>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -263,3 +267,30 @@ TEST_F(ResourceBrowserTest, ColumnsFollowTheWidth) {
 }
 
 }  // namespace
+
+TEST_F(ResourceBrowserTest, AThumbnailDroppedOnTheFloorGridLandsUnderTheCursor) {
+    const fs::path folder = base / "物体" / "沙发";
+    write_sofa(folder / "sofa.ojt");
+    CFileTreeForm* form = form_of(kLayoutObjectsForm);
+    form->OpenFolder(folder.string());
+    form->FinishThumbnails();
+    CVelmor3DView* view = perspective_view();
+    const wxRect rect = view->GetScreenRect();
+    // Below the middle the empty scene shows only the floor grid; the drop point falls between
+    // its lines, where nothing is drawn.
+    const wxPoint client(rect.width / 2 + 40, rect.height * 3 / 4);
+    ASSERT_TRUE(form->DropThumbnailAt(0, view->ClientToScreen(client)));
+    ASSERT_EQ(g_scene_object_count, 1);
+    SceneObject* sofa = existing_object(g_object_selection->objects[0]);
+    ASSERT_NE(sofa, nullptr);
+    EXPECT_GT(std::hypot(sofa->centre.x, sofa->centre.z), 50.0);  // not at the origin
+    EXPECT_NEAR(sofa->extremes[kMinY].y, 0.5, 1e-3);               // standing on the floor
+    // The sofa is what the cursor now points at.
+    clear_object_selection();
+    view_mouse(view, wxEVT_MOTION, client);
+    g_view_changed = 1;
+    view->RenderNow();
+    EXPECT_NEAR(g_drop_point.x, sofa->centre.x, 110.0);
+    EXPECT_NEAR(g_drop_point.z, sofa->centre.z, 110.0);
+    EXPECT_GT(g_drop_point.y, 1.0);
+}
