@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 #include <cmath>
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -235,7 +236,7 @@ TEST(ShippedBrowserData, HoldsTheKindPicturesAndSamplesForTheTabs) {
         EXPECT_EQ(picture.width, 50) << kind;
         EXPECT_EQ(picture.height, 50) << kind;
     }
-    for (const char* folder : {"物体/家具", "贴图", "热点", "角色", "音效", "场景"}) {
+    for (const char* folder : {"物体/家具", "贴图", "热点", "角色", "音效", "场景", "图片/播放器"}) {
         const fs::path path = data / fs::u8path(folder);
         EXPECT_FALSE(scan_resource_folder(path.string(), path.string()).empty()) << folder;
     }
@@ -293,4 +294,66 @@ TEST_F(ResourceBrowserTest, AThumbnailDroppedOnTheFloorGridLandsUnderTheCursor) 
     EXPECT_NEAR(g_drop_point.x, sofa->centre.x, 110.0);
     EXPECT_NEAR(g_drop_point.z, sofa->centre.z, 110.0);
     EXPECT_GT(g_drop_point.y, 1.0);
+}
+
+// The page holding `window` is brought forward in every book it lies in, as clicking the tabs does.
+void show_tab_of(wxWindow* window) {
+    for (wxWindow* w = window; w && w->GetParent(); w = w->GetParent())
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w->GetParent())) {
+            const int page = book->FindPage(w);
+            if (page != wxNOT_FOUND) book->SetSelection(page);
+        }
+    pump_events(4);
+}
+
+// The works' pictures: a click on a folder of the 图片 tab shows its saved photos and the
+// player's pictures.
+TEST_F(ResourceBrowserTest, AClickOnAPictureFolderShowsItsThumbnails) {
+    const fs::path folder = fs::path(g_app_path) / "图片" / "照片 1.2";
+    fs::create_directories(folder);
+    write_solid_bmp(folder / "按钮.bmp", 8, 8, 230, 20, 20);
+    write_solid_jpeg(folder / "shot.jpg", 20, 20, 220);
+    CFileTreeForm* form = form_of(kLayoutPicturesForm);
+    show_tab_of(form);
+    ASSERT_TRUE(form->IsShownOnScreen());
+    CTreeFileCtrl* tree = form->Tree();
+    tree->RefreshTree();
+    tree->SetSelectedPath(folder.parent_path().string(), true);
+    pump_events(4);
+    const wxTreeItemId item = tree->FindPathItem(folder.string());
+    ASSERT_TRUE(item.IsOk());
+    tree->EnsureVisible(item);
+    tree->Update();
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+    const wxPoint at = rect.GetPosition() + rect.GetSize() / 2;
+    view_mouse(tree, wxEVT_LEFT_DOWN, at);
+    view_mouse(tree, wxEVT_LEFT_UP, at);
+    pump_events(4);
+    EXPECT_EQ(form->OpenedFolder(), folder.string());
+    form->FinishThumbnails();
+    EXPECT_EQ(form->List()->GetItemCount(), 2);
+    EXPECT_THAT(centre_of(*form, "按钮.bmp"), NearColour(230, 20, 20));
+    EXPECT_THAT(centre_of(*form, "shot.jpg"), NearColour(20, 20, 220));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    tree->RefreshTree();
+}
+
+TEST(ThumbnailCaption, LongNamesGoOnTwoLinesAndKeepTheirEnd) {
+    const auto measure = [](const wxString& text) { return int(text.length()) * 10; };
+    const struct {
+        const char* name;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"a.ojt", {"a.ojt"}},
+        {"棋盘格.bmp", {"棋盘格.bm", "p"}},
+        {"a_very_long_name.ojt", {"a_very", "…e.ojt"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        for (const wxString& line : split_caption(wxString::FromUTF8(c.name), 60, measure))
+            lines.push_back(std::string(line.utf8_str()));
+        EXPECT_EQ(lines, std::vector<std::string>(c.lines.begin(), c.lines.end())) << c.name;
+    }
 }
