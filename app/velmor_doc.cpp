@@ -464,7 +464,7 @@ void CVelmorDoc::OnEnvironment() {
 
 void CVelmorDoc::OnMaterials() {
     g_status_prompt = "设置和调整材质";
-    open_material_sheet(m_materialFrame);
+    show_material_page_of_selection(*open_material_sheet(m_materialFrame));
 }
 
 void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
