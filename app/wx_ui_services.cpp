@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 
 wxWindow* dialog_parent() {
     if (g_main_frame) return g_main_frame;
@@ -59,7 +60,20 @@ wxString proposed_name(const std::string& name) {
     return name.find_first_of("*?") == std::string::npos ? wxString::FromUTF8(name) : wxString();
 }
 
+
 }  // namespace
+
+wxString chooser_caption(const std::string& caption, bool save) {
+    // GTK leaves a chooser without a caption untitled; Windows said what it does.
+    if (!caption.empty()) return wxString::FromUTF8(caption);
+    return save ? wxGetTranslation("Save As") : wxGetTranslation("Open File");
+}
+
+void use_stock_labels(wxMessageDialog& box) {
+    // GTK would name its stock buttons in the system's language.
+    box.SetYesNoCancelLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO), wxGetStockLabel(wxID_CANCEL));
+    box.SetOKLabel(wxGetStockLabel(wxID_OK));
+}
 
 wxString to_wx_filter(const std::string& filter) {
     std::string f = filter;
@@ -89,6 +103,7 @@ MessageAnswer WxUiServices::messageBox(const std::string& text, MessageButtons b
     }
     wxMessageDialog box(dialog_parent(), wxString::FromUTF8(text),
                         caption.empty() ? wxString("Zelvik") : wxString::FromUTF8(caption), style);
+    use_stock_labels(box);
     switch (box.ShowModal()) {
         case wxID_YES: return MessageAnswer::Yes;
         case wxID_NO: return MessageAnswer::No;
@@ -154,7 +169,7 @@ std::optional<std::string> WxUiServices::askNewName(const std::string& proposed,
 
 std::optional<std::string> WxUiServices::chooseOpenFile(const std::string& caption, const std::string& filter,
                                                         const std::string& folder) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder), wxEmptyString,
+    wxFileDialog dialog(dialog_parent(), chooser_caption(caption, false), wxString::FromUTF8(folder), wxEmptyString,
                         to_wx_filter(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
@@ -162,7 +177,7 @@ std::optional<std::string> WxUiServices::chooseOpenFile(const std::string& capti
 
 std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& caption, const std::string& filter,
                                                         const std::string& defaultName) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder_of(defaultName)),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(caption, true), wxString::FromUTF8(folder_of(defaultName)),
                         wxString::FromUTF8(file_name_of(defaultName)), to_wx_filter(filter), wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
@@ -171,14 +186,14 @@ std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& capti
 std::optional<FileChoice> WxUiServices::chooseFileToOpen(const FileChooserRequest& request) {
     // The name need not exist: the commands complete it with the chosen filter's extension, and
     // the readers report a file that is missing.
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(request.caption, false), wxString::FromUTF8(request.folder),
                         proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};
 }
 
 std::optional<FileChoice> WxUiServices::chooseFileToSave(const FileChooserRequest& request) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(request.caption, true), wxString::FromUTF8(request.folder),
                         proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};

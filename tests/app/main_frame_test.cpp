@@ -9,6 +9,7 @@
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "app/velmor_doc.h"
+#include "app/wx_ui_services.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "render/render_globals.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -28,6 +31,7 @@
 #include <wx/statusbr.h>
 #include <wx/accel.h>
 
+#include <libintl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +92,31 @@ TEST(StartUp, MakesTheFrameWithItsPanesTabsAndBars) {
     ASSERT_NE(g_main_frame->GetDocument(), nullptr);
     ASSERT_NE(app().DocTemplate(), nullptr);
     EXPECT_EQ(app().DocTemplate()->ResourceId(), 128);
+}
+
+// The program's language is Chinese whatever the system's locale: the toolkit's buttons and
+// dialogs, GTK's own chooser texts, and numbers still written with a point.
+TEST(StartUp, StockTextsAreChineseAndNumbersStayPlain) {
+    wxMessageDialog box(nullptr, "text", "caption", wxYES_NO | wxCANCEL);
+    use_stock_labels(box);
+    const struct {
+        wxString label;
+        const char* start;
+    } buttons[] = {{box.GetYesLabel(), "是"}, {box.GetNoLabel(), "否"}, {box.GetCancelLabel(), "取消"},
+                   {box.GetOKLabel(), "确"}};
+    for (const auto& b : buttons) EXPECT_TRUE(b.label.StartsWith(wxString::FromUTF8(b.start))) << b.label;
+    EXPECT_EQ(wxGetTranslation("Choose colour"), wxString::FromUTF8("选择颜色"));
+    EXPECT_EQ(wxGetTranslation("Did you know..."), wxString::FromUTF8("你知道吗..."));
+    EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "取消(_C)");
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", 1.5);
+    EXPECT_STREQ(number, "1.50");
+    EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
+
+    // A chooser asked without a caption says what it does.
+    EXPECT_EQ(chooser_caption("", false), wxString::FromUTF8("打开文件"));
+    EXPECT_EQ(chooser_caption("", true), wxString::FromUTF8("另存为"));
+    EXPECT_EQ(chooser_caption("Load Image File", false), "Load Image File");
 }
 
 TEST(StartUp, ASecondInstanceIsRefused) {
