@@ -176,7 +176,12 @@ void CVelmorApp::OnAbout() {
     if (!m_aboutWindow) m_aboutWindow = new CAboutDialog(top);
     m_aboutTick = time_get_time();
     m_aboutWindow->Show();
+    m_aboutWindow->Raise();
     m_aboutWindow->Update();
+    // The main window may still come up over it (its first showing, the desktop's focus).
+    CallAfter([this] {
+        if (m_aboutWindow) m_aboutWindow->Raise();
+    });
 }
 
 bool CVelmorApp::CloseAboutWindowWhenDue(uint32_t now) {
