@@ -213,12 +213,14 @@ bool CVelmorDoc::SaveModified() {
     const bool content = (g_scene_objects && g_scene_object_count > 0) || (g_cloth_sets && g_cloth_set_count > 0) ||
                          (g_characters && g_character_count > 0);
     if (!content) return true;
+    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
+                              : nullptr;
+    // Nothing to lose: the scene is as it was just saved.
+    if (scene_unchanged_since_save()) return true;
     const MessageAnswer answer =
         ui_services().messageBox("将关闭程序， 保存现有场景吗 ?", MessageButtons::YesNoCancel, "");
     if (answer == MessageAnswer::Cancel) return false;
     if (answer != MessageAnswer::Yes) return true;
-    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
-                              : nullptr;
     return view && view->SaveScene();
 }
 

@@ -3,6 +3,7 @@
 // a paint event does the same. All 3D views share one OpenGL context.
 #pragma once
 
+
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -11,7 +12,6 @@
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
 
-#include <cstdint>
 #include <string>
 
 class CVelmor3DView : public wxGLCanvas {
@@ -338,6 +338,9 @@ extern int32_t g_scale_x_on, g_scale_y_on, g_scale_z_on;
 extern int32_t g_drop_onto_scene;
 // The scene point under the cursor, found by the probe frame (g_view_changed).
 extern Point5 g_drop_point;
+
+// Whether the scene is as Save Scene or Save Scene As last wrote it (false before the first).
+bool scene_unchanged_since_save();
 // Double clicks on objects: the object of the last click (-1 none), its time (ms) and the limit.
 extern int32_t g_last_clicked_object;
 extern long long g_last_click_time;

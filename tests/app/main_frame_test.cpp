@@ -465,6 +465,31 @@ TEST(MainFrame, ClosingWithASceneAsksWhetherToSave) {
     ASSERT_NE(g_main_frame, nullptr);
 }
 
+TEST(MainFrame, ClosingRightAfterASaveDoesNotAsk) {
+    ASSERT_TRUE(add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    ScopedScriptedUi scripted;
+    const std::string path = test_work_dir() + "/closing after save.scn";
+    scripted.ui.files = {path};
+    ASSERT_TRUE(send_command(kCmdSaveScene));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    // A change after the save: the question comes again.
+    g_scene_objects[0].diffuse.x = 0.9;
+    scripted.ui.answers = {MessageAnswer::Cancel};
+    EXPECT_FALSE(g_main_frame->Close());
+    EXPECT_EQ(scripted.ui.texts("message"), (std::vector<std::string>{"将关闭程序， 保存现有场景吗 ?"}));
+    // Saved again (under its name, no chooser): the window closes without a question.
+    scripted.ui.reset();
+    ASSERT_TRUE(send_command(kCmdSaveScene));
+    EXPECT_TRUE(g_main_frame->Close());
+    EXPECT_TRUE(scripted.ui.texts("message").empty()) << scripted.ui.texts("message").front();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(g_main_frame, nullptr);
+    std::filesystem::remove(path);
+    app().OnFileNew();
+    pump_events(4);
+    ASSERT_NE(g_main_frame, nullptr);
+}
+
 TEST(MainFrame, SessionEndSavesTheState) {
     g_main_frame->SetActiveObject(kLayoutTopView);
     write_app_profile_int("Version 1.0", "activeView", 0);
