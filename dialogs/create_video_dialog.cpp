@@ -1,5 +1,6 @@
 #include "dialogs/create_video_dialog.h"
 
+#include "animation/keyframe_capture.h"
 #include "app/video_window.h"
 #include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
@@ -271,7 +272,10 @@ void CCreateVideoDialog::OnSpin(int spinId, int delta) {
 }
 
 void CCreateVideoDialog::OnBrowsePicture() {
-    const std::optional<FileChoice> choice = choose_animation_file(kPictureFilter, "*.jpg", m_pictureFileName);
+    // Before a series is named here, the chooser starts where the last capture run wrote its pictures.
+    const bool named = m_pictureFileName != join_path(join_path(g_app_path, "动画"), "NON");
+    const std::optional<FileChoice> choice = choose_animation_file(
+        kPictureFilter, "*.jpg", named || g_photo_frame_base.empty() ? m_pictureFileName : g_photo_frame_base);
     if (!choice) return;
     static const char* const kExtensions[] = {".jpg", ".gif", ".tga", ".bmp"};
     if (choice->filterIndex < 1 || choice->filterIndex > 4) {

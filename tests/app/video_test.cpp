@@ -3,6 +3,7 @@
 // bad sound files), and the video window.
 #include "file_command_fixture.h"
 
+#include "animation/keyframe_capture.h"
 #include "app/velmor_doc.h"
 #include "app/video_window.h"
 #include "dialogs/create_video_dialog.h"
@@ -214,11 +215,18 @@ TEST_F(VideoCommands, BrowsingAPictureOfTheSeriesTakesTheWholeSeriesAndDoneComes
     for (int n = 1; n <= 25; ++n) write_picture(series / ("run" + std::to_string(n) + ".bmp"), n % 8);
     CCreateVideoDialog* dialog = open_create_video();
     ASSERT_NE(dialog, nullptr);
-    // The first chooser starts in the animation folder, the next where the picture was chosen.
+    // The first chooser starts in the animation folder, or where the last capture run wrote; the
+    // next where the picture was chosen.
+    ui.files.push_back(std::nullopt);
+    dialog->OnBrowsePicture();
+    g_photo_frame_base = (series / "run").string();
     answer_file(series / "run1.bmp", 4);
     dialog->OnBrowsePicture();
-    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    g_photo_frame_base.clear();
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
     EXPECT_EQ(file_name_of(ui.fileRequests[0].folder), "动画");
+    EXPECT_EQ(ui.fileRequests[1].folder, series.string());
+    ui.fileRequests.erase(ui.fileRequests.begin());
     EXPECT_EQ(field(dialog, CCreateVideoDialog::IDC_PICTURE_NAME), (series / "run.bmp").string());
     EXPECT_EQ(dialog->VideoPath(), (series / "run.avi").string());
     ui.files.push_back(std::nullopt);
