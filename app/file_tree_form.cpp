@@ -229,6 +229,19 @@ CFileTreeForm::CFileTreeForm(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
             if (path != m_openedFolder) OpenFolder(path);
         });
     });
+    // Files that come or go in the opened folder (a photo saved, a file deleted) come or go on
+    // the page; the thumbnail caches the page writes itself are never listed, so they change nothing.
+    m_tree->onFolderChanged = [this](const std::string& folder) {
+        const auto trimmed = [](std::string path) {
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            return path;
+        };
+        if (m_dragging || m_openedFolder.empty() || trimmed(folder) != trimmed(m_openedFolder)) return;
+        std::vector<std::string> names = scan_resource_folder(m_openedFolder, m_openedFolder);
+        if (names == m_names) return;
+        m_names = std::move(names);
+        BuildThumbnails();
+    };
     m_list->onClick = [this](int index) { m_clickedIndex = index; };
     m_list->onBeginDrag = [this](int index) { OnListBeginDrag(index); };
     Bind(wxEVT_MOTION, &CFileTreeForm::OnMouseMove, this);

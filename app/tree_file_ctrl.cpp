@@ -1017,7 +1017,10 @@ void CTreeFileCtrl::ProcessPendingReReads() {
     std::set<std::string> folders;
     folders.swap(m_pendingReReads);
     if (!IsWatching()) return;
-    for (const std::string& folder : folders) ReReadFolder(folder);
+    for (const std::string& folder : folders) {
+        ReReadFolder(folder);
+        if (onFolderChanged) onFolderChanged(folder);
+    }
 }
 
 void CTreeFileCtrl::ReReadFolder(const std::string& folder) {

@@ -16,7 +16,9 @@
 #include <gmock/gmock.h>
 #include <cmath>
 #include <wx/bookctrl.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 #include <wx/panel.h>
 
 #include <chrono>
@@ -309,6 +311,9 @@ void show_tab_of(wxWindow* window) {
 // The works' pictures: a click on a folder of the 图片 tab shows its saved photos and the
 // player's pictures.
 TEST_F(ResourceBrowserTest, AClickOnAPictureFolderShowsItsThumbnails) {
+    // The system watcher lives in an event loop, as in the running program.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
     const fs::path folder = fs::path(g_app_path) / "图片" / "照片 1.2";
     fs::create_directories(folder);
     write_solid_bmp(folder / "按钮.bmp", 8, 8, 230, 20, 20);
@@ -337,6 +342,23 @@ TEST_F(ResourceBrowserTest, AClickOnAPictureFolderShowsItsThumbnails) {
     EXPECT_THAT(centre_of(*form, "shot.jpg"), NearColour(20, 20, 220));
     std::error_code ec;
     fs::remove_all(folder, ec);
+
+    // A photo saved into the opened folder (the tab's own, where photos go) joins the page.
+    const fs::path pictures = folder.parent_path();
+    form->OpenFolder(pictures.string());
+    form->FinishThumbnails();
+    ASSERT_TRUE(tree->WatchesActive());
+    const size_t before = form->Names().size();
+    write_solid_bmp(pictures / "新照片.bmp", 8, 8, 20, 200, 20);
+    for (int round = 0; round < 300 && form->Names().size() == before; ++round) {
+        pump_events(1);
+        wxMilliSleep(10);
+    }
+    form->FinishThumbnails();
+    EXPECT_EQ(form->Names().size(), before + 1);
+    EXPECT_THAT(centre_of(*form, "新照片.bmp"), NearColour(20, 200, 20));
+    fs::remove(pictures / "新照片.bmp", ec);
+    fs::remove(pictures / "新照片_sm.jpg", ec);
     tree->RefreshTree();
 }
 
