@@ -15,8 +15,12 @@
 
 #include <wx/filehistory.h>
 #include <wx/snglinst.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -53,7 +57,27 @@ CVelmorApp::CVelmorApp() {
 
 CVelmorApp::~CVelmorApp() = default;
 
+namespace {
+
+// The program speaks Chinese whatever the system's locale: the toolkit's own catalogue for its
+// stock buttons and dialogs, and GTK's for the texts of its own choosers. Only the messages
+// category changes, so numbers keep their locale-independent form.
+void use_toolkit_chinese_texts() {
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxLANGUAGE_CHINESE_SIMPLIFIED);
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
+    // gettext follows LANGUAGE, except under the plain "C" messages locale.
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    setenv("LANGUAGE", "zh_CN", 1);
+}
+
+}  // namespace
+
 bool CVelmorApp::OnInit() {
+    use_toolkit_chinese_texts();
     set_ui_services(&m_services);
     set_texture_set_question(ask_import_texture_sets);
 
@@ -152,7 +176,12 @@ void CVelmorApp::OnAbout() {
     if (!m_aboutWindow) m_aboutWindow = new CAboutDialog(top);
     m_aboutTick = time_get_time();
     m_aboutWindow->Show();
+    m_aboutWindow->Raise();
     m_aboutWindow->Update();
+    // The main window may still come up over it (its first showing, the desktop's focus).
+    CallAfter([this] {
+        if (m_aboutWindow) m_aboutWindow->Raise();
+    });
 }
 
 bool CVelmorApp::CloseAboutWindowWhenDue(uint32_t now) {

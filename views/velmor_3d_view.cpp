@@ -272,6 +272,7 @@ void CVelmor3DView::DrawScene() {
     // Probe frame: the scene point under the cursor, through the depth of this frame.
     if (g_view_changed) {
         unproject_screen_point(g_drop_point, m_mousePoint.x, m_mousePoint.y);
+        m_probeOnFloor = unproject_to_floor(m_probeFloorPoint, m_mousePoint.x, m_mousePoint.y);
         g_view_changed = 0;
     }
     DrawOverlay();

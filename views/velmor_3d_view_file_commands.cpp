@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/flash_dialog.h"
@@ -288,6 +289,20 @@ void CVelmor3DView::OnOpenScene() {
     RenderNow();
 }
 
+namespace {
+// What the last save wrote, whichever view saved it.
+std::optional<uint64_t> g_saved_scene_fingerprint;
+}  // namespace
+
+bool scene_unchanged_since_save() {
+    if (!g_saved_scene_fingerprint) return false;
+    // Compared in the pose it was saved in.
+    set_animation_time(0.0);
+    const bool same = scene_fingerprint() == *g_saved_scene_fingerprint;
+    refresh_keyframe_window_after_save();
+    return same;
+}
+
 bool CVelmor3DView::OnSaveScene() {
     g_status_prompt = " 场景保存";
     wxBusyCursor wait;
@@ -303,6 +318,7 @@ bool CVelmor3DView::OnSaveScene() {
     const bool saved = save_scene_file(name);
     if (saved) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();
@@ -318,6 +334,7 @@ void CVelmor3DView::OnSaveSceneAs() {
     set_animation_time(0.0);
     if (save_scene_file(name)) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -169,6 +171,43 @@ TEST(AboutWindow, ShowsOnceWithItsLinksAndGoesAfterItsTime) {
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 100001));
     EXPECT_EQ(app().AboutWindow(), nullptr);
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 200000));
+    pump_events(2);
+}
+
+// The place of a top-level window in the display's stacking order (bottom first), found by its
+// screen rectangle; -1 when no mapped window has it.
+int stacking_place(Display* display, const wxRect& rect) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int place = -1;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.x == rect.x &&
+            a.y == rect.y && a.width == rect.width && a.height == rect.height)
+            place = int(i);
+    }
+    if (children) XFree(children);
+    return place;
+}
+
+TEST(AboutWindow, ComesUpInFrontOfTheMainWindow) {
+    ASSERT_EQ(app().AboutWindow(), nullptr);
+    app().OnAbout();
+    // The main window comes up after it, as at start-up.
+    g_main_frame->Raise();
+    pump_events(6);
+    CAboutDialog* about = app().AboutWindow();
+    ASSERT_NE(about, nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int aboutPlace = stacking_place(display, about->GetScreenRect());
+    const int framePlace = stacking_place(display, g_main_frame->GetScreenRect());
+    XCloseDisplay(display);
+    ASSERT_GE(aboutPlace, 0);
+    ASSERT_GE(framePlace, 0);
+    EXPECT_GT(aboutPlace, framePlace);
+    app().CloseAboutWindowWhenDue(app().AboutTick() + 100001);
     pump_events(2);
 }
 

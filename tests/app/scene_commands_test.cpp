@@ -39,7 +39,7 @@ using SceneCommands = FileCommandTest;
 
 }  // namespace
 
-TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesCapitalsToo) {
+TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesBothCases) {
     struct Case {
         const char* windows;
         const char* wx;
@@ -47,6 +47,8 @@ TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesCapitalsToo) {
         {"3D Scene files (*.scn)|*.scn|All files (*.*)|*.*||", "3D Scene files (*.scn)|*.scn;*.SCN|All files (*.*)|*.*"},
         {"3D Object file (*.ojt)|*.ojt|OBJ files (*.obj)|*.obj|", "3D Object file (*.ojt)|*.ojt;*.OJT|OBJ files (*.obj)|*.obj;*.OBJ"},
         {"场景 (*.scn;*.dsc)|*.scn;*.dsc||", "场景 (*.scn;*.dsc)|*.scn;*.SCN;*.dsc;*.DSC"},
+        // Capital patterns match small letters as well.
+        {"JPG File (*.JPG)|*.JPG|All files (*.*)|*.*||", "JPG File (*.JPG)|*.jpg;*.JPG|All files (*.*)|*.*"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(to_wx_filter(c.windows).utf8_str()), c.wx) << c.windows;
 }
