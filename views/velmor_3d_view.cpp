@@ -33,6 +33,7 @@
 int g_view_width = 0;
 int g_view_height = 0;
 int g_realtime_active = 0;
+const wxWindow* g_keyboard_view = nullptr;
 int g_realtime_quit = 0;
 int g_roam_collision_check = 1;
 CViewHost* g_view_host = nullptr;
@@ -91,6 +92,7 @@ void CVelmor3DView::Construct() {
 }
 
 CVelmor3DView::~CVelmor3DView() {
+    if (g_keyboard_view == this) g_keyboard_view = nullptr;
     if (m_realtimeTimer.IsRunning()) g_realtime_running = g_realtime_active = 0;
     g_status_prompt = "清除 ...";
     g_drawing_enabled = false;
@@ -296,7 +298,10 @@ void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
     rebuild_edited_garments();
     g_drawing_enabled = false;
     g_walls.rebuildAll();
-    g_mouse_mode = 0;
+    // The pick mode is another view's when the keys come from it. Coming back from the scene
+    // tree, a tool window or a dialog keeps it: the select commands reached this view meanwhile.
+    if (g_keyboard_view && g_keyboard_view != this) g_mouse_mode = 0;
+    g_keyboard_view = this;
     m_cursorId = 2301;
     g_drawing_enabled = true;
     g_active_camera = &m_camera;

@@ -105,6 +105,7 @@ public:
 
     // Mouse and keys (bound in the constructor). ApplyMouseMotion applies the drag delta by the
     // current mode; the arrow keys use it as a one-step drag.
+    void TakeFocusOnPress();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);

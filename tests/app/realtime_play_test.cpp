@@ -3,12 +3,14 @@
 #include "file_command_fixture.h"
 
 #include <wx/event.h>
+#include <wx/uiaction.h>
 
 #include "animation/keyframes.h"
 #include "render/picking.h"
 #include "scene/areas.h"
 #include "scene/object_keyframe.h"
 #include "scene/scene_object.h"
+#include "scene/selection.h"
 #include "scene/view_settings.h"
 
 namespace {
@@ -156,5 +158,70 @@ TEST_F(RealtimePlayTest, EyeLevelRoamStartsTheRunAtTheEye) {
     ASSERT_TRUE(send_command(kCmdRoam));
     EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
 }
+
+}  // namespace
+
+namespace {
+
+// A user's clicks, through the display, in the middle of the perspective view.
+void click_view_middle(CVelmor3DView* view) {
+    wxUIActionSimulator hand;
+    const wxSize size = view->GetClientSize();
+    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+    pump_events(4);
+    hand.MouseClick();
+    pump_events(8);
+}
+
+class PickAfterRoamTest : public RealtimePlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PickAfterRoamTest, ClicksPickAgainOnceTheSelectModeIsChosen) {
+    CVelmor3DView* view = perspective_view();
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_main_frame->Raise();
+    pump_events(6);
+    ASSERT_NE(add_box_object("box", {0, 0, 0, 0, 0}, {150, 150, 150, 0, 0}, {0.2, 0.8, 0.2, 0, 0}), nullptr);
+    reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
+    g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
+    pump_events(4);
+    send_command(kCmdSelectObject);
+    click_view_middle(view);
+    ASSERT_NE(g_object_selection, nullptr);
+    send_command(kCmdDeselect);
+
+    // A run with a walk key pressed and let go, ended by the command again.
+    ASSERT_TRUE(send_command(GetParam()));
+    EXPECT_TRUE(pump_until([&] { return g_realtime_active == 1; }));
+    click_view_middle(view);
+    wxUIActionSimulator hand;
+    const wxPoint middle = view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
+    hand.MouseDown();
+    for (int i = 1; i <= 5; ++i) {
+        hand.MouseMove(middle + wxPoint(0, -4 * i));
+        pump_events(2);
+    }
+    hand.MouseUp();
+    pump_events(4);
+    hand.KeyDown('W');
+    pump_events(6);
+    hand.KeyUp('W');
+    pump_events(6);
+    ASSERT_TRUE(send_command(kCmdRoam));
+    EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
+    // The run took the pick mode, as every mode command does.
+    EXPECT_EQ(g_mouse_mode, 0);
+    click_view_middle(view);
+    EXPECT_EQ(g_object_selection, nullptr);
+
+    reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
+    send_command(kCmdSelectObject);
+    EXPECT_EQ(g_mouse_mode, 23);
+    click_view_middle(view);
+    EXPECT_NE(g_object_selection, nullptr);
+    send_command(kCmdDeselect);
+    send_command(kCmdViewRotate);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoamCommands, PickAfterRoamTest, ::testing::Values(kCmdRoam, kCmdFreeRoam));
 
 }  // namespace

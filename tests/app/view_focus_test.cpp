@@ -1,0 +1,95 @@
+// Keyboard focus as the display hands it out: a real button press in a 3D view or in the 2D
+// view (through the X server, not a posted event) gives that view the keys, taken from the
+// scene tree that had them, so that a held W reaches the view and not the tree.
+#include "app_fixture.h"
+#include "frame_events.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include "app/main_frame.h"
+#include "app/menu_commands.h"
+#include "render/picking.h"
+#include "scene/scene_object.h"
+#include "scene/view_settings.h"
+#include "support/scene_builders.h"
+
+namespace {
+
+struct FocusCase {
+    int layout;
+    const char* name;
+};
+
+class ViewFocusTest : public ::testing::TestWithParam<FocusCase> {};
+
+TEST_P(ViewFocusTest, APressInTheViewTakesTheKeysFromTheTree) {
+    ASSERT_NE(g_main_frame, nullptr);
+    g_main_frame->SetActiveObject(GetParam().layout);
+    g_main_frame->Raise();
+    pump_events(8);
+    wxWindow* view = g_main_frame->GetLayoutWindow(GetParam().layout);
+    wxWindow* tree = g_main_frame->GetLayoutWindow(kLayoutSceneTree);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(view->IsShownOnScreen());
+    tree->SetFocus();
+    pump_events(8);
+    ASSERT_EQ(wxWindow::FindFocus(), tree);
+
+    wxUIActionSimulator hand;
+    const wxSize size = view->GetClientSize();
+    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 3, size.y / 3)));
+    pump_events(4);
+    hand.MouseDown();
+    hand.MouseUp();
+    pump_events(8);
+    EXPECT_EQ(wxWindow::FindFocus(), view);
+
+    g_last_key = -1;
+    hand.KeyDown('W');
+    pump_events(6);
+    EXPECT_EQ(g_last_key, 'W');
+    hand.KeyUp('W');
+    pump_events(6);
+    EXPECT_EQ(g_last_key, -1);
+}
+
+// The pick mode stays with the view while the keys visit the tree, through a quick second click
+// too (a double click to the display); it goes when another view takes them.
+TEST(ViewFocus, ThePickModeGoesOnlyWhenAnotherViewTakesTheKeys) {
+    ASSERT_NE(add_box_object("box", {0, 0, 0, 0, 0}, {50, 50, 50, 0, 0}, {0.2, 0.8, 0.2, 0, 0}), nullptr);
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_main_frame->Raise();
+    pump_events(8);
+    wxWindow* view = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
+    wxUIActionSimulator hand;
+    const wxSize size = view->GetClientSize();
+    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 3, size.y / 3)));
+    pump_events(4);
+    for (int visit = 0; visit < 2; ++visit) {
+        g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
+        pump_events(6);
+        if (visit == 1) ASSERT_TRUE(send_command(kCmdSelectObject));
+        hand.MouseClick();
+        pump_events(8);
+        ASSERT_EQ(wxWindow::FindFocus(), view) << visit;
+    }
+    EXPECT_EQ(g_mouse_mode, 23);
+
+    g_main_frame->SetActiveObject(kLayout2DView);
+    pump_events(8);
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    pump_events(8);
+    EXPECT_EQ(wxWindow::FindFocus(), view);
+    EXPECT_EQ(g_mouse_mode, 0);
+    send_command(kCmdViewRotate);
+    free_object_table();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewFocusTest,
+                         ::testing::Values(FocusCase{kLayoutPerspectiveView, "Perspective"},
+                                           FocusCase{kLayoutTopView, "Top"}, FocusCase{kLayout2DView, "Design2D"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
