@@ -304,6 +304,9 @@ private:
     // Real-time play: the pass timer, the walking move vector kept between steps, the key of the
     // last step (a new key starts from a cleared step).
     wxTimer m_realtimeTimer;
+    // The run's scene changes with the clock alone (keys, characters, animated textures,
+    // subtitles): every pass draws, not only those that move the viewer.
+    bool m_runMovesWithTime = false;
     double m_walkMove[3] = {0, 0, 0};
     int m_walkKey = -1;
 

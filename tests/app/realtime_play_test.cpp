@@ -225,3 +225,73 @@ TEST_P(PickAfterRoamTest, ClicksPickAgainOnceTheSelectModeIsChosen) {
 INSTANTIATE_TEST_SUITE_P(RoamCommands, PickAfterRoamTest, ::testing::Values(kCmdRoam, kCmdFreeRoam));
 
 }  // namespace
+
+namespace {
+
+// The shipped sample scene walked as a newcomer walks it: eye-level roaming starts inside the
+// room and shows it, W walks the room in a few seconds, a long drag keeps the viewer inside, and
+// while nothing moves the run draws nothing.
+TEST_F(RealtimePlayTest, TheSampleSceneIsWalkedFromInsideItsRoom) {
+    const std::filesystem::path sample =
+        std::filesystem::path(ZELVIK_FIXTURES).parent_path().parent_path() / "data" / "场景" / "示例场景.scn";
+    answer_file(sample);
+    ASSERT_TRUE(send_command(kCmdOpenScene));
+    CVelmor3DView* view = perspective_view();
+    const Camera& camera = view->GetCamera();
+    auto eye_inside = [&] {
+        return g_roaming_areas.isWalkable(Point5{camera.eye[0], camera.eye[1], camera.eye[2], 0, 0});
+    };
+    EXPECT_TRUE(eye_inside());
+    EXPECT_GT(camera.eye[1], 120.0f);
+    EXPECT_LT(camera.eye[1], 200.0f);
+
+    ASSERT_TRUE(send_command(kCmdFreeRoam));
+    ASSERT_TRUE(pump_until([&] { return g_realtime_active == 1; }));
+    EXPECT_TRUE(eye_inside());
+    EXPECT_FLOAT_EQ(camera.eye[1], camera.target[1]);
+    // The lower half of the frame is the room (floor, walls, table), not the background.
+    const auto frame = perspective_view_frame();
+    ASSERT_TRUE(frame.has_value());
+    const float* sky = view->Background();
+    const size_t half = frame->size() / 2 / 3;
+    size_t background = 0;
+    for (size_t i = 0; i < half; ++i) {
+        const unsigned char* p = &(*frame)[i * 3];
+        background += std::abs(p[0] - sky[0] * 255) < 8 && std::abs(p[1] - sky[1] * 255) < 8 &&
+                      std::abs(p[2] - sky[2] * 255) < 8;
+    }
+    EXPECT_LT(background, half / 10);
+
+    // Nothing moves: the run waits and draws nothing.
+    pump_events(4);
+    long frames = view->FrameCount();
+    pump_events(20);
+    EXPECT_EQ(view->FrameCount(), frames);
+
+    // W walks 20 x speed a pass: 300 further into the room within 3 s of passes at 60 a second.
+    const double z0 = camera.pivot.z;
+    frames = view->FrameCount();
+    key(wxEVT_KEY_DOWN, 'W');
+    EXPECT_TRUE(pump_until([&] { return camera.pivot.z <= z0 - 300; }, 2000));
+    key(wxEVT_KEY_UP, 'W');
+    const long passes = view->FrameCount() - frames;
+    EXPECT_LE(passes, 180);
+    EXPECT_NEAR((z0 - camera.pivot.z) / passes, 20 * g_transform_speed, 20 * g_transform_speed);
+
+    // A drag 200 pixels down and to the side, held: the viewer walks backwards turning until the
+    // border stops it, inside, more than the near distance from the walls.
+    const wxPoint press(300, 300);
+    view_mouse(view, wxEVT_LEFT_DOWN, press);
+    view_mouse(view, wxEVT_MOTION, press + wxPoint(150, 200));
+    const float backFrom = camera.eye[2];
+    pump_events(200);
+    EXPECT_GT(camera.eye[2], backFrom + 200);
+    view_mouse(view, wxEVT_LEFT_UP, press + wxPoint(150, 200));
+    EXPECT_TRUE(eye_inside());
+    EXPECT_LT(std::max(std::abs(camera.eye[0]), std::abs(camera.eye[2])), 500.0f - 5.0f - 20.0f);
+
+    ASSERT_TRUE(send_command(kCmdRoam));
+    EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
+}
+
+}  // namespace
