@@ -273,6 +273,8 @@ void CVelmor2DView::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
     // A polyline being drawn does not survive a switch to another pane.
     g_new_outline_count = 0;
+    // Nor does a held key: its release goes to the window that takes the keys.
+    g_last_key = -1;
 }
 
 bool CVelmor2DView::IsCreationMode(int mode) {

@@ -52,6 +52,7 @@ wxBEGIN_EVENT_TABLE(CVelmor3DView, wxGLCanvas)
     EVT_PAINT(CVelmor3DView::OnPaint)
     EVT_SIZE(CVelmor3DView::OnSize)
     EVT_SET_FOCUS(CVelmor3DView::OnSetFocus)
+    EVT_KILL_FOCUS(CVelmor3DView::OnKillFocus)
     EVT_ERASE_BACKGROUND(CVelmor3DView::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
@@ -289,6 +290,19 @@ void CVelmor3DView::OnSize(wxSizeEvent& event) {
     const wxSize size = GetClientSize();
     g_view_width = size.x;
     g_view_height = size.y;
+}
+
+void CVelmor3DView::OnKillFocus(wxFocusEvent& event) {
+    event.Skip();
+    ForgetHeldKeys();
+}
+
+// The release of a key held now goes to whichever window takes the keys (the tree, a menu): held
+// on, it would keep the pick pass off for good.
+void CVelmor3DView::ForgetHeldKeys() {
+    g_last_key = -1;
+    g_ctrl_down = 0;
+    m_dragDx = m_dragDy = 0;
 }
 
 void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {

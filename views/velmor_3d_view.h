@@ -283,6 +283,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    void ForgetHeldKeys();
     void OnEraseBackground(wxEraseEvent&) {}
 
     bool m_contextChecked = false;

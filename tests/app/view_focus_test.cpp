@@ -9,8 +9,11 @@
 
 #include "app/main_frame.h"
 #include "app/menu_commands.h"
+#include "views/velmor_3d_view.h"
 #include "render/picking.h"
+#include "render/view_camera.h"
 #include "scene/scene_object.h"
+#include "scene/selection.h"
 #include "scene/view_settings.h"
 #include "support/scene_builders.h"
 
@@ -83,6 +86,41 @@ TEST(ViewFocus, ThePickModeGoesOnlyWhenAnotherViewTakesTheKeys) {
     pump_events(8);
     EXPECT_EQ(wxWindow::FindFocus(), view);
     EXPECT_EQ(g_mouse_mode, 0);
+    send_command(kCmdViewRotate);
+    free_object_table();
+}
+
+// A key let go while another window has the keys (the tree, a menu) never reaches the view: the
+// view forgets it when it loses them, so that its next click picks again.
+TEST(ViewFocus, AKeyLetGoElsewhereDoesNotStopThePicking) {
+    ASSERT_NE(add_box_object("box", {0, 0, 0, 0, 0}, {300, 300, 300, 0, 0}, {0.2, 0.8, 0.2, 0, 0}), nullptr);
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_main_frame->Raise();
+    pump_events(8);
+    auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
+    ASSERT_NE(view, nullptr);
+    reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
+    wxUIActionSimulator hand;
+    const wxSize size = view->GetClientSize();
+    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
+    pump_events(4);
+    hand.MouseClick();
+    pump_events(8);
+    ASSERT_EQ(wxWindow::FindFocus(), view);
+    ASSERT_TRUE(send_command(kCmdSelectObject));
+
+    hand.KeyDown(WXK_ALT);
+    pump_events(4);
+    g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
+    pump_events(4);
+    hand.KeyUp(WXK_ALT);
+    pump_events(4);
+    hand.MouseClick();
+    pump_events(8);
+    EXPECT_EQ(g_last_key, -1);
+    ASSERT_NE(g_object_selection, nullptr);
+    EXPECT_EQ(g_object_selection->object_count, 1);
+    send_command(kCmdDeselect);
     send_command(kCmdViewRotate);
     free_object_table();
 }
