@@ -163,14 +163,9 @@ TEST_F(RealtimePlayTest, EyeLevelRoamStartsTheRunAtTheEye) {
 
 namespace {
 
-// A user's clicks, through the display, in the middle of the perspective view.
+// A user's click, through the display, in the middle of the perspective view.
 void click_view_middle(CVelmor3DView* view) {
-    wxUIActionSimulator hand;
-    const wxSize size = view->GetClientSize();
-    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
-    pump_events(4);
-    hand.MouseClick();
-    pump_events(8);
+    display_click(view, wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
 }
 
 class PickAfterRoamTest : public RealtimePlayTest, public ::testing::WithParamInterface<int> {};

@@ -40,15 +40,10 @@ TEST_P(ViewFocusTest, APressInTheViewTakesTheKeysFromTheTree) {
     pump_events(8);
     ASSERT_EQ(wxWindow::FindFocus(), tree);
 
-    wxUIActionSimulator hand;
-    const wxSize size = view->GetClientSize();
-    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 3, size.y / 3)));
-    pump_events(4);
-    hand.MouseDown();
-    hand.MouseUp();
-    pump_events(8);
+    display_click(view, wxPoint(view->GetClientSize().x / 3, view->GetClientSize().y / 3));
     EXPECT_EQ(wxWindow::FindFocus(), view);
 
+    wxUIActionSimulator hand;
     g_last_key = -1;
     hand.KeyDown('W');
     pump_events(6);
@@ -66,16 +61,11 @@ TEST(ViewFocus, ThePickModeGoesOnlyWhenAnotherViewTakesTheKeys) {
     g_main_frame->Raise();
     pump_events(8);
     wxWindow* view = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
-    wxUIActionSimulator hand;
-    const wxSize size = view->GetClientSize();
-    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 3, size.y / 3)));
-    pump_events(4);
     for (int visit = 0; visit < 2; ++visit) {
         g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
         pump_events(6);
         if (visit == 1) ASSERT_TRUE(send_command(kCmdSelectObject));
-        hand.MouseClick();
-        pump_events(8);
+        display_click(view, wxPoint(view->GetClientSize().x / 3, view->GetClientSize().y / 3));
         ASSERT_EQ(wxWindow::FindFocus(), view) << visit;
     }
     EXPECT_EQ(g_mouse_mode, 23);
@@ -100,23 +90,19 @@ TEST(ViewFocus, AKeyLetGoElsewhereDoesNotStopThePicking) {
     auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView));
     ASSERT_NE(view, nullptr);
     reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
-    wxUIActionSimulator hand;
-    const wxSize size = view->GetClientSize();
-    hand.MouseMove(view->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
-    pump_events(4);
-    hand.MouseClick();
-    pump_events(8);
+    const wxPoint middle(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
+    display_click(view, middle);
     ASSERT_EQ(wxWindow::FindFocus(), view);
     ASSERT_TRUE(send_command(kCmdSelectObject));
 
+    wxUIActionSimulator hand;
     hand.KeyDown(WXK_ALT);
     pump_events(4);
     g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
     pump_events(4);
     hand.KeyUp(WXK_ALT);
     pump_events(4);
-    hand.MouseClick();
-    pump_events(8);
+    display_click(view, middle);
     EXPECT_EQ(g_last_key, -1);
     ASSERT_NE(g_object_selection, nullptr);
     EXPECT_EQ(g_object_selection->object_count, 1);
