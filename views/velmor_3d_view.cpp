@@ -33,10 +33,10 @@
 int g_view_width = 0;
 int g_view_height = 0;
 int g_realtime_active = 0;
-const wxWindow* g_keyboard_view = nullptr;
 int g_realtime_quit = 0;
 int g_roam_collision_check = 1;
 CViewHost* g_view_host = nullptr;
+const wxWindow* g_keyboard_view = nullptr;
 
 namespace {
 
@@ -294,12 +294,8 @@ void CVelmor3DView::OnSize(wxSizeEvent& event) {
 
 void CVelmor3DView::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
-    ForgetHeldKeys();
-}
-
-// The release of a key held now goes to whichever window takes the keys (the tree, a menu): held
-// on, it would keep the pick pass off for good.
-void CVelmor3DView::ForgetHeldKeys() {
+    // The release of a key held now goes to whichever window takes the keys (the tree, a menu):
+    // held on, it would keep the pick pass off for good.
     g_last_key = -1;
     g_ctrl_down = 0;
     m_dragDx = m_dragDy = 0;

@@ -284,7 +284,6 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
-    void ForgetHeldKeys();
     void OnEraseBackground(wxEraseEvent&) {}
 
     bool m_contextChecked = false;
