@@ -27,6 +27,8 @@
 
 namespace {
 const char* kRecentSection = "Recent File List";
+// How long the About window stays up at most.
+constexpr uint32_t kAboutShownMs = 100001;
 }
 
 bool acquire_single_instance(std::unique_ptr<wxSingleInstanceChecker>& checker) {
@@ -51,6 +53,8 @@ CVelmorApp::CVelmorApp() {
     Bind(wxEVT_QUERY_END_SESSION, &CVelmorApp::OnEndSession, this);
     Bind(wxEVT_END_SESSION, &CVelmorApp::OnEndSession, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAbout(); }, wx_id(kCmdAbout));
+    m_aboutTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseAboutWindowWhenDue(time_get_time()); }, m_aboutTimer.GetId());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTipsOfTheDay(); }, wx_id(kCmdTipsOfTheDay));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOptions(); }, wx_id(kCmdOptions));
 }
@@ -122,6 +126,7 @@ void CVelmorApp::OnEndSession(wxCloseEvent& event) {
 }
 
 int CVelmorApp::OnExit() {
+    m_aboutTimer.Stop();
     // The tip dialog stores where the next tip starts when it goes.
     if (m_tipDialog) m_tipDialog->Destroy();
     if (m_aboutWindow) m_aboutWindow->Destroy();
@@ -182,11 +187,17 @@ void CVelmorApp::OnAbout() {
     CallAfter([this] {
         if (m_aboutWindow) m_aboutWindow->Raise();
     });
+    m_aboutTimer.StartOnce(kAboutShownMs);
 }
 
 bool CVelmorApp::CloseAboutWindowWhenDue(uint32_t now) {
     if (!m_aboutWindow) return false;
-    if (now - m_aboutTick < 100001u) return true;
+    if (const uint32_t shown = now - m_aboutTick; shown < kAboutShownMs) {
+        // Woken early (or asked directly): wait for the rest, not for idle time.
+        m_aboutTimer.StartOnce(static_cast<int>(kAboutShownMs - shown));
+        return true;
+    }
+    m_aboutTimer.Stop();
     m_aboutWindow->Destroy();
     m_aboutWindow = nullptr;
     if (wxWindow* top = GetTopWindow()) top->Refresh();

@@ -86,6 +86,7 @@ CVelmor2DView::~CVelmor2DView() {
         g_view_host->SetViewBackground(CViewHost::kView2D, nullptr);
     // The grid window, a child of the view, goes with it.
     if (g_2d_view == this) g_2d_view = nullptr;
+    if (g_keyboard_view == this) g_keyboard_view = nullptr;
 }
 
 void CVelmor2DView::ClearSelections2D() {
@@ -260,6 +261,7 @@ void CVelmor2DView::OnSize(wxSizeEvent& event) {
 
 void CVelmor2DView::OnSetFocus(wxFocusEvent& event) {
     event.Skip();
+    g_keyboard_view = this;
     g_realtime_running = 0;
     if (g_cloth_selection) clear_cloth_selection();
     if (g_object_selection) clear_object_selection();
@@ -271,6 +273,8 @@ void CVelmor2DView::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
     // A polyline being drawn does not survive a switch to another pane.
     g_new_outline_count = 0;
+    // Nor does a held key: its release goes to the window that takes the keys.
+    g_last_key = -1;
 }
 
 bool CVelmor2DView::IsCreationMode(int mode) {

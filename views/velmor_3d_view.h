@@ -110,6 +110,7 @@ public:
 
     // Mouse and keys (bound in the constructor). ApplyMouseMotion applies the drag delta by the
     // current mode; the arrow keys use it as a one-step drag.
+    void TakeFocusOnPress();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -289,6 +290,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
 
     bool m_contextChecked = false;
@@ -310,6 +312,9 @@ private:
     // Real-time play: the pass timer, the walking move vector kept between steps, the key of the
     // last step (a new key starts from a cleared step).
     wxTimer m_realtimeTimer;
+    // The run's scene changes with the clock alone (keys, characters, animated textures,
+    // subtitles): every pass draws, not only those that move the viewer.
+    bool m_runMovesWithTime = false;
     double m_walkMove[3] = {0, 0, 0};
     int m_walkKey = -1;
 

@@ -163,6 +163,11 @@ TEST(AboutWindow, ShowsOnceWithItsLinksAndGoesAfterItsTime) {
     EXPECT_EQ(about->WebLine()->GetVisitedColour(), wxColour(85, 26, 139));
     app().OnAbout();
     EXPECT_EQ(app().AboutWindow(), about);  // created once
+    // While it shows the program waits for the window's time: idle time asks for no more.
+    EXPECT_TRUE(app().AboutTimerRunning());
+    wxIdleEvent idle;
+    g_main_frame->ProcessWindowEvent(idle);
+    EXPECT_FALSE(idle.MoreRequested());
 
     const uint32_t shown = app().AboutTick();
     EXPECT_TRUE(app().CloseAboutWindowWhenDue(shown + 100000));
@@ -170,6 +175,7 @@ TEST(AboutWindow, ShowsOnceWithItsLinksAndGoesAfterItsTime) {
     // The tick counter wraps round; the time passed still counts.
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 100001));
     EXPECT_EQ(app().AboutWindow(), nullptr);
+    EXPECT_FALSE(app().AboutTimerRunning());
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 200000));
     pump_events(2);
 }
