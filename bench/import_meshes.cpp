@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "fileio/import_3ds.h"
 #include "fileio/import_obj.h"
 #include "fileio/import_stl.h"
@@ -295,47 +296,6 @@ BENCHMARK(BM_Import3ds)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Import3dsOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Assimp3ds)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Assimp3dsWithOurSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
-long status_kb(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-// The rise of resident memory (MB) over one load, in a child of its own: its peak is reset first
-// (clear_refs 5), so what this process touched before does not count.
-double peak_mb(const std::function<void()>& load) {
-    std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        malloc_trim(0);
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        const long before = status_kb("VmRSS");
-        load();
-        const long rise = status_kb("VmHWM") - before;
-        if (write(fds[1], &rise, sizeof rise) != sizeof rise) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    long rise = -1024;
-    if (read(fds[0], &rise, sizeof rise) != sizeof rise) rise = -1024;
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return rise / 1024.0;
-}
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // plain write or read of the same bytes (targets: save within 2x, open within 3x).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -70,7 +72,9 @@ BENCHMARK(BM_SaveObjectFile)->Unit(benchmark::kMillisecond);
 void BM_OpenObjectFile(benchmark::State& state) {
     fill_table();
     save_objects_file(bench_file());
+    // Emptied here, not in the children, whose pages would then be copies of these.
     empty_table();
+    malloc_trim(0);
     double open_seconds = 0;
     for (auto _ : state) {
         const double s = seconds_in_child([] { return open_object_file(bench_file()); });

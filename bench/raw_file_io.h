@@ -12,12 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-inline double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+#include "bench/child_process.h"
 
 // Seconds to read the whole file into a newly allocated buffer; 0 when it cannot be read.
 inline double raw_read_seconds(const std::string& path) {
@@ -59,36 +54,6 @@ inline double raw_write_seconds(const std::string& path) {
     }
     std::filesystem::remove(copy);
     return best;
-}
-
-// Seconds `work` takes in a child process of its own, as the first time in a session: every page
-// it writes is new to it (or copied on its first write), whatever this process freed before.
-// Negative when no child could run or `work` returned false.
-template <typename Work>
-double seconds_in_child(Work&& work) {
-    std::fflush(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return -1;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = work();
-        const double seconds = ok ? seconds_since(start) : -1;
-        const bool sent = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
-    double seconds = -1;
-    if (read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return seconds;
 }
 
 // raw_read_seconds as the first read in a process, the fastest of three.
