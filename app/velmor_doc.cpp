@@ -4,31 +4,31 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "app/browser_dialog.h"
 #include "app/environment_sheet.h"
 #include "app/image_window.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "app/material_sheet.h"
 #include "app/menu_commands.h"
+#include "app/optional_windows.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
 #include "dialogs/image_size_dialog.h"
-#include "dialogs/move_3d_dialog.h"
-#include "dialogs/rotate_3d_dialog.h"
-#include "dialogs/scale_3d_dialog.h"
 #include "dialogs/move_2d_dialog.h"
+#include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/rotate_3d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
+#include "dialogs/scale_3d_dialog.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
+#include "garment/cloth_records.h"
 #include "garment/compute_simulation_window.h"
 #include "garment/initial_shape_dialog.h"
 #include "garment/replay_simulation_dialog.h"
 #include "garment/seaming_attachment_dialog.h"
-#include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
-#include "garment/cloth_records.h"
+#include "garment/waist_param_dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -40,8 +40,8 @@
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
-#include "scene/triangle_selection.h"
 #include "scene/text3d.h"
+#include "scene/triangle_selection.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/velmor_2d_view.h"
@@ -200,8 +200,7 @@ CVelmorDoc::CVelmorDoc() {
 
 CVelmorDoc::~CVelmorDoc() {
     OnCloseDocument();
-    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
-    g_user_guide_dialog = nullptr;
+    close_user_guide();
     free_glyph_table();
 }
 
@@ -467,7 +466,7 @@ void CVelmorDoc::OnMaterials() {
     open_material_sheet(m_materialFrame);
 }
 
-void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
+void CVelmorDoc::OnUserGuide() { show_user_guide(g_main_frame); }
 
 void CVelmorDoc::OnWaistParameters() {
     if (!g_characters || g_character_count < 1 || !g_current_character) return;

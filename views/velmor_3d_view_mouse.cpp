@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/browser_dialog.h"
 #include "animation/keyframe_animation_dialog.h"
+#include "animation/realtime_play.h"
 #include "app/menu_commands.h"
+#include "app/optional_windows.h"
 #include "cloth/tarnet/tarnet.h"
+#include "dialogs/space_ball_dialog.h"
 #include "garment/cloth_records.h"
 #include "platform/profile.h"
 #include "render/object_drawing.h"
@@ -25,10 +27,8 @@
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/view_host.h"
 #include "views/space_mouse_motion.h"
-#include "dialogs/space_ball_dialog.h"
-#include "animation/realtime_play.h"
+#include "views/view_host.h"
 
 int32_t g_rotate_world_axes = 1;
 int32_t g_move_x_on = 1, g_move_y_on = 0, g_move_z_on = 1;
@@ -469,7 +469,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
             g_last_click_time = now;
             const int n = g_last_clicked_object;
             if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
-                open_object_web_page(this, g_scene_objects[n - 1].link_path);
+                show_object_web_page(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;
