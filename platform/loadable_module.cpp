@@ -53,4 +53,6 @@ void* open_program_module(const std::string& file_name, const char* build_path, 
     return module;
 }
 
+void* open_system_library(const char* file_name) { return dlopen(file_name, RTLD_NOW | RTLD_LOCAL); }
+
 void* find_module_symbol(void* module, const char* name) { return module ? dlsym(module, name) : nullptr; }

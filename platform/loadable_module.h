@@ -15,6 +15,10 @@ void* open_program_module(const std::string& file_name, const char* build_path =
 // The module when open_program_module has loaded it, else null (nothing is loaded here).
 void* loaded_program_module(const std::string& file_name);
 
+// A library of the system by its file name (with its version), loaded on first use with its
+// symbols kept to itself; null when it is missing.
+void* open_system_library(const char* file_name);
+
 // A symbol the module exports by its C name, or null (also for a null module).
 void* find_module_symbol(void* module, const char* name);
 
