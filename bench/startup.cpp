@@ -2,7 +2,8 @@
 // an OpenGL canvas in a frame of the same size (bench/peers/bare_gl_window.cpp): each started in
 // a scratch home and work directory, timed from the start of the process to the mapping of its
 // large window (the About window is smaller), then ended. Prints both times, their ratio (target:
-// at most 1.5) and the shared libraries each has mapped by then. Needs a display (xvfb-run).
+// at most 1.5) and the shared libraries each has mapped by then. Needs a display (xvfb-run). An
+// argument names another build of the program to start instead.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -122,7 +123,10 @@ void run(benchmark::State& state, const char* key, const char* program) {
     state.counters["libraries"] = last.libraries;
 }
 
-void BM_StartProgram(benchmark::State& state) { run(state, "program", ZELVIK_PROGRAM); }
+// The program to start: the one built beside this benchmark, or the first argument.
+const char* g_program = ZELVIK_PROGRAM;
+
+void BM_StartProgram(benchmark::State& state) { run(state, "program", g_program); }
 void BM_StartBareGlWindow(benchmark::State& state) { run(state, "peer", ZELVIK_STARTUP_PEER); }
 
 BENCHMARK(BM_StartBareGlWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -132,7 +136,8 @@ BENCHMARK(BM_StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (argc == 2) g_program = argv[1];
+    else if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     const auto ours = g_medians.find("program"), peer = g_medians.find("peer");
     if (ours != g_medians.end() && peer != g_medians.end() && peer->second.seconds > 0) {
