@@ -133,6 +133,24 @@ std::vector<std::vector<float>> batched_arrays() {
     return arrays;
 }
 
+// What both peers do before their objects: the lights, the clear, the projection and the shared
+// material, with vertex and normal arrays on.
+void begin_baseline_frame(Scene& s) {
+    apply_scene_lights();
+    glClearColor(0.6f, 0.6f, 0.6f, 0.2f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    set_view_projection(s.camera, kWidth, kHeight);
+    glEnable(GL_LIGHTING);
+    const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1}, black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+}
+
 void BM_BatchedBaseline(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ok) {
@@ -141,19 +159,7 @@ void BM_BatchedBaseline(benchmark::State& state) {
     }
     static const std::vector<std::vector<float>> arrays = batched_arrays();
     auto frame = [&] {
-        apply_scene_lights();
-        glClearColor(0.6f, 0.6f, 0.6f, 0.2f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        set_view_projection(s.camera, kWidth, kHeight);
-        glEnable(GL_LIGHTING);
-        const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1}, black[4] = {0, 0, 0, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
+        begin_baseline_frame(s);
         for (size_t n = 0; n < arrays.size(); ++n) {
             const SceneObject& o = g_scene_objects[n];
             const GLfloat diffuse[4] = {float(o.diffuse.x), float(o.diffuse.y), float(o.diffuse.z), 1};
@@ -230,19 +236,7 @@ void BM_IndexedBufferBaseline(benchmark::State& state) {
     }
     static const IndexedBuffers buffers(gl);
     auto frame = [&] {
-        apply_scene_lights();
-        glClearColor(0.6f, 0.6f, 0.6f, 0.2f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        set_view_projection(s.camera, kWidth, kHeight);
-        glEnable(GL_LIGHTING);
-        const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1}, black[4] = {0, 0, 0, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
+        begin_baseline_frame(s);
         for (size_t n = 0; n < buffers.counts.size(); ++n) {
             const SceneObject& o = g_scene_objects[n];
             const GLfloat diffuse[4] = {float(o.diffuse.x), float(o.diffuse.y), float(o.diffuse.z), 1};

@@ -27,3 +27,10 @@ template <typename F>
 F module_function(void* module, const char* name) {
     return reinterpret_cast<F>(find_module_symbol(module, name));
 }
+
+// module_function into `out`; true when found.
+template <typename F>
+bool take_module_function(void* module, const char* name, F& out) {
+    out = module_function<F>(module, name);
+    return out != nullptr;
+}

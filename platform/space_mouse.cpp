@@ -27,9 +27,9 @@ const SpnavLibrary* spnav_library() {
     static const SpnavLibrary library = [] {
         SpnavLibrary l;
         void* handle = open_system_library("libspnav.so.0");
-        l.open = module_function<decltype(l.open)>(handle, "spnav_open");
-        l.close = module_function<decltype(l.close)>(handle, "spnav_close");
-        l.poll_event = module_function<decltype(l.poll_event)>(handle, "spnav_poll_event");
+        take_module_function(handle, "spnav_open", l.open);
+        take_module_function(handle, "spnav_close", l.close);
+        take_module_function(handle, "spnav_poll_event", l.poll_event);
         return l;
     }();
     return library.open && library.close && library.poll_event ? &library : nullptr;

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/loadable_module.h"
 
@@ -42,10 +41,7 @@ const EspeakLibrary& espeak_library() {
         EspeakLibrary l;
         void* handle = open_system_library("libespeak-ng.so.1");
         l.ok = handle != nullptr;
-        auto take = [&](const char* name, auto& f) {
-            f = module_function<std::remove_reference_t<decltype(f)>>(handle, name);
-            l.ok = l.ok && f;
-        };
+        auto take = [&](const char* name, auto& f) { l.ok = take_module_function(handle, name, f) && l.ok; };
         take("espeak_Initialize", l.Initialize);
         take("espeak_SetSynthCallback", l.SetSynthCallback);
         take("espeak_ListVoices", l.ListVoices);

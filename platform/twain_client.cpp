@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "platform/loadable_module.h"
 #include "platform/ui_services.h"
@@ -41,10 +40,7 @@ const SaneLibrary& sane_library() {
         SaneLibrary l;
         void* handle = open_system_library("libsane.so.1");
         l.ok = handle != nullptr;
-        auto take = [&](const char* name, auto& f) {
-            f = module_function<std::remove_reference_t<decltype(f)>>(handle, name);
-            l.ok = l.ok && f;
-        };
+        auto take = [&](const char* name, auto& f) { l.ok = take_module_function(handle, name, f) && l.ok; };
         take("sane_init", l.init);
         take("sane_exit", l.exit);
         take("sane_get_devices", l.get_devices);
