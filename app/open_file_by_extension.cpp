@@ -5,11 +5,11 @@
 // compared without letter case.
 #include "app/main_frame.h"
 
+#include "app/optional_windows.h"
+#include "app/menu_commands.h"
+#include "app/velmor_app.h"
 #include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
-#include "app/menu_commands.h"
-#include "app/optional_windows.h"
-#include "app/velmor_app.h"
 #include "fileio/body_files.h"
 #include "fileio/import_3ds.h"
 #include "fileio/import_dxf.h"

@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/optional_windows.h"
+#include "app/menu_commands.h"
+#include "dialogs/text3d_dialog.h"
+#include "views/view_host.h"
 #include "animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "animation/sound_keyframes.h"
-#include "app/menu_commands.h"
-#include "app/optional_windows.h"
-#include "dialogs/text3d_dialog.h"
 #include "fileio/body_files.h"
 #include "fileio/export_models.h"
 #include "fileio/export_scene.h"
@@ -51,7 +52,6 @@
 #include "scene/selection.h"
 #include "scene/text3d.h"
 #include "scene/view_settings.h"
-#include "views/view_host.h"
 
 std::string g_background_sound_file;
 

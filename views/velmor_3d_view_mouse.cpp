@@ -10,12 +10,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "animation/keyframe_animation_dialog.h"
-#include "animation/realtime_play.h"
-#include "app/menu_commands.h"
 #include "app/optional_windows.h"
+#include "animation/keyframe_animation_dialog.h"
+#include "app/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
-#include "dialogs/space_ball_dialog.h"
 #include "garment/cloth_records.h"
 #include "platform/profile.h"
 #include "render/object_drawing.h"
@@ -27,8 +25,10 @@
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/space_mouse_motion.h"
 #include "views/view_host.h"
+#include "views/space_mouse_motion.h"
+#include "dialogs/space_ball_dialog.h"
+#include "animation/realtime_play.h"
 
 int32_t g_rotate_world_axes = 1;
 int32_t g_move_x_on = 1, g_move_y_on = 0, g_move_z_on = 1;
