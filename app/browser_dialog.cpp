@@ -203,3 +203,13 @@ void open_object_web_page(wxWindow* parent, const std::string& link) {
     const wxPoint target = g_object_web_page_dialog->ScreenToClient(outer.GetBottomRight() - wxPoint(300, 200));
     g_object_web_page_dialog->WarpPointer(target.x, target.y);
 }
+
+// The module's entry points, found by name when it is loaded (app/optional_windows).
+extern "C" {
+void zelvik_open_user_guide(wxWindow* parent) { open_user_guide(parent); }
+void zelvik_close_user_guide() {
+    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
+    g_user_guide_dialog = nullptr;
+}
+void zelvik_open_object_web_page(wxWindow* parent, const std::string* link) { open_object_web_page(parent, *link); }
+}

@@ -4,7 +4,7 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "app/browser_dialog.h"
+#include "app/optional_windows.h"
 #include "app/environment_sheet.h"
 #include "app/image_window.h"
 #include "app/info_dialog.h"
@@ -226,8 +226,7 @@ CVelmorDoc::CVelmorDoc() {
 
 CVelmorDoc::~CVelmorDoc() {
     OnCloseDocument();
-    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
-    g_user_guide_dialog = nullptr;
+    close_user_guide();
     free_glyph_table();
 }
 
@@ -502,7 +501,7 @@ void CVelmorDoc::OnMaterials() {
     show_material_page_of_selection(*open_material_sheet(m_materialFrame));
 }
 
-void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
+void CVelmorDoc::OnUserGuide() { show_user_guide(g_main_frame); }
 
 void CVelmorDoc::OnWaistParameters() {
     if (!g_characters || g_character_count < 1 || !g_current_character) return;

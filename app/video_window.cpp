@@ -72,3 +72,6 @@ void play_video_file(const std::string& path) {
     g_last_video_path = path;
     window->Show();
 }
+
+// The module's entry point, found by name when it is loaded (app/optional_windows).
+extern "C" void zelvik_play_video_file(const std::string* path) { play_video_file(*path); }

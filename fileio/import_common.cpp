@@ -142,6 +142,31 @@ bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill) {
     return true;
 }
 
+bool allocate_filled_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces) {
+    if (vertices < 0 || vertices > kMaxImportedElements || faces < 0 || faces > kMaxImportedElements) return false;
+    const size_t nv = static_cast<size_t>(vertices), nf = static_cast<size_t>(faces);
+    Point5* v = make_array<Point5>(nv, false);
+    Point5* iv = make_array<Point5>(nv, false);
+    Point5* vn = make_array<Point5>(nv, false);
+    ObjectFace* f = make_array<ObjectFace>(nf, false);
+    if (!v || !iv || !vn || !f) {
+        delete[] v;
+        delete[] iv;
+        delete[] vn;
+        delete[] f;
+        return false;
+    }
+    o.vertices = v;
+    o.initial_vertices = iv;
+    o.vertex_normals = vn;
+    o.vertex_work[0] = o.vertex_work[1] = nullptr;
+    o.vertex_order = o.face_order = nullptr;
+    o.faces = f;
+    o.vertex_count = vertices;
+    o.face_count = faces;
+    return true;
+}
+
 bool allocate_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces, bool work) {
     if (!allocate_vertex_arrays(o, vertices, work)) return false;
     if (allocate_face_arrays(o, faces)) return true;

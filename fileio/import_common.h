@@ -74,6 +74,10 @@ bool allocate_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces, bool 
 bool allocate_vertex_arrays(SceneObject& o, int32_t vertices, bool work, bool fill_positions = false);
 // With fill the caller writes every face whole (corners and normal), so the array is not cleared.
 bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill = false);
+// Only what a record needs at once, none of it cleared, for a reader that writes every entry
+// itself: vertices, initial vertices, normals and faces. The orders and work arrays are made on
+// first use (object_vertex_order ...).
+bool allocate_filled_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces);
 
 // The material every importer starts a record with: the given diffuse colour, every other colour
 // and value 0 but the material weight 1; no textures, no keyframes, no link.

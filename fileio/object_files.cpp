@@ -88,30 +88,15 @@ bool open_object_file(const std::string& path) {
     // file has read.
     TableSlots slots(old_count);
     int32_t read_count = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        SceneObject& record = slots.take(old_count + read_count);
-        if (!read_object_record_unfinished(record, ar)) {
-            slots.undo();
-            g_current_object = nullptr;
-            show_damaged_file_message(path);
-            return false;
-        }
-        if (record.vertex_count == 0) {
-            slots.giveBack();
-            continue;
-        }
-        ++read_count;
-    }
     // The records are the whole file: bytes after the last one mean the file is damaged.
-    if (ar.remaining() != 0) {
+    if (!read_object_records(ar, n, slots, old_count, read_count) || ar.remaining() != 0) {
         slots.undo();
         g_current_object = nullptr;
         show_damaged_file_message(path);
         return false;
     }
-    finish_object_records(g_scene_objects + old_count, read_count);
     g_scene_object_count = old_count + read_count;
-    // The records read have their extremes (finish_object_records); the others are taken again.
+    // The records read have their extremes (read_object_records); the others are taken again.
     for (int32_t i = 0; i < old_count; ++i) compute_object_bounds(&g_scene_objects[i]);
     merge_scene_bounds();
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "garment/cloth_records.h"
+#include "platform/loadable_module.h"
 #include "platform/paths.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
@@ -45,15 +46,6 @@ struct Calls {
 
 Calls g_calls;
 bool g_bound = false;
-
-std::string program_folder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return {};
-    std::string exe(path, size_t(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
 
 void* open_library() {
     if (void* h = dlopen("libraytracer.so", RTLD_NOW | RTLD_LOCAL)) return h;

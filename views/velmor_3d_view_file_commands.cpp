@@ -14,7 +14,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/flash_dialog.h"
+#include "app/optional_windows.h"
 #include "app/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
@@ -272,11 +272,11 @@ void CVelmor3DView::OnOpenScene() {
         }
         case 3:
             g_current_folder = folder_of(path);
-            play_flash_file(this, path, false);
+            show_flash_file(this, path, false);
             break;
         case 4:
             g_current_folder = folder_of(path);
-            play_flash_file(this, path, true);
+            show_flash_file(this, path, true);
             break;
         default:  // all files: nothing is read
             break;

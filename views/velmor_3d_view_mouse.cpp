@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/browser_dialog.h"
+#include "app/optional_windows.h"
 #include "animation/keyframe_animation_dialog.h"
 #include "app/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
@@ -478,7 +478,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
             g_last_click_time = now;
             const int n = g_last_clicked_object;
             if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
-                open_object_web_page(this, g_scene_objects[n - 1].link_path);
+                show_object_web_page(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;

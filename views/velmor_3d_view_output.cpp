@@ -4,7 +4,7 @@
 #include "views/view_output.h"
 
 #include "animation/keyframe_capture.h"
-#include "app/video_window.h"
+#include "app/optional_windows.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -172,5 +172,5 @@ void CVelmor3DView::OnPlayVideo() {
     request.fileName = "*.avi";
     const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
     if (!choice || choice->path.empty()) return;
-    play_video_file(choice->path);
+    show_video_file(choice->path);
 }
