@@ -3,6 +3,8 @@
 #include "platform/loadable_module.h"
 #include "platform/ui_services.h"
 
+std::string g_last_video_path;
+
 namespace {
 
 constexpr const char* kWebViewModule = "libzelvik_web_view.so";

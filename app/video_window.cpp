@@ -1,6 +1,7 @@
 #include "app/video_window.h"
 
 #include "app/main_frame.h"
+#include "app/optional_windows.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 
@@ -15,7 +16,6 @@
 #endif
 
 wxWindow* g_video_window = nullptr;
-std::string g_last_video_path;
 
 CVideoWindow::CVideoWindow(wxWindow* parent, const std::string& path)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8(file_name_of(path)), wxDefaultPosition, wxSize(480, 400)),

@@ -1,7 +1,7 @@
 #include "dialogs/create_video_dialog.h"
 
 #include "animation/keyframe_capture.h"
-#include "app/video_window.h"
+#include "app/optional_windows.h"
 #include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

@@ -5,6 +5,7 @@
 
 #include "animation/keyframe_capture.h"
 #include "app/velmor_doc.h"
+#include "app/optional_windows.h"
 #include "app/video_window.h"
 #include "dialogs/create_video_dialog.h"
 #include "render/ffmpeg_decode.h"

@@ -64,7 +64,9 @@ TEST(ViewFocus, ThePickModeGoesOnlyWhenAnotherViewTakesTheKeys) {
     for (int visit = 0; visit < 2; ++visit) {
         g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
         pump_events(6);
-        if (visit == 1) ASSERT_TRUE(send_command(kCmdSelectObject));
+        if (visit == 1) {
+            ASSERT_TRUE(send_command(kCmdSelectObject));
+        }
         display_click(view, wxPoint(view->GetClientSize().x / 3, view->GetClientSize().y / 3));
         ASSERT_EQ(wxWindow::FindFocus(), view) << visit;
     }
