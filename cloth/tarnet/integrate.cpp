@@ -8,6 +8,9 @@
 #include "cloth/tarnet/tarnet_state.h"
 
 namespace tarnet {
+
+std::unordered_map<const ClothPanel*, std::vector<PressedContact>> g_pressed;
+
 namespace {
 
 constexpr double kTimeStepFloor = 0.00001;
@@ -161,8 +164,24 @@ struct SolverWork {
     std::vector<double> a;      // the result, 3 per grid node
     std::vector<double> x, b, r, z, d, q, rg;  // slot-numbered
     std::vector<double> coarse_r, coarse_z;
+    // The pressed contacts' slots and normals: the solve runs in the space of accelerations
+    // without a part along those normals.
+    std::vector<int32_t> held;
+    std::vector<double> held_normal;
 };
 SolverWork g_work;
+
+// Takes the part along each pressed contact's normal out of v (3 per slot).
+void filter_held(const SolverWork& w, double* v) {
+    for (size_t k = 0; k < w.held.size(); ++k) {
+        double* x = v + 3 * static_cast<size_t>(w.held[k]);
+        const double* n = &w.held_normal[3 * k];
+        const double d = x[0] * n[0] + x[1] * n[1] + x[2] * n[2];
+        x[0] -= d * n[0];
+        x[1] -= d * n[1];
+        x[2] -= d * n[2];
+    }
+}
 
 // The preconditioner of a panel: the inverted diagonal blocks and the coarse correction (the
 // operator restricted to one translation per patch of the grid). The shape changes little
@@ -207,15 +226,14 @@ void apply_matrix(const SolverWork& w, double m, const std::vector<double>& y, s
     add_step_operator(w.J, y.data(), out.data());
 }
 
-// Residual r = b - A x; returns |r|^2.
+// Residual r = S (b - A x), S taking out the pressed contacts' normal parts; returns |r|^2.
 double residual(SolverWork& w, double m, const std::vector<double>& x, std::vector<double>& r) {
     apply_matrix(w, m, x, w.q);
-    double s = 0.0;
     const size_t n3 = 3 * w.node.size();
-    for (size_t k = 0; k < n3; ++k) {
-        r[k] = w.b[k] - w.q[k];
-        s += r[k] * r[k];
-    }
+    for (size_t k = 0; k < n3; ++k) r[k] = w.b[k] - w.q[k];
+    filter_held(w, r.data());
+    double s = 0.0;
+    for (size_t k = 0; k < n3; ++k) s += r[k] * r[k];
     return s;
 }
 
@@ -533,7 +551,18 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
             w.a[3 * i + 2] = (fi.z + fe.z) / m;
         }
     const size_t n = w.node.size();
+    // The pressed contacts, in the grid's numbering for the explicit guess.
+    w.held.clear();
+    w.held_normal.clear();
+    if (const auto found = g_pressed.find(&p); found != g_pressed.end())
+        for (const PressedContact& c : found->second) {
+            if (c.node < 0 || static_cast<size_t>(c.node) >= grid || w.slot[c.node] < 0) continue;
+            w.held.push_back(c.node);
+            w.held_normal.insert(w.held_normal.end(), c.n, c.n + 3);
+        }
+    filter_held(w, w.a.data());
     if (m == 0.0 || !(dt > 0.0) || n == 0 || !linearise_panel(p, w.J, dt) || w.J.empty) return w.a.data();
+    for (int32_t& node : w.held) node = w.slot[node];
     for (int32_t& s : w.slot)
         if (s < 0) s = static_cast<int32_t>(n);
     for (StepJacobian::Cell& cell : w.J.cells)
@@ -603,6 +632,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
                 g[2] = a[2];
             }
         }
+        filter_held(w, guess.data());
         const double wr = residual(w, m, guess, w.rg);
         if (!(wr >= rr)) {
             w.x.swap(guess);
@@ -703,11 +733,20 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         rz_blocks = rz0 + rz1;
         return rr0 + rr1;
     };
+    // The direction kept in the space the solve runs in (its q = m d with it).
+    const auto held_direction = [&](double beta) {
+        direction(beta);
+        if (w.held.empty()) return;
+        filter_held(w, w.d.data());
+        for (int32_t s : w.held)
+            for (int k = 0; k < 3; ++k) w.q[3 * s + k] = m * w.d[3 * s + k];
+    };
     if (co.ready) rz += solve_coarse(w, co);
     std::fill(w.d.begin(), w.d.end(), 0.0);
-    direction(0.0);
+    held_direction(0.0);
     for (int it = 0; it < kMaxIterations && rr > target; ++it) {
         apply_matrix(w, m, w.d, w.q, true);
+        filter_held(w, w.q.data());
         const double dq = dot(w.d.data(), w.q.data(), n3);
         if (!(dq > 0.0)) break;
         const double alpha = rz / dq;
@@ -716,7 +755,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         if (co.ready) rz_next += solve_coarse(w, co);
         const double beta = rz_next / rz;
         rz = rz_next;
-        direction(beta);
+        held_direction(beta);
     }
     if (!all_finite(w.x.data(), n3)) {
         // A broken shape (non-finite forces or positions): keep the explicit step.
