@@ -744,10 +744,11 @@ void begin_collision_detection() {
 
 void detect_object_contacts() {
     if (!g_enabled || !g_obstacles_on) return;
-    // A particle that was in contact at the last detection stays in contact a little beyond the
-    // distance that the response restores: one that drifted just off the shell keeps its support
-    // instead of dropping it for a step (its neighbours' support against its full pull would set
-    // the time step). Others meet the obstacle at the distance itself.
+    // A particle that was in contact at the last detection, or that its forces press towards the
+    // obstacle, is in contact a little beyond the distance that the response restores: one that
+    // drifted just off the shell keeps its support, and one pressed onto it gets it now, instead
+    // of a step without (its neighbours' support against its full pull would set the time step).
+    // Others meet the obstacle at the distance itself.
     const double shell = std::max(0.0, value_or(g_bind.object_distance, 0.0));
     const double d = kContactReach * shell;
     each_panel([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel) {
@@ -811,7 +812,7 @@ void detect_object_contacts() {
                 contact.normal = tri.normal;
                 contact.gap = side >= 0.0 ? best.distance : -best.distance;
             }
-            if (!was_held && contact.gap > shell) return;
+            if (!was_held && contact.gap > shell && !(dot(total_force(panel, r, c), contact.normal) < 0.0)) return;
         }
         contact.triangle = cache.node_triangle[i];
         cache.held[i] = 1;

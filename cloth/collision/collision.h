@@ -16,8 +16,9 @@
 //   through its front face the particle has passed through the surface (this catches particles
 //   that move further than the detecting distance between detections). Otherwise the nearest
 //   triangle within the object detecting distance, on either side (within 1.1 times it for a
-//   particle in contact at the previous detection, so one that drifted just off the shell keeps
-//   its support). The contact normal is the face
+//   particle in contact at the previous detection or pressed towards the obstacle by its forces,
+//   so one that drifted just off the shell keeps its support and one pressed onto it gets it
+//   without delay: a cloth rests on the shell between the distance and 1.1 times it). The contact normal is the face
 //   normal, or the direction from the nearest point when the particle lies in front of an edge.
 // - Cloth-self detection: the particles of a cloth set in a hash grid of cells as wide as the
 //   cloth-self distance; pairs of different panels closer than that distance, at least one of
