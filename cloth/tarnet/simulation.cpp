@@ -224,7 +224,9 @@ int32_t animate_cloth(double* time_step_used, int32_t* cloth_hits, int32_t* obje
         *g_state.step_count = 0.0;
         begin_collision_detection();
         detect_object_contacts();
-        detect_cloth_contacts();
+        // Cloth-self contacts only when asked for: with the cloth switch off nothing answers
+        // them, and their search would cost more than the rest of the step.
+        if (cloth_on) detect_cloth_contacts();
         reset_contact_triangles();
         if (cloth_on) {
             const int32_t hits = respond_cloth_contacts();
