@@ -247,8 +247,8 @@ TEST(Collision, SeamPartnersAreNoClothContact) {
 
 // A default-fabric garment panel dropped centred across a long box, narrower than the panel,
 // drapes over the top and down both long sides: every step stable, no particle ever inside the
-// box, the middle resting on the top on the shell of the object distance and the overhanging sides bent down
-// below it (the stiff default fabric then rocks on the top). The step starts at the base step
+// box, the middle resting on the top on the shell of the object distance and the overhanging
+// sides bent down below it (the stiff default fabric then rocks on the top). The step starts at the base step
 // and, near the box edges where the bending forces of neighbours differ sharply, the adaptive
 // step may lower it, but never towards its floor.
 TEST(Collision, GarmentDrapesOnABoxWithoutPenetrationAtTheBaseStep) {

@@ -39,7 +39,9 @@ TEST_F(SewnSkirtTest, SewsClosedHangsFromTheWaistAndComesToRest) {
         const double dt = g_time_step;
         t += dt;
         bool inside = false;
-        sewn_skirt::each_particle([&](ClothPanel& p, int r, int c) { inside = inside || sewn_skirt::inside_body(p.positions[r][c]); });
+        sewn_skirt::each_particle([&](ClothPanel& p, int r, int c) {
+            inside = inside || sewn_skirt::inside_body(p.positions[r][c]);
+        });
         ASSERT_FALSE(inside) << "at " << t << " s";
         if (closed_at < 0) {
             if (sewn_skirt::widest_seam_gap() < 0.01) closed_at = t;
