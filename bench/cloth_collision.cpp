@@ -19,7 +19,7 @@ constexpr int kBodyTriangles = 50000;
 void BM_HangingPanelOnBodyPerSimulatedSecond(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const double seconds = 20.0;
-    const int max_iterations = side <= 40 ? 64 : 32;
+    const int max_iterations = 64;
     ObstacleMesh body;
     cloth_bench::make_body(body, side, kBodyTriangles);
     cloth_bench::Comparison result;
@@ -72,5 +72,7 @@ void BM_DetectionPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HangingPanelOnBodyPerSimulatedSecond)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+// One size only: Bullet's soft body on a mesh of this size takes minutes per drape already at
+// 40 x 40 (about 7 wall seconds per simulated second at its matching iteration count).
+BENCHMARK(BM_HangingPanelOnBodyPerSimulatedSecond)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DetectionPass)->Iterations(20)->Unit(benchmark::kMillisecond);
