@@ -1,0 +1,29 @@
+// Measures of a garment hung on a character: where its waist lines are against the waist ring,
+// whether any particle is inside a limb, how far its hem hangs and how fast it still moves.
+// The limbs are taken as convex closed meshes (the sample character's are).
+#pragma once
+
+#include "garment/cloth_records.h"
+#include "scene/character.h"
+
+#include <filesystem>
+
+struct DrapeMeasure {
+    int particles = 0;
+    int waistParticles = 0;     // particles of the attachment lines
+    double waistLow = 0.0;      // lowest and highest y of those
+    double waistHigh = 0.0;
+    int insideLimbs = 0;        // particles deeper than `depth` inside a limb
+    double lowest = 0.0;        // lowest y of any particle
+    double fastest = 0.0;       // largest particle speed
+};
+
+// The shipped work directory (data/ of the source tree).
+const std::filesystem::path& shipped_data_dir();
+
+// True when p lies deeper than `depth` inside the convex limb mesh.
+bool inside_limb(const SceneObject& limb, const Point5& p, double depth);
+// The waist ring's height at the character's centre (the ring's plane, untilted).
+double waist_ring_height(const Character& c);
+// Every garment of the first cloth set on the character.
+DrapeMeasure measure_drape(const Character& c, double depth = 0.5);
