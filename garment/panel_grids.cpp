@@ -378,6 +378,7 @@ void build_panel_mesh(int n, int pn) {
         g_cloth_selection->reference_point.z = p.centre.z;
     }
     p.rebuild = 0;
+    ++g_cloth_generation;
 }
 
 void build_panel_triangles() {

@@ -208,9 +208,49 @@ TEST_F(SimulationWindowTest, FiftyStepsDropAGarmentOntoABoxFromTheWindowsControl
     EXPECT_GT(middle.y, draped_panel::kBoxTop);
     EXPECT_LT(middle.y, draped_panel::kBoxTop + 0.2);
     EXPECT_GT(run.finishedTime, 0.15f);
-    EXPECT_FLOAT_EQ(std::strtof(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)).c_str(), nullptr),
-                    run.finishedTime);
+    // Shown to a float's six digits.
+    EXPECT_NEAR(std::strtof(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)).c_str(), nullptr),
+                run.finishedTime, 1e-5 * run.finishedTime);
     EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FRAME_NO)), std::to_string(run.frameNumber));
+}
+
+// A run finished on one garment, then the garment made anew (as reopening its pattern does) and
+// the window shown again: a new run from 0, frame -1 and the first time length, which Start
+// does not lengthen. Stopped and started again on the same garment, a run carries on.
+TEST_F(SimulationWindowTest, ANewGarmentStartsANewRunAndTheSameOneCarriesOn) {
+    draped_panel::build(false);
+    CComputeSimulationDialog* window = open_window();
+    ASSERT_NE(window, nullptr);
+    CSimulationRun& run = window->Run();
+    type_text(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH), "0.08");
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    pump_until([&] { return !run.running; });
+    EXPECT_GT(run.finishedTime, 0.08f);
+    EXPECT_GE(run.frameNumber, 1);
+    EXPECT_EQ(ui.texts("message"), std::vector<std::string>{"仿真完成."});
+    // Started again on the same garment: it carries on, two seconds longer.
+    const float finished = run.finishedTime;
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    pump_until([&] { return run.finishedTime > finished + 0.02f; });
+    click(window->Control(CComputeSimulationDialog::IDC_STOP));
+    EXPECT_NEAR(run.timeLength, 2.08f, 1e-5);
+    EXPECT_GT(run.finishedTime, finished);
+    click(window->FindWindow(wxID_CANCEL));
+
+    free_all_cloth_sets();
+    g_drawing_enabled = true;
+    draped_panel::build(false);
+    window = open_window();
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)), "0");
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FRAME_NO)), "-1");
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH)), "4");
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    EXPECT_TRUE(run.running);
+    EXPECT_EQ(run.timeLength, 4.0f);
+    pump_until([&] { return run.frameNumber >= 0; });
+    click(window->Control(CComputeSimulationDialog::IDC_STOP));
+    EXPECT_LT(run.finishedTime, 0.5f);
+    EXPECT_EQ(run.frameNumber, 0);
 }
 
 // Stop, Close and the program's own end of the windows while a run writes frames: every file
@@ -279,15 +319,10 @@ TEST_F(SimulationWindowTest, FieldsAndSpinsOfTheWindowApplyTheirRules) {
         {"snap spun to its floor", [&] { spin(window->Control(D::IDC_SNAP_INTERVAL_SPIN), -1); }, D::IDC_SNAP_INTERVAL,
          "0.004"},
     };
+    // The values are floats, shown as typed: a spun 0.04 reads "0.04", not the float's 0.0399999991.
     for (const Step& s : steps) {
         s.act();
-        const std::string shown = text_of(window->Control(s.field));
-        // Floats shown to fifteen digits: compare as numbers where the text is one.
-        char* end = nullptr;
-        const double value = std::strtod(shown.c_str(), &end);
-        const double wanted = std::strtod(s.shown, nullptr);
-        if (end && *end == '\0' && shown != "0." && shown != "-") EXPECT_NEAR(value, wanted, 1e-6) << s.what;
-        else EXPECT_EQ(shown, s.shown) << s.what;
+        EXPECT_EQ(text_of(window->Control(s.field)), s.shown) << s.what;
     }
     EXPECT_TRUE(ui.texts("message").empty());
 
