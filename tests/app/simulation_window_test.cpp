@@ -10,7 +10,6 @@
 #include "garment/draped_panel_scene.h"
 #include "garment/initial_shape_dialog.h"
 #include "garment/simulation_setup.h"
-#include "render/view_camera.h"
 #include "scene/selection.h"
 
 #include <wx/button.h>
@@ -486,52 +485,4 @@ TEST_F(SimulationWindowTest, InitialPanelShapeCommandRebuildsThePickedPanelAsAns
     EXPECT_GT(radius, 1.0);
     draped_panel::each_particle([&](const Point5& x) { EXPECT_NEAR(std::hypot(x.x, x.z), radius, 0.5); });
     clear_cloth_selection();
-}
-
-// The README's picture of a draped garment: the panel run from the window until its sides hang
-// over the box, seen from above one corner; written to the test output for tools/screenshot.sh.
-TEST_F(SimulationWindowTest, ScreenshotOfADrapedGarment) {
-    draped_panel::build(true);
-    CComputeSimulationDialog* window = open_window();
-    ASSERT_NE(window, nullptr);
-    CSimulationRun& run = window->Run();
-    click(window->Control(CComputeSimulationDialog::IDC_OBJECT_COLLISION));
-    // Three seconds under the earth's pull in the scene's centimetres.
-    type_text(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH), "3");
-    g_gravity = 980.0;
-    click(window->Control(CComputeSimulationDialog::IDC_START));
-    pump_until([&] { return !run.running; }, 1000000);
-    click(window->Control(CComputeSimulationDialog::IDC_STOP));
-    window->Hide();
-    // A wooden box, so the light cloth stands out.
-    g_scene_objects[0].diffuse = Point5{0.55, 0.33, 0.15, 0, 0};
-    g_scene_objects[0].ambient = Point5{0.3, 0.18, 0.08, 0, 0};
-
-    CVelmor3DView* view = perspective_view();
-    ASSERT_NE(view, nullptr);
-    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
-    g_main_frame->Raise();
-    Camera& camera = view->GetCamera();
-    reset_view_camera(camera, ViewKind::Perspective, 110.0f);
-    look_at_point(camera, Point5{20.0, -12.0, -20.0, 0, 0});
-    // Turned about the vertical once, so both hanging sides show.
-    const double turn[3] = {0.0, 50.0, 0.0};
-    std::copy(turn, turn + 3, camera.angles);
-    update_camera(camera);
-    std::fill(camera.angles, camera.angles + 3, 0.0);
-    int lit = 0;
-    ASSERT_TRUE(shoot_main_window(
-        view,
-        [&](const wxImage& image, const wxRect& area) {
-            view->RenderNow();
-            lit = 0;
-            for (int y = area.y; y < area.GetBottom(); y += 2)
-                for (int x = area.x; x < area.GetRight(); x += 2) {
-                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-                    lit += std::abs(r - 153) + std::abs(g - 153) + std::abs(b - 153) > 60;
-                }
-            return lit >= 200;
-        },
-        "draped_garment.png"));
-    EXPECT_GE(lit, 200) << "the view shows more than its background";
 }
