@@ -20,6 +20,7 @@
 #include "views/velmor_2d_view.h"
 
 #include <wx/checkbox.h>
+#include <wx/glcanvas.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
@@ -50,6 +51,24 @@ void view_right_click(wxWindow* view, wxPoint at) {
     view_mouse(view, wxEVT_MOTION, at);
     view_mouse(view, wxEVT_RIGHT_DOWN, at);
     view_mouse(view, wxEVT_RIGHT_UP, at);
+}
+
+// The view's frame drawn by `draw` (made current, then drawn again into its back buffer), read back and written as a PNG
+// picture in the test output folder; false when the view could not draw or the file not be written.
+bool save_view_picture(wxGLCanvas* view, const std::function<void()>& draw, const std::string& png_name) {
+    draw();
+    if (!glXGetCurrentDrawable()) return false;
+    const wxSize size = view->GetClientSize() * view->GetContentScaleFactor();
+    std::vector<unsigned char> pixels(static_cast<size_t>(size.x) * size.y * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    wxImage image(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(size.y - 1 - y) * size.x * 3], size.x * 3,
+                    image.GetData() + static_cast<size_t>(y) * size.x * 3);
+    std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
+    return image.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name, wxBITMAP_TYPE_PNG);
 }
 
 class GarmentRoadTest : public FileCommandTest {
@@ -168,6 +187,21 @@ TEST_F(GarmentRoadTest, ASkirtDrawnInThe2DViewHangsOnTheCharactersWaist) {
     EXPECT_TRUE(waist->IsShown());
     EXPECT_GT(green_pixels_of_view(), 20);
     waist->Hide();
+    // The user guide's picture of the ring.
+    CVelmor3DView* view3d = perspective_view();
+    Camera& camera = view3d->GetCamera();
+    const Camera kept = camera;
+    reset_view_camera(camera, ViewKind::Perspective, 260.0f);
+    look_at_point(camera, Point5{0.0, 100.0, 0.0, 0, 0});
+    const double turn[3] = {-25.0, -70.0, 0.0};
+    std::copy(turn, turn + 3, camera.angles);
+    update_camera(camera);
+    std::fill(camera.angles, camera.angles + 3, 0.0);
+    EXPECT_TRUE(save_view_picture(view3d, [view3d] {
+        view3d->RenderNow();
+        view3d->DrawScene();
+    }, "guide_waist_ring.png"));
+    camera = kept;
 
     // The 2D design tab, zoomed in until the grid is fine enough to cut cloth (5 units), then out
     // again to see the pattern whole.
@@ -232,6 +266,12 @@ TEST_F(GarmentRoadTest, ASkirtDrawnInThe2DViewHangsOnTheCharactersWaist) {
     EXPECT_EQ(skirt.attachments[1].end_angle, 180.0);
     EXPECT_EQ(ui.texts("message"), std::vector<std::string>{});
     ASSERT_TRUE(send_command(kCmdSelect2D));
+    // The user guide's picture of the pattern, closer: outlines, seams and waist lines in their colours.
+    for (int k = 0; k < 100 && view->Bounds().right - view->Bounds().left > 360; ++k) wheel(120);
+    EXPECT_TRUE(save_view_picture(view, [view] {
+        view->RenderNow();
+        view->DrawScene();
+    }, "guide_pattern.png"));
 
     // Back in the perspective view the garment is built round the waist ring.
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
