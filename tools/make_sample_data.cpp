@@ -1,7 +1,9 @@
 // Makes the content that ships in data/: the two basic shapes that opening a picture by its
 // extension uses (物体/基本几何体/热点.ojt and 平面.ojt), textures and a sound of our own, and
 // a sample scene (场景/示例场景.scn) with a floor, walls, textured objects, lights, a roaming area
-// and a sound key. Everything is written through the engine's own writers, and every stored
+// and a sound key, the sample character (角色/示例人物.bdy), the sample skirt pattern
+// (2维/示例裙子.2d) and the garment scene that dresses the one in the other (场景/示例服装.scn).
+// Everything is written through the engine's own writers, and every stored
 // path is relative to the work directory, so the sample opens from any work directory.
 //
 //   make_sample_data <data folder>
