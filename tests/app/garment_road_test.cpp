@@ -3,7 +3,9 @@
 // 2D design tab by mouse (one dragged into place), sewn at its sides and hung by waist lines on
 // its top edges, then draped by 动画模拟 > 动力学仿真 > Start and stopped; and the shipped
 // garment scene opened and draped the same way, which gives the README its picture.
+#include "dialog_controls.h"
 #include "file_command_fixture.h"
+#include "view2d_fixture.h"
 
 #include "app/velmor_doc.h"
 #include "garment/cloth_records.h"
@@ -31,27 +33,6 @@
 #include <vector>
 
 namespace {
-
-void press(wxWindow* control) {
-    ASSERT_NE(control, nullptr);
-    wxEventType type = wxEVT_BUTTON;
-    int value = 0;
-    if (auto* check = dynamic_cast<wxCheckBox*>(control)) {
-        check->SetValue(!check->GetValue());
-        type = wxEVT_CHECKBOX;
-        value = check->GetValue();
-    }
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void view_right_click(wxWindow* view, wxPoint at) {
-    view_mouse(view, wxEVT_MOTION, at);
-    view_mouse(view, wxEVT_RIGHT_DOWN, at);
-    view_mouse(view, wxEVT_RIGHT_UP, at);
-}
 
 // The view's frame drawn by `draw` (made current, then drawn again into its back buffer), read back and written as a PNG
 // picture in the test output folder; false when the view could not draw or the file not be written.
@@ -133,33 +114,24 @@ protected:
         auto* window = dynamic_cast<CComputeSimulationDialog*>(g_main_frame->GetDocument()->m_simulationWindow);
         if (!window) return false;
         CSimulationRun& run = window->Run();
-        press(window->Control(CComputeSimulationDialog::IDC_OBJECT_COLLISION));
+        set_check(window, CComputeSimulationDialog::IDC_OBJECT_COLLISION, true);
         EXPECT_EQ(g_object_collision_on, 1);
-        dynamic_cast<wxTextCtrl*>(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH))
-            ->SetValue(std::to_string(seconds));
-        press(window->Control(CComputeSimulationDialog::IDC_START));
+        type_into(window, CComputeSimulationDialog::IDC_TIME_LENGTH, std::to_string(seconds));
+        click_button(window, CComputeSimulationDialog::IDC_START);
         EXPECT_TRUE(run.running);
+        // No particle goes into a limb on the way either.
+        int inside = 0;
         for (long passes = 0; run.running && passes < 2000000; ++passes) {
             wxTheApp->Yield(true);
             wxTheApp->ProcessIdle();
+            if (passes % 500 == 0 && g_current_character)
+                inside = std::max(inside, measure_drape(*g_current_character).insideLimbs);
         }
-        press(window->Control(CComputeSimulationDialog::IDC_STOP));
+        EXPECT_EQ(inside, 0) << "during the run";
+        click_button(window, CComputeSimulationDialog::IDC_STOP);
         EXPECT_FALSE(run.running);
         window->Hide();
         return run.finishedTime >= seconds;
-    }
-
-    // Every waist-line particle within 3 units of the ring's height, none inside a limb, the hem
-    // well below the waist and no particle faster than 10 units a second.
-    static void expect_draped_at_the_waist(const Character& body) {
-        const double ring = waist_ring_height(body);
-        const DrapeMeasure m = measure_drape(body);
-        EXPECT_GT(m.waistParticles, 10);
-        EXPECT_NEAR(m.waistLow, ring, 3.0);
-        EXPECT_NEAR(m.waistHigh, ring, 3.0);
-        EXPECT_EQ(m.insideLimbs, 0);
-        EXPECT_LT(m.lowest, ring - 40.0);
-        EXPECT_LT(m.fastest, 10.0);
     }
 
     std::string shipped(const char* folder, const char* file) {
@@ -176,7 +148,6 @@ TEST_F(GarmentRoadTest, ASkirtDrawnInThe2DViewHangsOnTheCharactersWaist) {
     ASSERT_EQ(g_character_count, 1);
     ASSERT_NE(g_current_character, nullptr);
     const Character& body = g_characters[0];
-    const double ring = waist_ring_height(body);
 
     // 角色 > 腰部参数 shows the ring in green and its window.
     EXPECT_TRUE(menu_item_enabled(kCmdWaistParameters));
@@ -280,10 +251,7 @@ TEST_F(GarmentRoadTest, ASkirtDrawnInThe2DViewHangsOnTheCharactersWaist) {
     pump_events(4);
     ASSERT_GT(skirt.panels[0].particle_count, 0);
     ASSERT_GT(skirt.panels[1].particle_count, 0);
-    const DrapeMeasure start = measure_drape(body);
-    EXPECT_EQ(start.insideLimbs, 0);
-    EXPECT_NEAR(start.waistLow, ring, 1.0);
-    EXPECT_NEAR(start.waistHigh, ring, 1.0);
+    expect_round_the_waist(body);
 
     ASSERT_TRUE(drape(3.0));
     expect_draped_at_the_waist(body);

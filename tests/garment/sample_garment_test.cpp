@@ -1,6 +1,5 @@
 // The shipped characters carry their waist rings at their waists, and the shipped garment scene
-// drapes as the simulation window drapes it: the skirt hangs at the character's waist ring,
-// outside every limb, and comes to rest.
+// holds the sample skirt ready to drape on its character.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 
 #include "fileio/scene_files.h"
 #include "garment/cloth_records.h"
-#include "garment/simulation_driver.h"
 #include "garment/simulation_setup.h"
 #include "platform/paths.h"
 #include "render/texture_manager.h"
@@ -98,11 +96,9 @@ TEST_F(SampleGarmentDrape, EveryShippedCharacterHasItsWaistRingAtItsWaist) {
     EXPECT_GE(characters, 2) << "the sample body and the garment scene's character";
 }
 
-// 动画模拟 > 动力学仿真 > Start on the garment scene, here from its run: three simulated seconds
-// with object collision on leave every waist-line particle within 3 units of the ring's height,
-// no particle inside a limb, the hem well below the waist and the cloth at rest (no particle
-// faster than 10 units a second, where the shipped body before made 56).
-TEST_F(SampleGarmentDrape, SampleSceneDrapesTheSkirtToRestAtTheWaist) {
+// The garment scene opens with the character and the skirt sewn and attached, standing round the
+// waist ring outside every limb; the window test drapes it (tests/app/garment_road_test.cpp).
+TEST_F(SampleGarmentDrape, SampleSceneHoldsTheSkirtSewnAndHungRoundTheWaist) {
     ASSERT_TRUE(open_scene_file((shipped_data_dir() / "场景" / "示例服装.scn").string()));
     ASSERT_EQ(g_character_count, 1);
     ASSERT_EQ(g_cloth_set_count, 1);
@@ -111,36 +107,16 @@ TEST_F(SampleGarmentDrape, SampleSceneDrapesTheSkirtToRestAtTheWaist) {
     EXPECT_EQ(skirt.panel_count, 2);
     EXPECT_EQ(skirt.seam_count, 2);
     EXPECT_EQ(skirt.attachment_count, 2);
-    g_current_character = &g_characters[0];
-    const Character& body = g_characters[0];
-    const double ring = waist_ring_height(body);
-    // It starts round the character, outside it, at its waist.
-    const DrapeMeasure start = measure_drape(body);
-    EXPECT_EQ(start.insideLimbs, 0);
-    EXPECT_NEAR(start.waistLow, ring, 1.0);
-    EXPECT_NEAR(start.waistHigh, ring, 1.0);
-    EXPECT_GT(start.lowest, 0.0);
-
-    CSimulationRun run;
-    run.objectCollision = 1;
-    run.applyCollisionSwitches();
-    run.timeLength = 3.0f;
-    ASSERT_TRUE(run.start());
-    int inside = 0;
-    for (long ticks = 0; run.running && ticks < 1000000; ++ticks) {
-        run.tick();
-        if (ticks % 200 == 0) inside = std::max(inside, measure_drape(body).insideLimbs);
+    for (int k = 0; k < skirt.seam_count; ++k) {
+        EXPECT_EQ(skirt.seams[k].active, 1);
+        EXPECT_GT(skirt.seams[k].particles1.particle_count, 5);
+        EXPECT_EQ(skirt.seams[k].particles1.particle_count, skirt.seams[k].particles2.particle_count);
     }
-    EXPECT_FALSE(run.running);
-    EXPECT_GE(run.finishedTime, 3.0f);
-    const DrapeMeasure end = measure_drape(body);
-    EXPECT_EQ(inside, 0) << "during the run";
-    EXPECT_EQ(end.insideLimbs, 0);
-    EXPECT_GT(end.waistParticles, 20);
-    EXPECT_NEAR(end.waistLow, ring, 3.0);
-    EXPECT_NEAR(end.waistHigh, ring, 3.0);
-    EXPECT_LT(end.lowest, ring - 40.0);
-    EXPECT_LT(end.fastest, 10.0);
-    const std::vector<std::string> said = scripted_.ui.texts("message");
-    EXPECT_EQ(std::count(said.begin(), said.end(), "仿真完成."), 1);
+    EXPECT_EQ(skirt.attachments[0].start_angle, 180.0);
+    EXPECT_EQ(skirt.attachments[0].end_angle, 360.0);
+    EXPECT_EQ(skirt.attachments[1].start_angle, 0.0);
+    EXPECT_EQ(skirt.attachments[1].end_angle, 180.0);
+    EXPECT_EQ(g_gravity, 980.0);
+    g_current_character = &g_characters[0];
+    expect_round_the_waist(g_characters[0]);
 }

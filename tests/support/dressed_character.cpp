@@ -1,5 +1,7 @@
 #include "support/dressed_character.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,4 +74,25 @@ DrapeMeasure measure_drape(const Character& c, double depth) {
         }
     }
     return m;
+}
+
+void expect_round_the_waist(const Character& c) {
+    const double ring = waist_ring_height(c);
+    const DrapeMeasure m = measure_drape(c);
+    EXPECT_GT(m.particles, 0);
+    EXPECT_EQ(m.insideLimbs, 0);
+    EXPECT_NEAR(m.waistLow, ring, 1.0);
+    EXPECT_NEAR(m.waistHigh, ring, 1.0);
+    EXPECT_GT(m.lowest, c.centre.y);
+}
+
+void expect_draped_at_the_waist(const Character& c) {
+    const double ring = waist_ring_height(c);
+    const DrapeMeasure m = measure_drape(c);
+    EXPECT_GT(m.waistParticles, 10);
+    EXPECT_NEAR(m.waistLow, ring, 3.0);
+    EXPECT_NEAR(m.waistHigh, ring, 3.0);
+    EXPECT_EQ(m.insideLimbs, 0);
+    EXPECT_LT(m.lowest, ring - 40.0);
+    EXPECT_LT(m.fastest, 10.0);
 }

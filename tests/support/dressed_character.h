@@ -27,3 +27,10 @@ bool inside_limb(const SceneObject& limb, const Point5& p, double depth);
 double waist_ring_height(const Character& c);
 // Every garment of the first cloth set on the character.
 DrapeMeasure measure_drape(const Character& c, double depth = 0.5);
+
+// The checks of a garment on the character: before a run, every particle outside the limbs and
+// the waist lines at the ring's height; after one, every waist-line particle within 3 units of
+// the ring's height, none inside a limb, the hem well below the waist and no particle faster
+// than 10 units a second.
+void expect_round_the_waist(const Character& c);
+void expect_draped_at_the_waist(const Character& c);
