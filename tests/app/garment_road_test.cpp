@@ -34,6 +34,17 @@
 
 namespace {
 
+// The perspective camera 260 from the target, facing the character's front a little from its
+// side and from above by `pitch` degrees.
+void aim_camera(Camera& camera, Point5 target, double pitch) {
+    reset_view_camera(camera, ViewKind::Perspective, 260.0f);
+    look_at_point(camera, target);
+    const double turn[3] = {pitch, -70.0, 0.0};
+    std::copy(turn, turn + 3, camera.angles);
+    update_camera(camera);
+    std::fill(camera.angles, camera.angles + 3, 0.0);
+}
+
 // The view's frame drawn by `draw` (made current, then drawn again into its back buffer), read back and written as a PNG
 // picture in the test output folder; false when the view could not draw or the file not be written.
 bool save_view_picture(wxGLCanvas* view, const std::function<void()>& draw, const std::string& png_name) {
@@ -162,12 +173,7 @@ TEST_F(GarmentRoadTest, ASkirtDrawnInThe2DViewHangsOnTheCharactersWaist) {
     CVelmor3DView* view3d = perspective_view();
     Camera& camera = view3d->GetCamera();
     const Camera kept = camera;
-    reset_view_camera(camera, ViewKind::Perspective, 260.0f);
-    look_at_point(camera, Point5{0.0, 100.0, 0.0, 0, 0});
-    const double turn[3] = {-25.0, -70.0, 0.0};
-    std::copy(turn, turn + 3, camera.angles);
-    update_camera(camera);
-    std::fill(camera.angles, camera.angles + 3, 0.0);
+    aim_camera(camera, Point5{0.0, 100.0, 0.0, 0, 0}, -25.0);
     EXPECT_TRUE(save_view_picture(view3d, [view3d] {
         view3d->RenderNow();
         view3d->DrawScene();
@@ -281,12 +287,7 @@ TEST_F(GarmentRoadTest, TheSampleGarmentSceneDrapesOnItsCharacter) {
         p.ambient = Point5{0.3, 0.05, 0.06, 0, 0};
     }
     Camera& camera = view->GetCamera();
-    reset_view_camera(camera, ViewKind::Perspective, 260.0f);
-    look_at_point(camera, Point5{0.0, 95.0, 0.0, 0, 0});
-    const double turn[3] = {-8.0, -70.0, 0.0};
-    std::copy(turn, turn + 3, camera.angles);
-    update_camera(camera);
-    std::fill(camera.angles, camera.angles + 3, 0.0);
+    aim_camera(camera, Point5{0.0, 95.0, 0.0, 0, 0}, -8.0);
     int red = 0;
     ASSERT_TRUE(shoot_main_window(
         view,
