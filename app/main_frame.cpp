@@ -15,7 +15,6 @@
 #include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
 #include "garment/cloth_records.h"
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"
@@ -587,9 +586,6 @@ bool CMainFrame::RouteBindsCommand(int wxId) const {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    // The About window goes after its time; idle time keeps coming while it shows.
-    if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp); app && app->CloseAboutWindowWhenDue(time_get_time()))
-        event.RequestMore();
     // The prompt indicator shows what the active view's update handler gives it.
     wxUpdateUIEvent prompt(CVelmor3DView::kStatusPromptIndicator);
     prompt.SetEventObject(this);
@@ -640,6 +636,10 @@ void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
 wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
 
 void CMainFrame::SceneSelectionChanged() { notify_scene_selection_changed(); }
+
+void CMainFrame::CloseSeamingInfoWindow() {
+    if (m_document) m_document->CloseSeamingInfoWindow();
+}
 
 void CMainFrame::ResetScene() {
     g_drawing_enabled = false;

@@ -13,6 +13,7 @@
 #include "app/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
+#include "dialogs/dialog_helpers.h"
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
@@ -29,6 +30,7 @@
 #include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
+#include "garment/panel_operations.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -37,6 +39,7 @@
 #include "scene/areas.h"
 #include "scene/character.h"
 #include "scene/object_commands.h"
+#include "scene/outline_editing.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
@@ -78,6 +81,29 @@ public:
 void destroy_window(wxWindow*& window) {
     if (window) window->Destroy();
     window = nullptr;
+}
+
+// The one element of the edited garment that the 2D view picked: an attachment line's point or
+// the line, else a seam half's point or the seam, else a panel's outline vertex. The pick holds
+// 0-based positions (the panel 1-based); the edits take 1-based numbers.
+void delete_2d_pick() {
+    if (!g_cloth_sets || g_cloth_set_count < 1) return;
+    // The 2D view picks in the first cloth set.
+    g_current_cloth_set = &g_cloth_sets[0];
+    const int32_t* pick = g_pattern_pick;
+    if (pick[kPickAttachment] != -1) {
+        if (pick[kPickAttachmentPoint] != -1)
+            delete_attachment_point(pick[kPickAttachment] + 1, pick[kPickAttachmentPoint] + 1);
+        else
+            delete_attachment(pick[kPickAttachment] + 1);
+    } else if (pick[kPickSeam] != -1) {
+        if (pick[kPickSeamPoint] != -1)
+            delete_seam_point(pick[kPickSeam] + 1, pick[kPickSeamHalf], pick[kPickSeamPoint] + 1);
+        else
+            delete_seam(pick[kPickSeam] + 1);
+    } else if (pick[kPickPanel] != -1 && pick[kPickVertex] != -1) {
+        delete_outline_point(pick[kPickPanel], pick[kPickVertex] + 1);
+    }
 }
 
 // The 2D view when its tab is the active one, or null.
@@ -213,12 +239,14 @@ bool CVelmorDoc::SaveModified() {
     const bool content = (g_scene_objects && g_scene_object_count > 0) || (g_cloth_sets && g_cloth_set_count > 0) ||
                          (g_characters && g_character_count > 0);
     if (!content) return true;
+    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
+                              : nullptr;
+    // Nothing to lose: the scene is as it was just saved.
+    if (scene_unchanged_since_save()) return true;
     const MessageAnswer answer =
         ui_services().messageBox("将关闭程序， 保存现有场景吗 ?", MessageButtons::YesNoCancel, "");
     if (answer == MessageAnswer::Cancel) return false;
     if (answer != MessageAnswer::Yes) return true;
-    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
-                              : nullptr;
     return view && view->SaveScene();
 }
 
@@ -240,6 +268,8 @@ void CVelmorDoc::OnDeleteSelected() {
         g_walls.deleteSelected();
         g_roaming_areas.deleteSelected();
         g_jump_areas.deleteSelected();
+        delete_2d_pick();
+        reset_2d_selection();
         delete_selected_panels();
         delete_selected_character();
         clear_character_selection();
@@ -285,6 +315,7 @@ void CVelmorDoc::OnDeselect() {
         g_walls.clearSelection();
         g_roaming_areas.clearSelection();
         g_jump_areas.clearSelection();
+        reset_2d_selection();
         if (auto* keyframes = dynamic_cast<CKeyframeAnimationDialog*>(m_keyframeWindow))
             keyframes->RefreshSelectedKeyMarks();
         redraw_active_view();
@@ -406,6 +437,7 @@ void CVelmorDoc::OnScaleSelected() {
     // The tool windows float over the frame of the view they act on and end with the document.
     if (CVelmor3DView* view = active_3d_view()) {
         m_scale3DWindow = new CScale3DDialog(view, wxGetTopLevelParent(view));
+        place_beside(m_scale3DWindow, view);
         m_scale3DWindow->Show();
     }
     Open2DTransformWindow(kCmdScaleSelected);
@@ -418,6 +450,7 @@ void CVelmorDoc::OnMoveSelected() {
         auto* window = new CMove3DDialog(view, wxGetTopLevelParent(view));
         window->m_moveCentreMode = 0;
         m_move3DWindow = window;
+        place_beside(window, view);
         window->Show();
     }
     Open2DTransformWindow(kCmdMoveSelected);
@@ -426,6 +459,7 @@ void CVelmorDoc::OnMoveSelected() {
 void CVelmorDoc::OpenRotate3DWindow() {
     if (CVelmor3DView* view = active_3d_view()) {
         m_rotate3DWindow = new CRotate3DDialog(view, wxGetTopLevelParent(view));
+        place_beside(m_rotate3DWindow, view);
         m_rotate3DWindow->Show();
     }
 }
@@ -437,6 +471,7 @@ void CVelmorDoc::OnMoveCentre() {
     auto* window = new CMove3DDialog(active_3d_view(), nullptr);
     window->m_moveCentreMode = 1;
     m_move3DWindow = window;
+    place_beside(window, active_3d_view());
     window->Show();
     window->SetTitle(wxString::FromUTF8("移动中心点"));
     g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
@@ -464,7 +499,7 @@ void CVelmorDoc::OnEnvironment() {
 
 void CVelmorDoc::OnMaterials() {
     g_status_prompt = "设置和调整材质";
-    open_material_sheet(m_materialFrame);
+    show_material_page_of_selection(*open_material_sheet(m_materialFrame));
 }
 
 void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
@@ -576,7 +611,10 @@ void CVelmorDoc::OnKeyframeAnimation() {
     destroy_window(m_replayWindow);
     // One window for the document's life: a second command shows the same one, its times and
     // key marks as they were.
-    if (!m_keyframeWindow) m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+    if (!m_keyframeWindow) {
+        m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+        place_beside(m_keyframeWindow, active_3d_view());
+    }
     m_keyframeWindow->Show();
     m_keyframeWindow->Raise();
     redraw_active_view();
@@ -592,6 +630,7 @@ void CVelmorDoc::OnComputeSimulation() {
         wxWindow* parent = g_main_frame ? g_main_frame->GetActiveView() : nullptr;
         if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
         m_simulationWindow = new CComputeSimulationDialog(parent);
+        place_beside(m_simulationWindow, parent);
     }
     m_simulationWindow->Show();
     m_simulationWindow->Raise();
@@ -620,10 +659,12 @@ void CVelmorDoc::OnPlayBack() {
         clear_cloth_selection();
     }
     destroy_window(m_simulationWindow);
+    destroy_window(m_videoWindow);
     destroy_window(m_replayWindow);
     wxWindow* parent = active_3d_view();
     if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
     m_replayWindow = new CReplaySimulationDialog(parent ? parent : g_main_frame);
+    place_beside(m_replayWindow, parent);
     m_replayWindow->Show();
     redraw_active_view();
     g_status_prompt = " 回放仿真动画.";
@@ -656,6 +697,8 @@ void CVelmorDoc::OnGarmentInfo() {
     m_seamingInfoWindow = new CSeamingAttachmentDialog(parent ? parent : g_main_frame);
     m_seamingInfoWindow->Show();
 }
+
+void CVelmorDoc::CloseSeamingInfoWindow() { destroy_window(m_seamingInfoWindow); }
 
 void CVelmorDoc::OnSeamingInfo() {
     // One window for the document's life; a later command shows it with the working garment.

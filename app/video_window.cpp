@@ -15,6 +15,7 @@
 #endif
 
 wxWindow* g_video_window = nullptr;
+std::string g_last_video_path;
 
 CVideoWindow::CVideoWindow(wxWindow* parent, const std::string& path)
     : wxFrame(parent, wxID_ANY, wxString::FromUTF8(file_name_of(path)), wxDefaultPosition, wxSize(480, 400)),
@@ -68,5 +69,6 @@ void play_video_file(const std::string& path) {
         return;
     }
     g_video_window = window;
+    g_last_video_path = path;
     window->Show();
 }

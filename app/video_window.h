@@ -33,6 +33,8 @@ private:
 
 // The window of the video being played, null when none.
 extern wxWindow* g_video_window;
+// The video last played or made, where the next video chooser starts; empty before the first.
+extern std::string g_last_video_path;
 
 // Plays the AVI file at path: the previous video window is closed first; a window that cannot
 // play the file gives "不能打开影音文件.". Names not ending in ".avi" / ".AVI" do nothing.

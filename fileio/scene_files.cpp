@@ -577,6 +577,15 @@ bool save_scene_file(const std::string& path) {
     return true;
 }
 
+uint64_t scene_fingerprint() {
+    Archive ar = Archive::toMemory();
+    write_scene(ar);
+    // FNV-1a: only equality matters.
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : ar.bytes()) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
 void clear_scene() {
     g_drawing_enabled = false;
     clear_scene_keyframes();

@@ -341,15 +341,44 @@ CSoundDevice::CSoundDevice() = default;
 
 CSoundDevice::~CSoundDevice() { release(); }
 
+namespace {
+
+// The audio subsystem started (on the driver asked for, else the first that starts) and the
+// mixer opened on its default output.
+bool open_default_output(int rate, uint16_t format, int channels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// The same on SDL's silent driver, which takes the samples at the device's pace and plays none.
+bool open_silent_output(int rate, uint16_t format, int channels) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool opened = open_default_output(rate, format, channels);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return opened;
+}
+
+// Whether the audio drivers know of any output device; a machine without one has no driver
+// that starts, or one that lists nothing.
+bool output_device_exists() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const bool listed = SDL_GetNumAudioDevices(0) > 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return listed;
+}
+
+}  // namespace
+
 int CSoundDevice::openMixer(int rate, uint16_t format, int channels) {
     if (m_open) return 1;
     if (s_mixer_owner) return 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    // The mixer converts to whatever the hardware takes, so the format asked for is what we get.
-    if (Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Without any output device the program runs silently; only a device that exists and fails
+    // to open is a failure for the caller to report.
+    if (!open_default_output(rate, format, channels) &&
+        (output_device_exists() || !open_silent_output(rate, format, channels)))
         return 0;
-    }
     int got_rate = 0, got_channels = 0;
     Uint16 got_format = 0;
     Mix_QuerySpec(&got_rate, &got_format, &got_channels);

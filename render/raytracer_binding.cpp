@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "garment/cloth_records.h"
+#include "platform/paths.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
@@ -135,7 +136,11 @@ void start_photo_render(int* clothSetNumber, float* backgroundRed, float* backgr
 }
 
 std::string photo_temporary_name(const std::string& pictureName) {
-    return pictureName.substr(0, pictureName.find('.')) + ".tmp";
+    // Only the file name's own extension gives way, so a dot in a folder name never moves the raw
+    // file out of the picture's folder; a picture named .tmp keeps its whole name, never replaced.
+    const std::string ext = extension_of(pictureName);
+    if (ext == ".tmp") return pictureName + ".tmp";
+    return pictureName.substr(0, pictureName.size() - ext.size()) + ".tmp";
 }
 
 int render_photo_thread(const char* pictureName) {

@@ -14,6 +14,8 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   # user interface and a display for GUI tests
   libwxgtk3.2-dev xvfb xauth xdotool
+  # the toolkit's own Chinese texts (stock buttons, standard dialogs)
+  wx3.2-i18n
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
   libfreetype-dev fonts-wqy-zenhei
   # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)

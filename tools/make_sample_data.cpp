@@ -361,6 +361,22 @@ void add_wall(Point2 a, Point2 b, double height, const std::string& texture) {
     g_walls.addWall(wall);
 }
 
+// The viewer of the sample: inside the room near its open side, at eye level, looking in at
+// the table, 250 in front of the eye the view turns about.
+void place_viewer(Camera& camera) {
+    quat_identity(camera.orientation);
+    camera.angles[0] = camera.angles[1] = camera.angles[2] = 0;
+    camera.pivot = Point5{0, 160, 150, 0, 0};
+    camera.local_eye[0] = 0, camera.local_eye[1] = 0, camera.local_eye[2] = 250;
+    camera.local_target[0] = camera.local_target[1] = camera.local_target[2] = 0;
+    camera.local_up[0] = 0, camera.local_up[1] = 1, camera.local_up[2] = 0;
+    update_camera(camera);
+}
+
+// The scene's transform speed: a held W walks 20 x 0.3 = 6 a pass, the room's depth in about
+// 2.5 s at the walk's 60 passes a second.
+constexpr double kSampleWalkSpeed = 0.3;
+
 bool write_sample_scene(const fs::path& path) {
     clear_scene();
     bool ok = true;
@@ -417,10 +433,11 @@ bool write_sample_scene(const fs::path& path) {
     lamp.diffuse = {0.7, 0.6, 0.45, 0, 0};
     lamp.specular = {0.5, 0.5, 0.5, 0, 0};
 
-    // The walker may go anywhere on the floor inside the walls, but not through the table.
+    // The walker may go anywhere on the floor inside the walls, but not through the table; the
+    // eye keeps more than the views' near distance (20) from the walls, so none is cut open.
     static AreaPolygon floorArea{}, tableArea{};
     floorArea.count = 4;
-    const Point2 room[4] = {{-480, -480}, {480, -480}, {480, 480}, {-480, 480}};
+    const Point2 room[4] = {{-450, -450}, {450, -450}, {450, 450}, {-450, 450}};
     for (int i = 0; i < 4; ++i) floorArea.vertices[i] = room[i];
     g_roaming_areas.addArea(floorArea);
     tableArea.count = 4;
@@ -441,6 +458,8 @@ bool write_sample_scene(const fs::path& path) {
     g_smooth_shading = 1;
     g_show_wireframe = 0;
     g_mouse_mode = 0;
+    place_viewer(*g_perspective_camera);
+    g_transform_speed = kSampleWalkSpeed;
     ok &= save_scene_file(path.string());
     clear_scene();
     return ok;

@@ -86,6 +86,7 @@ CVelmor2DView::~CVelmor2DView() {
         g_view_host->SetViewBackground(CViewHost::kView2D, nullptr);
     // The grid window, a child of the view, goes with it.
     if (g_2d_view == this) g_2d_view = nullptr;
+    if (g_keyboard_view == this) g_keyboard_view = nullptr;
 }
 
 void CVelmor2DView::ClearSelections2D() {
@@ -265,6 +266,7 @@ void CVelmor2DView::OnSize(wxSizeEvent& event) {
 
 void CVelmor2DView::OnSetFocus(wxFocusEvent& event) {
     event.Skip();
+    g_keyboard_view = this;
     g_realtime_running = 0;
     if (g_cloth_selection) clear_cloth_selection();
     if (g_object_selection) clear_object_selection();
@@ -276,6 +278,8 @@ void CVelmor2DView::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
     // A polyline being drawn does not survive a switch to another pane.
     g_new_outline_count = 0;
+    // Nor does a held key: its release goes to the window that takes the keys.
+    g_last_key = -1;
 }
 
 bool CVelmor2DView::IsCreationMode(int mode) {
@@ -407,7 +411,8 @@ void CVelmor2DView::OnOpenClothFile() {
     struct DrawingBackOn {
         ~DrawingBackOn() { g_drawing_enabled = true; }
     } drawingBackOn;
-    if (!g_cloth_sets) {
+    const bool created = !g_cloth_sets;
+    if (created) {
         wxBusyCursor wait;
         create_cloth_set();
         if (!g_cloth_sets) return;
@@ -432,19 +437,27 @@ void CVelmor2DView::OnOpenClothFile() {
         message_box_ok(text);
         return;
     }
+    const int before = set.garment_count;
     set.garment_count = count;
+    bool read = false, opened = false;
     {
         wxBusyCursor wait;
         std::FILE* file = std::fopen(choice->path.c_str(), "r");
-        bool read = false;
+        opened = file != nullptr;
         if (choice->filterIndex == 2) {
             if (!file) message_box_ok(choice->path + "文件不存在.");
-            else read = import_dxf_garment(file, count);
+            else read = import_dxf_garment(file, count, choice->path);
         } else if (file) {
-            read = read_2d_garment_file(file, count);
+            read = read_2d_garment_file(file, count, choice->path);
         }
         if (file) std::fclose(file);
         if (read) g_current_garment_number = count;
+    }
+    // A file that was refused leaves the garments as they were, without an empty new slot or a
+    // store made for it.
+    if (!read && opened) {
+        if (created) free_all_cloth_sets();
+        else set.garment_count = before;
     }
     g_drawing_enabled = true;
     ui_services().rebuildTree();

@@ -101,6 +101,7 @@ void CVelmor2DView::OnMouseMove(wxMouseEvent& event) {
 }
 
 void CVelmor2DView::OnRButtonDown(wxMouseEvent& event) {
+    if (FindFocus() != this) SetFocus();
     m_rightDown = true;
     m_current = event.GetPosition();
     if (IsCreationMode(g_mouse_mode)) return;

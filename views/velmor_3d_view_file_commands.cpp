@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/flash_dialog.h"
@@ -288,6 +289,20 @@ void CVelmor3DView::OnOpenScene() {
     RenderNow();
 }
 
+namespace {
+// What the last save wrote, whichever view saved it.
+std::optional<uint64_t> g_saved_scene_fingerprint;
+}  // namespace
+
+bool scene_unchanged_since_save() {
+    if (!g_saved_scene_fingerprint) return false;
+    // Compared in the pose it was saved in.
+    set_animation_time(0.0);
+    const bool same = scene_fingerprint() == *g_saved_scene_fingerprint;
+    refresh_keyframe_window_after_save();
+    return same;
+}
+
 bool CVelmor3DView::OnSaveScene() {
     g_status_prompt = " 场景保存";
     wxBusyCursor wait;
@@ -303,6 +318,7 @@ bool CVelmor3DView::OnSaveScene() {
     const bool saved = save_scene_file(name);
     if (saved) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();
@@ -318,6 +334,7 @@ void CVelmor3DView::OnSaveSceneAs() {
     set_animation_time(0.0);
     if (save_scene_file(name)) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();
@@ -495,10 +512,19 @@ void CVelmor3DView::OnSaveSelectedObjects() {
 }
 
 void CVelmor3DView::OnSaveSelectedPanels() {
+    // Without a picked panel there is nothing to write: no name is asked for.
+    const ClothSelection* selection = g_cloth_selection;
+    if (!selection || !selection->panels || selection->panel_count < 1) return;
     const auto choice = ui_services().chooseFileToSave(request(kSaveSelectedPanelsFilter, "物体", "*.ojt"));
     if (!choice) return;
     wxBusyCursor wait;
-    save_selected_panels(with_extension(choice->path, "ojt"));
+    // Written in the scene's pose at time 0, then shown again at the keyframe window's time.
+    set_animation_time(0.0);
+    {
+        DrawingOff off;
+        save_selected_panels(with_extension(choice->path, "ojt"));
+    }
+    refresh_keyframe_window_after_save();
 }
 
 void CVelmor3DView::OnSaveObjectAnimation() {
@@ -568,6 +594,8 @@ void CVelmor3DView::OnSaveCameraFile() {
 void CVelmor3DView::OnOpenClothFile() {
     const auto choice = ui_services().chooseFileToOpen(request(kOpenClothFilter, "3维", "*.3d"));
     if (!choice) return;
+    // The seaming information window shows garments this open may replace.
+    if (g_view_host) g_view_host->CloseSeamingInfoWindow();
     {
         DrawingOff off;
         if (!g_cloth_sets) {

@@ -40,7 +40,12 @@ public:
     virtual wxDropTarget* CreateFileDropTarget() = 0;
     // The scene's selection changed in a view (a pick): the scene tree follows it.
     virtual void SceneSelectionChanged() = 0;
+    // The document's seaming information window closed, when it is open.
+    virtual void CloseSeamingInfoWindow() = 0;
 };
 
 // The host of the program's views while it exists, else null.
 extern CViewHost* g_view_host;
+
+// The view (2D or 3D) that took the keyboard last, null before any did; only compared, never used.
+extern const wxWindow* g_keyboard_view;

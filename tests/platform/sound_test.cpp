@@ -347,16 +347,31 @@ TEST(SoundDevice, ClampsTheRateAndOpensOneMixerAtATime) {
     }
 }
 
-TEST(SoundDevice, WithoutAnAudioDeviceNothingLoadsOrPlays) {
+TEST(SoundDevice, WithoutAnAudioDeviceTheOutputIsSilent) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string driver = saved ? saved : "";
+    // No driver starts: the machine has no output device.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    CSoundDevice device;
-    EXPECT_EQ(device.create(11025, 16, 0), 0);
-    EXPECT_FALSE(device.isOpen());
+    {
+        CSoundDevice device;
+        EXPECT_EQ(device.create(11025, 16, 0), 1);
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        CSoundBuffer buffer;
+        const std::string path = write_tone("silent.wav", 0.1);
+        EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 1);
+        EXPECT_EQ(buffer.play(0, 0), 1);
+        buffer.stop();
+        // The silent output is the one mixer: a second device still cannot open beside it.
+        CSoundDevice second;
+        EXPECT_EQ(second.create(11025, 16, 0), 0);
+    }
     if (saved) setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
+}
 
+TEST(SoundDevice, WithoutAnOpenDeviceNothingLoadsOrPlays) {
+    CSoundDevice device;
     CSoundBuffer buffer;
     std::string path = write_tone("silent.wav", 0.1);
     EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 0);
