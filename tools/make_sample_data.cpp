@@ -666,6 +666,7 @@ bool write_garment_scene(const fs::path& data, const fs::path& path) {
     look_at_point(camera, Point5{0, 100, 0, 0, 0});
     g_perspective_camera = &camera;
     g_mouse_mode = 0;
+    g_transform_speed = 0.2;  // the program's own
     ok = save_scene_file(path.string());
     g_perspective_camera = room;
     clear_scene();
