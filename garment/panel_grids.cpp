@@ -218,7 +218,7 @@ void place_round_waist(ClothPanel& p, int pn, const Character& body, const Shape
     tx /= tl;
     tz /= tl;
     // The cone turns so that the place's middle comes to the ring angle.
-    const double turn = map.cone ? theta - (w.xm / map.R + std::numbers::pi) : 0.0;
+    const double turn = map.cone && map.R > 0.0 ? theta - (w.xm / map.R + std::numbers::pi) : 0.0;
     const double ct = std::cos(turn), st = std::sin(turn);
     for (int i = 0; i < p.rows; ++i)
         for (int j = 0; j < p.columns; ++j) {
