@@ -122,7 +122,7 @@ const std::set<int>& routed_ids() {
     static const std::set<int> ids = [] {
         std::set<int> out;
         for (int id : all_command_ids()) out.insert(wx_id(id));
-        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdWaistParameters, kCmdBackgroundColour,
+        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdBackgroundColour,
                        kCmdOpenLightmapFile, kCmdSaveLightmapFile})
             out.insert(wx_id(id));
         out.insert(CVelmor3DView::kStatusPromptIndicator);

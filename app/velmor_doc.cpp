@@ -655,6 +655,7 @@ void CVelmorDoc::OnPlayBack() {
     {
         DrawingOff drawingOff;
         free_all_cloth_sets();
+        clear_cloth_selection();
     }
     destroy_window(m_simulationWindow);
     destroy_window(m_videoWindow);

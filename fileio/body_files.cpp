@@ -334,6 +334,9 @@ bool open_body_file(const std::string& path) {
     if (slot == g_character_count) ++g_character_count;
 
     for (int number = 2; number <= g_character_count; ++number) make_character_names_unique(number);
+    // With no character to work on, the body becomes it: the waist window and a garment's
+    // attachment work on the current character, and nothing else would name the first one.
+    if (!g_current_character || g_current_character->limb_count == 0) g_current_character = &target;
     clear_character_selection();
     Character& last = g_characters[g_character_count - 1];
     compute_character_bounds(&last);

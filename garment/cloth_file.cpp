@@ -609,6 +609,7 @@ ReadResult read_record_into(Archive& ar, Garment& g, Placement placement, bool w
         restore_state(saved);
         return r;
     }
+    ++g_cloth_generation;
     // Fresh full-capacity tables even when appending: the garment's own may be a frame's
     // exact ones, which hold no further panel.
     FullTables full;

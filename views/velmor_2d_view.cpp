@@ -216,7 +216,12 @@ void CVelmor2DView::DrawScene() {
     glLoadIdentity();
     UploadSceneTextures();
     // The plan of the scene's characters and objects, lit and textured, under the pattern.
-    if (g_show_scene_in_2d) draw_lit_pass();
+    // Its depths are forgotten after it: a body standing in front of the pattern's plane would
+    // hide the outlines and lines drawn over it.
+    if (g_show_scene_in_2d) {
+        draw_lit_pass();
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     glDisable(GL_LIGHTING);
     glDisable(GL_POLYGON_SMOOTH);
     draw_pattern_2d(static_cast<int>(m_bounds.left), static_cast<int>(m_bounds.bottom));

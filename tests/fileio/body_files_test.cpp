@@ -316,6 +316,8 @@ TEST_F(BodyFileTest, RepeatedLoadsRenameAndFillEmptySlotsFirst) {
     free_all_characters();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(open_body_file(file("bob.bdy")));
     ASSERT_EQ(g_character_count, 3);
+    // The first body came with no character to work on and became it; the later ones left it.
+    EXPECT_EQ(g_current_character, &g_characters[0]);
     EXPECT_STREQ(g_characters[1].name, "Bob0002");
     EXPECT_STREQ(g_characters[2].name, "Bob0003");
     EXPECT_STREQ(g_characters[1].limbs[0].name, "Bob0002_hip");
