@@ -1,8 +1,10 @@
 #include "fileio/archive.h"
 
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,15 +119,9 @@ void Archive::waitForAll() {
 Archive Archive::openRead(const std::string& path) {
     Archive a(Mode::Load);
     a.path_ = path;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    uint64_t size = 0;
+    std::FILE* in = open_regular_file(path, &a.refusal_, &size);
     if (!in) {
-        a.ok_ = false;
-        return a;
-    }
-    long size = -1;
-    if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
-    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
         a.ok_ = false;
         return a;
     }
@@ -133,6 +129,7 @@ Archive Archive::openRead(const std::string& path) {
     a.file_.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
     if (!a.file_) {
         std::fclose(in);
+        a.refusal_ = {FileRefusal::OutOfMemory, 0};
         a.ok_ = false;
         return a;
     }
@@ -151,6 +148,7 @@ Archive Archive::openRead(const std::string& path) {
         a.file_.reset();
         a.in_ = nullptr;
         a.total_size_ = 0;
+        a.refusal_ = {FileRefusal::Unreadable, errno};
         a.ok_ = false;
     } else {
         a.in_size_ = n;
@@ -198,6 +196,7 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     path_ = std::move(other.path_);
     scratch_ = std::move(other.scratch_);
     ok_ = other.ok_;
+    refusal_ = other.refusal_;
     closed_ = other.closed_;
     out_ = std::exchange(other.out_, nullptr);
     return *this;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 // The version being read or written (a date YYYYMMDD; 0 for a file without the "ver" header).
 extern int32_t g_file_version;
 
@@ -45,6 +47,8 @@ public:
     // met a value outside its limit.
     bool ok() const { return ok_; }
     const std::string& path() const { return path_; }
+    // Why openRead could not read the file (none once it was read).
+    const FileRefusal& refusal() const { return refusal_; }
 
     // --- loading ---
     int32_t readInt32() {
@@ -183,5 +187,6 @@ private:
     size_t pos_ = 0;
     std::string path_;
     bool ok_ = true;
+    FileRefusal refusal_;
     bool closed_ = false;
 };

@@ -125,7 +125,7 @@ void save_lightmap_file(const std::string& path) {
 void open_lightmap_file(const std::string& path) {
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return;
     }
     if (!g_scene_objects) {

@@ -21,7 +21,7 @@ std::optional<Archive> open_for_reading(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return std::nullopt;
     }
     ar.readHeader();

@@ -297,7 +297,7 @@ void open_camera_file(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return;
     }
     ar.readHeader();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/export_text.h"
 #include "fileio/object_records.h"
@@ -416,9 +417,10 @@ bool save_2d_garment_file(const std::string& path, int n) {
 
 bool open_2d_garment_file(const std::string& path, int n) {
     if (!first_set_garment(n)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    FileRefusal refusal;
+    std::FILE* file = open_regular_file(path, &refusal);
     if (!file) {
-        message_box_ok(path + "该文件不存在");
+        message_refused_file(path, refusal, path + "该文件不存在");
         return false;
     }
     const bool ok = is_dxf_path(path) ? import_dxf_garment(file, n, path) : read_2d_garment_file(file, n, path);

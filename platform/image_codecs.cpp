@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <jerror.h>
@@ -32,16 +34,6 @@ bool fail(std::string text) {
     return false;
 }
 
-bool read_bytes(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail("cannot open " + path);
-    out.clear();
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok ? true : fail("cannot read " + path);
-}
 
 // libjpeg reports fatal errors through a callback; we return to the caller with longjmp. The
 // first warning of a decode (damaged or cut data, which libjpeg decodes past) is kept.
@@ -187,7 +179,7 @@ bool jpeg_decode(const std::vector<uint8_t>& file, PictureClaim& claim, int widt
 bool jpeg_decode_file(const std::string& path, PictureClaim& claim, int width, int height, uint8_t* rgb,
                       std::string* damage) {
     std::vector<uint8_t> file;
-    return read_bytes(path, file) && jpeg_decode(file, claim, width, height, rgb, damage);
+    return read_picture_file(path, PictureFileFormat::Jpeg, file) && jpeg_decode(file, claim, width, height, rgb, damage);
 }
 
 int gif_append(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -427,6 +419,29 @@ uint8_t* gif_decode_frame(const uint8_t* data, size_t size, int channels, int& w
 
 int g_picture_edge_limit = 8192;
 
+uint64_t largest_picture_file(PictureFileFormat format) {
+    const uint64_t edge = static_cast<uint64_t>(std::max(g_picture_edge_limit, 1));
+    const uint64_t pixels = edge * edge;
+    constexpr uint64_t kNotes = uint64_t(16) << 20;  // headers, palettes, metadata chunks
+    switch (format) {
+    case PictureFileFormat::Bmp: return 4 * pixels + kNotes;                  // 32 bits a pixel
+    case PictureFileFormat::Jpeg: return 6 * pixels + kNotes;                 // above libjpeg's worst coding
+    case PictureFileFormat::Png: return 8 * pixels + pixels / 64 + edge * 8 + kNotes;  // 16-bit RGBA, stored
+    case PictureFileFormat::Gif: return 2 * pixels + kNotes;                  // 12-bit codes in sub-blocks
+    case PictureFileFormat::Tga: return 4 * pixels + pixels / 32 + kNotes;    // 32 bits, raw packets
+    case PictureFileFormat::Dds: return 6 * pixels + kNotes;                  // 32 bits with its mip levels
+    case PictureFileFormat::Raw: return 4 * pixels + kNotes;                  // a 4-byte run a pixel
+    }
+    return kNotes;
+}
+
+bool read_picture_file(const std::string& path, PictureFileFormat format, std::vector<uint8_t>& out) {
+    const FileRefusal refusal = read_regular_file(path, out, largest_picture_file(format));
+    if (!refusal) return true;
+    out.clear();
+    return fail(refused_file_text(path, refusal, "cannot open " + path));
+}
+
 PictureClaimVerdict judge_picture_size(int width, int height, bool holds) {
     if (width > g_picture_edge_limit || height > g_picture_edge_limit) return PictureClaimVerdict::TooLarge;
     return holds ? PictureClaimVerdict::Fits : PictureClaimVerdict::BeyondData;
@@ -494,14 +509,16 @@ bool jpeg_write(const std::string& path, const uint8_t* rgb, int width, int heig
 
 bool decode_picture_file(const std::string& path, DecodedPicture& out, int channels) {
     std::vector<uint8_t> file;
-    if (!read_bytes(path, file)) {
+    if (!read_picture_file(path, PictureFileFormat::Png, file)) {  // the largest of the three
         out.claim = {};
         return false;
     }
     return decode_picture_memory(file.data(), file.size(), out, channels);
 }
 
-bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
+namespace {
+
+bool decode_picture_bytes(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
     delete[] out.pixels;
     out.pixels = nullptr;
     out.claim = {};
@@ -583,6 +600,19 @@ bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out
     out.channels = want;
     out.pixels = decoded;
     return true;
+}
+
+}  // namespace
+
+bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
+    try {
+        return decode_picture_bytes(data, size, out, channels);
+    } catch (const std::bad_alloc&) {
+        // A copy of the file's bytes (a closed GIF frame, a padded PNG or TGA) found no memory.
+        delete[] out.pixels;
+        out.pixels = nullptr;
+        return fail("Out of memory");
+    }
 }
 
 // Median cut over a 5-bit-per-channel histogram: boxes of histogram cells are split at the

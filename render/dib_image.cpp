@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 constexpr int kHeaderBytes = 40;
@@ -502,7 +504,7 @@ bool CDibImage::convertTo8Bit(const CDibImage& source) {
 }
 
 bool CDibImage::loadFile(const std::string& path) {
-    if (File probe{std::fopen(path.c_str(), "rb")}; !probe) return false;
+    if (File probe{open_regular_file(path)}; !probe) return false;
     return readBmp(path);
 }
 
@@ -513,7 +515,7 @@ bool CDibImage::saveFile(const std::string& path, int format) {
 
 bool CDibImage::readBmp(const std::string& path) {
     release();
-    File file{std::fopen(path.c_str(), "rb")};
+    File file{open_regular_file(path)};
     if (!file) return false;
     uint8_t fileHeader[14];
     if (std::fread(fileHeader, 1, 14, file.get()) != 14 || fileHeader[0] != 'B' || fileHeader[1] != 'M') return false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "app/menu_commands.h"
 #include "garment/cloth_records.h"
 #include "garment/dxf_pattern_import.h"
@@ -430,9 +431,12 @@ void CVelmor2DView::OnOpenClothFile() {
     set.garment_count = count;
     {
         wxBusyCursor wait;
-        std::FILE* file = std::fopen(choice->path.c_str(), "r");
+        FileRefusal refusal;
+        std::FILE* file = open_regular_file(choice->path, &refusal);
         bool read = false;
-        if (choice->filterIndex == 2) {
+        if (!file && refusal.kind == FileRefusal::NotAFile) {
+            message_refused_file(choice->path, refusal, choice->path);
+        } else if (choice->filterIndex == 2) {
             if (!file) message_box_ok(choice->path + "文件不存在.");
             else read = import_dxf_garment(file, count);
         } else if (file) {
