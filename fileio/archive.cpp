@@ -247,6 +247,14 @@ bool Archive::readBytes(void* out, size_t n) {
     return true;
 }
 
+size_t Archive::peek(void* out, size_t n) {
+    if (mode_ != Mode::Load) return 0;
+    n = std::min(n, remaining());
+    if (!arrives(n)) n = std::min(n, in_size_ - pos_);
+    if (n) std::memcpy(out, in_ + pos_, n);
+    return n;
+}
+
 bool Archive::skip(size_t n) {
     if (!need(n)) return false;
     pos_ += n;

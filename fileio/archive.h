@@ -80,6 +80,9 @@ public:
     // one beyond `max_bytes` or beyond the data left fails the archive and yields "".
     std::string readText(size_t max_bytes = kMaxText);
     bool readBytes(void* out, size_t n);
+    // Copies up to n bytes from the read position without passing over them; returns how many
+    // there were.
+    size_t peek(void* out, size_t n);
     // Skips n bytes; fails when fewer are left.
     bool skip(size_t n);
     // The next n bytes as they lie in the input, passed over: valid while the archive lives, for

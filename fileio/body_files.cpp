@@ -313,11 +313,11 @@ bool open_body_file(const std::string& path) {
     }
 
     // The layout follows the header as found; the reader takes the header again from byte 0.
-    const std::vector<uint8_t>& bytes = ar.bytes();
+    uint8_t head[7];
     int32_t version = 0;
-    if (bytes.size() >= 7 && std::memcmp(bytes.data(), "ver", 3) == 0)
-        version = static_cast<int32_t>(uint32_t(bytes[3]) | uint32_t(bytes[4]) << 8 | uint32_t(bytes[5]) << 16 |
-                                       uint32_t(bytes[6]) << 24);
+    if (ar.peek(head, 7) == 7 && std::memcmp(head, "ver", 3) == 0)
+        version = static_cast<int32_t>(uint32_t(head[3]) | uint32_t(head[4]) << 8 | uint32_t(head[5]) << 16 |
+                                       uint32_t(head[6]) << 24);
     g_file_version = version;
 
     Character body = g_characters[slot];

@@ -267,9 +267,10 @@ std::string find_model_texture(const std::string& folder, std::string_view name,
 bool FileBytes::read(const std::string& path, uint64_t max_bytes) {
     release();
     uint64_t size = 0;
-    std::FILE* file = open_regular_file(path, nullptr, &size);
+    std::FILE* file = open_regular_file(path, &refusal_, &size);
     if (!file) return false;
     bool ok = false;
+    if (size > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
     if (size <= max_bytes) {
         data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
         if (data_) {
