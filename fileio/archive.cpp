@@ -1,5 +1,6 @@
 #include "fileio/archive.h"
 
+#include "platform/part_files.h"
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
@@ -163,15 +164,19 @@ constexpr size_t kFileChunk = size_t(1) << 20;
 // A file's buffer starts small so that writing a small file clears little memory.
 constexpr size_t kFirstFileChunk = size_t(64) << 10;
 
-std::string part_path(const std::string& path) { return path + ".part"; }
+std::string part_path(const std::string& path) { return part_file_path(path); }
 
 }  // namespace
 
 Archive Archive::openWrite(const std::string& path) {
     Archive a(Mode::Store);
     a.path_ = path;
+    remove_stale_part_files(path);
     a.out_ = std::fopen(part_path(path).c_str(), "wb");
-    if (!a.out_) a.ok_ = false;
+    if (!a.out_) {
+        a.write_error_ = errno;
+        a.ok_ = false;
+    }
     a.data_.resize(kFirstFileChunk);
     return a;
 }
@@ -197,6 +202,7 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     scratch_ = std::move(other.scratch_);
     ok_ = other.ok_;
     refusal_ = other.refusal_;
+    write_error_ = other.write_error_;
     closed_ = other.closed_;
     out_ = std::exchange(other.out_, nullptr);
     return *this;
@@ -213,7 +219,10 @@ void Archive::abandon() {
 }
 
 void Archive::flush() {
-    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) ok_ = false;
+    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) {
+        write_error_ = errno;
+        ok_ = false;
+    }
     end_ = 0;
 }
 
@@ -301,12 +310,12 @@ bool Archive::close() {
         abandon();
         return ok_ = false;
     }
-    const bool written = std::fflush(out_) == 0 && !std::ferror(out_);
-    const bool closed = std::fclose(out_) == 0;
+    // On the disk before the rename: a crash after it finds the new file whole.
+    write_error_ = finish_part_file(out_);
     out_ = nullptr;
     std::error_code ec;
     const std::string tmp = part_path(path_);
-    if (!written || !closed) {
+    if (write_error_) {
         std::filesystem::remove(tmp, ec);
         return ok_ = false;
     }
@@ -314,6 +323,7 @@ bool Archive::close() {
     std::filesystem::rename(tmp, path_, ec);
     release_in_background(replaced);
     if (ec) {
+        write_error_ = ec.value();
         std::filesystem::remove(tmp, ec);
         return ok_ = false;
     }

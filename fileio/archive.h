@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/part_files.h"
 #include "platform/regular_file.h"
 
 // The version being read or written (a date YYYYMMDD; 0 for a file without the "ver" header).
@@ -124,9 +125,11 @@ public:
         return data_;
     }
 
-    // Storing to a file: writes everything beside the target and renames it into place.
-    // Returns false (and leaves any old file untouched) when that fails.
+    // Storing to a file: writes everything beside the target, flushes it to the disk and renames
+    // it into place. Returns false (and leaves any old file untouched) when that fails.
     bool close();
+    // The system's reason a store to a file failed, as " (reason)"; "" when it gave none.
+    std::string failureReason() const { return system_reason(write_error_); }
 
     // The version header: "ver" and an int32 date. readHeader sets g_file_version to the date, or
     // to 0 when the file does not begin with "ver". A file read as version 0 is read from byte 0,
@@ -191,5 +194,6 @@ private:
     std::string path_;
     bool ok_ = true;
     FileRefusal refusal_;
+    int write_error_ = 0;  // errno of a failed store to a file
     bool closed_ = false;
 };

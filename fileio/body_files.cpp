@@ -208,7 +208,7 @@ Archive start_body_file(const std::string& path, int32_t n, int32_t stored_flag,
 
 bool finish_file(Archive& ar, const std::string& path) {
     if (ar.close()) return true;
-    message_box_ok(path + "该文件不能写.");
+    message_box_ok(path + "该文件不能写." + ar.failureReason());
     return false;
 }
 

@@ -119,7 +119,7 @@ void save_lightmap_file(const std::string& path) {
                 ar.writeInt32(o.uv1_faces[f].c2);
             }
     }
-    if (!ar.ok() || !ar.close()) message_box_ok("文件'" + path + "'不能写.");
+    if (!ar.ok() || !ar.close()) message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
 }
 
 void open_lightmap_file(const std::string& path) {

@@ -290,12 +290,12 @@ bool save_character_animation_file(Character* character, const std::string& path
     }
     Archive ar = Archive::openWrite(path);
     if (!ar.ok()) {
-        message_box_ok(path + " 该文件不能写.");
+        message_box_ok(path + " 该文件不能写." + ar.failureReason());
         return false;
     }
     write_character_keyframes(character, ar);
     if (!ar.close()) {
-        message_box_ok(path + " 该文件不能写.");
+        message_box_ok(path + " 该文件不能写." + ar.failureReason());
         return false;
     }
     return true;

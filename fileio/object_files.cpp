@@ -58,7 +58,7 @@ bool write_objects_file(const std::string& path, const std::string& shown_name,
         write_object_record(*object, ar);
     }
     if (!ar.close()) {
-        message_box_ok(shown_name + "该文件不能写.");
+        message_box_ok(shown_name + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;
@@ -196,7 +196,7 @@ bool save_object_animation_file(const std::string& path) {
     ar.writeHeader(kObjectMotionFileVersion);
     write_object_keyframes(*object, ar);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;

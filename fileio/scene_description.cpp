@@ -134,7 +134,7 @@ bool write_object_file_at(SceneObject& object, const std::string& path) {
     write_object_record(object, ar);
     g_file_version = kSceneFileVersion;
     if (!ar.close()) {
-        message_box_ok(std::string(object.name) + "该文件不能写.");
+        message_box_ok(std::string(object.name) + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;
@@ -357,7 +357,7 @@ bool save_scene_description(const std::string& folder_path) {
     write_cloth_set(ar);
     copy_garment_textures_into(folder);
     if (!ar.close()) {
-        message_box_ok("文件'" + file + "'不能写.");
+        message_box_ok("文件'" + file + "'不能写." + ar.failureReason());
         return false;
     }
     return objects_written;

@@ -571,7 +571,7 @@ bool save_scene_file(const std::string& path) {
     Archive ar = Archive::openWrite(path);
     write_scene(ar);
     if (!ar.close()) {
-        message_box_ok("文件'" + path + "'不能写.");
+        message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
         return false;
     }
     return true;

@@ -290,7 +290,7 @@ void save_camera_file(const std::string& path) {
     Archive ar = Archive::openWrite(path);
     ar.writeHeader(kCameraFileVersion);
     write_camera(g_perspective_camera ? *g_perspective_camera : Camera{}, ar);
-    if (!ar.close()) message_box_ok("文件'" + path + "'不能写.");
+    if (!ar.close()) message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
 }
 
 void open_camera_file(const std::string& path) {

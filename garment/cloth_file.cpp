@@ -930,7 +930,7 @@ bool save_garment_file(const std::string& path, int n) {
     g_current_garment = g;
     write_garment(ar);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写");
+        message_box_ok(path + "该文件不能写" + ar.failureReason());
         return false;
     }
     return true;

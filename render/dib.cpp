@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/image_codecs.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "platform/ui_services.h"
@@ -771,12 +772,13 @@ void CBmpFile::readFile(const std::string& path) {
 void CBmpFile::writeFile(const std::string& path) {
     if (block_.empty()) return;
     // Written beside the target and renamed, so a failed write leaves any old file whole.
-    const std::string part = path + ".part";
+    const std::string part = part_file_path(path);
+    remove_stale_part_files(path);
     std::FILE* f = std::fopen(part.c_str(), "wb");
     if (!f) return;
     DibBlock copy = block_;
     bool ok = save_dib_file(copy, f);
-    ok = std::fclose(f) == 0 && ok;
+    ok = finish_part_file(f) == 0 && ok;
     std::error_code error;
     if (ok) std::filesystem::rename(part, path, error);
     if (!ok || error) std::filesystem::remove(part, error);

@@ -1,5 +1,6 @@
 // Motion files (.ofm, .kfm) and character centre files: round trips field by field, the header
 // rules, the messages, and damaged files that change neither the loaded motion nor the scene.
+#include "platform/part_files.h"
 #include "fileio/motion_files.h"
 #include "platform/text_codec.h"
 
@@ -9,6 +10,7 @@
 #include "fileio/object_records.h"
 #include "support/test_files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,7 +201,7 @@ TEST_F(MotionFiles, CharacterMotionWritersMessages) {
     w.i32(0);
     EXPECT_EQ(read_file(path("empty.kfm")), w.b);
     EXPECT_EQ(messages(), (std::vector<std::string>{"角色的指针无效，角色存储失败 !",
-                                                    path("no/such/folder/c.kfm") + " 该文件不能写."}));
+                                                    path("no/such/folder/c.kfm") + " 该文件不能写." + system_reason(ENOENT)}));
 }
 
 TEST_F(MotionFiles, CharacterMotionIsRecordedOnTheTarget) {

@@ -1,7 +1,9 @@
 // Object files opened into the scene (appended, uniquely named, grouped, selected), saved whole,
 // selected or one at a time, object motion files, and damaged files that must change nothing.
+#include "platform/part_files.h"
 #include "fileio/object_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -365,7 +367,7 @@ TEST_F(ObjectFileTest, WritersReportFilesTheyCannotWrite) {
     ASSERT_TRUE(append_selected_object(1));
     EXPECT_FALSE(save_selected_objects_file(unwritable));
     EXPECT_EQ(scripted.ui.texts("message"),
-              (std::vector<std::string>{unwritable + "该文件不能写.", unwritable + "该文件不能写."}));
+              (std::vector<std::string>{unwritable + "该文件不能写." + system_reason(ENOENT), unwritable + "该文件不能写." + system_reason(ENOENT)}));
 }
 
 TEST_F(ObjectFileTest, OneObjectFileIsNamedAfterItsObjectInTheCurrentDirectory) {
