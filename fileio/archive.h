@@ -84,6 +84,10 @@ public:
     // Copies up to n bytes from the read position without passing over them; returns how many
     // there were.
     size_t peek(void* out, size_t n);
+    // Back to an earlier read position (one position() gave), for a reader that reads again.
+    void rewindTo(size_t position) {
+        if (mode_ == Mode::Load && position <= pos_) pos_ = position;
+    }
     // Skips n bytes; fails when fewer are left.
     bool skip(size_t n);
     // The next n bytes as they lie in the input, passed over: valid while the archive lives, for

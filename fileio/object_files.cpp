@@ -9,6 +9,7 @@
 #include "fileio/archive.h"
 #include "fileio/object_records.h"
 #include "platform/paths.h"
+#include "render/texture_manager.h"
 #include "platform/ui_services.h"
 #include "scene/object_group.h"
 #include "scene/scene_object.h"
@@ -64,6 +65,31 @@ bool write_objects_file(const std::string& path, const std::string& shown_name,
     return true;
 }
 
+// The records of an object file read without their textures, to see that the whole file reads
+// before any texture is loaded (a damaged file shows no texture message before it is refused).
+// The count of records with vertices; -1 when the file is damaged. The archive is put back.
+int32_t count_whole_records(Archive& ar, int32_t n) {
+    const size_t start = ar.position();
+    CTextureManager* const textures = g_texture_manager;
+    SceneObject* const current = g_current_object;
+    g_texture_manager = nullptr;  // no texture is fetched
+    int32_t with_vertices = 0;
+    bool whole = true;
+    for (int32_t k = 0; whole && k < n; ++k) {
+        SceneObject record = blank_object_record(nullptr);
+        g_current_object = &record;
+        whole = read_object_record_unfinished(record, ar);
+        if (whole && record.vertex_count > 0) ++with_vertices;
+        discard_object_record(record);
+    }
+    whole = whole && ar.remaining() == 0;
+    g_texture_manager = textures;
+    g_current_object = current;
+    if (!whole) return -1;
+    ar.rewindTo(start);
+    return with_vertices;
+}
+
 }  // namespace
 
 bool open_object_file(const std::string& path) {
@@ -75,8 +101,14 @@ bool open_object_file(const std::string& path) {
         show_damaged_file_message(path);
         return false;
     }
+    // Too many objects is said only of a file that reads whole, counting the objects it adds.
+    const int32_t adding = count_whole_records(ar, n);
+    if (adding < 0) {
+        show_damaged_file_message(path);
+        return false;
+    }
     const int32_t old_count = g_scene_objects ? g_scene_object_count : 0;
-    if (static_cast<int64_t>(old_count) + n > kMaxSceneObjects) {
+    if (static_cast<int64_t>(old_count) + adding > kMaxSceneObjects) {
         message_box_ok("载入的物体数量太多，请删除一些以前的物体.");
         return false;
     }
