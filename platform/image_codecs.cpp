@@ -15,6 +15,7 @@
 #include "platform/regular_file.h"
 
 #include <gif_lib.h>
+#include <zlib.h>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -254,6 +255,94 @@ bool png_chunks_usable(const uint8_t* d, size_t n, std::vector<uint8_t>& out) {
         at = end;
     }
     out.insert(out.end(), d + at, d + n);
+    return true;
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void put_png_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n) {
+    put_be32(out, static_cast<uint32_t>(n));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    put_be32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// Bytes of the filtered rows a PNG header claims: one filter byte and the packed pixels a row,
+// for each of the seven passes of an interlaced picture. 0 for a header we cannot use.
+uint64_t png_filtered_bytes(const uint8_t* ihdr) {
+    const uint64_t w = be32(ihdr), h = be32(ihdr + 4);
+    const int depth = ihdr[8], type = ihdr[9], interlace = ihdr[12];
+    const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    const auto rows = [&](uint64_t pw, uint64_t ph) { return pw && ph ? ph * (1 + (pw * channels * depth + 7) / 8) : 0; };
+    if (interlace != 1) return rows(w, h);
+    static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass)
+        total += rows((w + p[2] - 1 - p[0]) / p[2], (h + p[3] - 1 - p[1]) / p[3]);
+    return total;
+}
+
+// A PNG whose data ends early (cut short) made whole: the compressed rows are inflated as far as
+// they go, the missing rest is filled with zeros (black, or the first palette colour) and the
+// whole is stored again in one data chunk. False when the file is not cut or holds no rows.
+bool repair_cut_png(const uint8_t* d, size_t n, std::vector<uint8_t>& out, std::string& damage) {
+    if (n < 8 + 25 || std::memcmp(d + 12, "IHDR", 4) != 0 || be32(d + 8) != 13) return false;
+    const uint8_t* ihdr = d + 16;
+    const uint64_t expected = png_filtered_bytes(ihdr);
+    if (expected == 0 || expected > (uint64_t(1) << 31)) return false;
+    // Cut: the chunks run past the file's end or stop before the end chunk. Only then is
+    // anything inflated here.
+    bool whole = false;
+    for (size_t at = 8; at + 8 <= n; at += 12 + size_t{be32(d + at)}) {
+        if (at + 12 + uint64_t{be32(d + at)} > n) break;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0) {
+            whole = true;
+            break;
+        }
+    }
+    if (whole) return false;
+    std::vector<uint8_t> head(d, d + 8), compressed;
+    bool ended = false;
+    for (size_t at = 8; at + 8 <= n && !ended;) {
+        const uint64_t length = be32(d + at);
+        const uint8_t* type = d + at + 4;
+        const size_t have = static_cast<size_t>(std::min<uint64_t>(length, n - at - 8));
+        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), d + at + 8, d + at + 8 + have);
+        else if (std::memcmp(type, "IEND", 4) == 0) ended = true;
+        else if (compressed.empty() && have == length) put_png_chunk(head, reinterpret_cast<const char*>(type), d + at + 8, have);
+        at += 12 + length;
+    }
+    if (compressed.empty()) return false;
+    std::vector<uint8_t> rows(static_cast<size_t>(expected), 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = compressed.data();
+    z.avail_in = static_cast<uInt>(compressed.size());
+    z.next_out = rows.data();
+    z.avail_out = static_cast<uInt>(rows.size());
+    const int result = inflate(&z, Z_SYNC_FLUSH);
+    const uint64_t got = z.total_out;
+    inflateEnd(&z);
+    if ((result == Z_STREAM_END || got == expected) || got == 0) return false;  // whole, or nothing at all
+    const uint64_t w = be32(ihdr), h = be32(ihdr + 4);
+    if (ihdr[12] != 1) {
+        const uint64_t stride = expected / h;
+        damage = missing_rows_text(static_cast<int>(h - got / stride), static_cast<int>(h));
+    } else {
+        damage = "交错的像素数据缺少 " + std::to_string((expected - got) * 100 / expected) + "% (共 " +
+                 std::to_string(w) + " x " + std::to_string(h) + " 像素)";
+    }
+    // Rows the data ended in: the filter byte of a row never reached stays 0 (none).
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 1) != Z_OK) return false;
+    out = std::move(head);
+    put_png_chunk(out, "IDAT", packed.data(), packedSize);
+    put_png_chunk(out, "IEND", nullptr, 0);
     return true;
 }
 
@@ -564,9 +653,15 @@ bool decode_picture_bytes(const uint8_t* data, size_t size, DecodedPicture& out,
         const uint8_t* source = data;
         size_t sourceSize = size;
         std::vector<uint8_t> padded;
+        std::vector<uint8_t> repaired;
         if (claim.kind == PictureKind::Png) {
-            if (!png_chunks_usable(data, size, padded)) return false;
-            if (!padded.empty()) {
+            // A file cut short loads what it holds, as the other formats do.
+            if (repair_cut_png(data, size, repaired, out.damage)) {
+                source = repaired.data();
+                sourceSize = repaired.size();
+            } else if (!png_chunks_usable(data, size, padded)) {
+                return false;
+            } else if (!padded.empty()) {
                 source = padded.data();
                 sourceSize = padded.size();
             }

@@ -18,8 +18,8 @@ PACKAGES=(
   libfreetype-dev fonts-wqy-zenhei
   # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)
   fonts-dejavu-core
-  # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing
-  libjpeg62-turbo-dev libstb-dev libgif-dev
+  # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing, inflating what a cut PNG holds
+  libjpeg62-turbo-dev libstb-dev libgif-dev zlib1g-dev
   # sound and speech
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libmpg123-dev libespeak-ng-dev
   # ray casting inside the photo tracer (raytracer/)
