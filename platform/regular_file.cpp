@@ -128,7 +128,7 @@ bool same_file_bytes(const std::string& a, const std::string& b) {
 
 std::string refusal_reason(const FileRefusal& refusal) {
     switch (refusal.kind) {
-    case FileRefusal::None: return {};
+    case FileRefusal::NotRefused: return {};
     case FileRefusal::Missing: return "不存在.";
     case FileRefusal::NotAFile: return "不是一个文件 (是文件夹、管道或设备), 不能打开.";
     case FileRefusal::Unreadable: return std::string("不能打开: ") + std::strerror(refusal.system_error);

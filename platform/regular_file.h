@@ -10,11 +10,11 @@
 
 // Why a file was not read.
 struct FileRefusal {
-    enum Kind { None, Missing, NotAFile, Unreadable, TooLarge, OutOfMemory };
-    Kind kind = None;
+    enum Kind { NotRefused, Missing, NotAFile, Unreadable, TooLarge, OutOfMemory };
+    Kind kind = NotRefused;
     int system_error = 0;  // errno of an Unreadable file
 
-    explicit operator bool() const { return kind != None; }
+    explicit operator bool() const { return kind != NotRefused; }
 };
 
 // Whether `path` names a regular file (links followed).
