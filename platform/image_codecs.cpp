@@ -850,7 +850,12 @@ bool convert_jpeg(const std::string& options, const std::string& input, const st
     if (!jpeg_read_claim(input, claim)) return false;
     if (claim.verdict != PictureClaimVerdict::Fits || !valid_size(claim.width, claim.height)) return fail("bad JPEG size");
     const int w = claim.width, h = claim.height;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    std::vector<uint8_t> rgb;
+    try {
+        rgb.resize(static_cast<size_t>(w) * h * 3);
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory");
+    }
     if (!jpeg_read(input, w, h, rgb.data())) return false;
     std::vector<uint8_t> bytes;
     if (options == "-gif") {

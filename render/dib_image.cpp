@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/image_codecs.h"
 #include "platform/regular_file.h"
 
 namespace {
@@ -526,7 +527,9 @@ bool CDibImage::readBmp(const std::string& path) {
     // The file must hold the rows it claims before anything is allocated for them.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     const long fileSize = std::ftell(file.get());
-    if (header.width <= 0 || header.height <= 0 || header.bit_count == 0 || fileSize < 0) return false;
+    if (header.width <= 0 || header.height <= 0 || header.bit_count == 0 || fileSize < 0 ||
+        uint64_t(fileSize) > largest_picture_file(PictureFileFormat::Bmp))
+        return false;
     const int64_t rowBytes = row_bytes_of(header.width, header.bit_count);
     if (rowBytes > fileSize / header.height) return false;
     const int64_t rows = rowBytes * header.height;
