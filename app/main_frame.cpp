@@ -641,6 +641,10 @@ wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
 
 void CMainFrame::SceneSelectionChanged() { notify_scene_selection_changed(); }
 
+void CMainFrame::CloseSeamingInfoWindow() {
+    if (m_document) m_document->CloseSeamingInfoWindow();
+}
+
 void CMainFrame::ResetScene() {
     g_drawing_enabled = false;
     if (g_cloth_selection) clear_cloth_selection();

@@ -129,6 +129,7 @@ public:
     void CreateSharedWindows() override;
     wxDropTarget* CreateFileDropTarget() override;
     void SceneSelectionChanged() override;
+    void CloseSeamingInfoWindow() override;
     // Docks `bar` on the side of `leftBar`, directly after it in its row.
     void DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar);
     // Files dropped at a point of the window (client coordinates): opened in drop order when the

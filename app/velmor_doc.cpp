@@ -29,6 +29,7 @@
 #include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
 #include "garment/cloth_records.h"
+#include "garment/panel_operations.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
@@ -37,6 +38,7 @@
 #include "scene/areas.h"
 #include "scene/character.h"
 #include "scene/object_commands.h"
+#include "scene/outline_editing.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
@@ -78,6 +80,29 @@ public:
 void destroy_window(wxWindow*& window) {
     if (window) window->Destroy();
     window = nullptr;
+}
+
+// The one element of the edited garment that the 2D view picked: an attachment line's point or
+// the line, else a seam half's point or the seam, else a panel's outline vertex. The pick holds
+// 0-based positions (the panel 1-based); the edits take 1-based numbers.
+void delete_2d_pick() {
+    if (!g_cloth_sets || g_cloth_set_count < 1) return;
+    // The 2D view picks in the first cloth set.
+    g_current_cloth_set = &g_cloth_sets[0];
+    const int32_t* pick = g_pattern_pick;
+    if (pick[kPickAttachment] != -1) {
+        if (pick[kPickAttachmentPoint] != -1)
+            delete_attachment_point(pick[kPickAttachment] + 1, pick[kPickAttachmentPoint] + 1);
+        else
+            delete_attachment(pick[kPickAttachment] + 1);
+    } else if (pick[kPickSeam] != -1) {
+        if (pick[kPickSeamPoint] != -1)
+            delete_seam_point(pick[kPickSeam] + 1, pick[kPickSeamHalf], pick[kPickSeamPoint] + 1);
+        else
+            delete_seam(pick[kPickSeam] + 1);
+    } else if (pick[kPickPanel] != -1 && pick[kPickVertex] != -1) {
+        delete_outline_point(pick[kPickPanel], pick[kPickVertex] + 1);
+    }
 }
 
 // The 2D view when its tab is the active one, or null.
@@ -240,6 +265,8 @@ void CVelmorDoc::OnDeleteSelected() {
         g_walls.deleteSelected();
         g_roaming_areas.deleteSelected();
         g_jump_areas.deleteSelected();
+        delete_2d_pick();
+        reset_2d_selection();
         delete_selected_panels();
         delete_selected_character();
         clear_character_selection();
@@ -285,6 +312,7 @@ void CVelmorDoc::OnDeselect() {
         g_walls.clearSelection();
         g_roaming_areas.clearSelection();
         g_jump_areas.clearSelection();
+        reset_2d_selection();
         if (auto* keyframes = dynamic_cast<CKeyframeAnimationDialog*>(m_keyframeWindow))
             keyframes->RefreshSelectedKeyMarks();
         redraw_active_view();
@@ -619,6 +647,7 @@ void CVelmorDoc::OnPlayBack() {
         free_all_cloth_sets();
     }
     destroy_window(m_simulationWindow);
+    destroy_window(m_videoWindow);
     destroy_window(m_replayWindow);
     wxWindow* parent = active_3d_view();
     if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
@@ -655,6 +684,8 @@ void CVelmorDoc::OnGarmentInfo() {
     m_seamingInfoWindow = new CSeamingAttachmentDialog(parent ? parent : g_main_frame);
     m_seamingInfoWindow->Show();
 }
+
+void CVelmorDoc::CloseSeamingInfoWindow() { destroy_window(m_seamingInfoWindow); }
 
 void CVelmorDoc::OnSeamingInfo() {
     // One window for the document's life; a later command shows it with the working garment.

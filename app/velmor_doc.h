@@ -43,6 +43,8 @@ public:
     void OnInitialPanelShape();     // 32883
     void OnPlayBack();              // 32968
     void OnSeamingInfo();           // 32868
+    // The seaming information window destroyed (a 3D cloth file is being opened).
+    void CloseSeamingInfoWindow();
     // Display > Garment Info of the 2D view: a new seaming information window in place of the
     // old one.
     void OnGarmentInfo();           // 32925

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 float fit_grid_extent(float extent, float gridSize) {
     return std::ceil(extent / gridSize * 0.5f) * gridSize * 2.0f;
@@ -44,13 +45,21 @@ CGridSize2DDialog::CGridSize2DDialog(wxWindow* parent)
     m_gridEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnGridSizeChanged(); });
     m_heightEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnHeightChanged(); });
     m_widthEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnWidthChanged(); });
+    // A field being typed in keeps the typed text (rewriting it would put the next key in the
+    // middle of the value); once the typing ends it shows the value taken.
+    for (wxTextCtrl* edit : {m_gridEdit, m_heightEdit, m_widthEdit})
+        edit->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            PushFields();
+        });
     PushFields();
 }
 
-void CGridSize2DDialog::PushFields() {
-    refresh_float_field(m_gridEdit, m_gridSize);
-    refresh_float_field(m_heightEdit, m_height);
-    refresh_float_field(m_widthEdit, m_width);
+void CGridSize2DDialog::PushFields(const wxTextCtrl* typed) {
+    const std::pair<wxTextCtrl*, float> fields[] = {{m_gridEdit, m_gridSize}, {m_heightEdit, m_height},
+                                                    {m_widthEdit, m_width}};
+    for (const auto& [edit, value] : fields)
+        if (edit != typed) refresh_float_field(edit, value);
 }
 
 void CGridSize2DDialog::StoreGlobals() {
@@ -76,26 +85,26 @@ bool CGridSize2DDialog::ReadTypedFields(float (&values)[3]) const {
     return pull(edits, values) && values[0] > 0.0f;
 }
 
-void CGridSize2DDialog::TakeTyped(float gridSize, float height, float width) {
+void CGridSize2DDialog::TakeTyped(float gridSize, float height, float width, const wxTextCtrl* typed) {
     m_gridSize = gridSize, m_height = height, m_width = width;
     StoreGlobals();
-    PushFields();
+    PushFields(typed);
     redraw_2d_view();
 }
 
 void CGridSize2DDialog::OnGridSizeChanged() {
     float v[3];
-    if (ReadTypedFields(v)) TakeTyped(v[0], fit_grid_extent(v[1], v[0]), fit_grid_extent(v[2], v[0]));
+    if (ReadTypedFields(v)) TakeTyped(v[0], fit_grid_extent(v[1], v[0]), fit_grid_extent(v[2], v[0]), m_gridEdit);
 }
 
 void CGridSize2DDialog::OnHeightChanged() {
     float v[3];
-    if (ReadTypedFields(v)) TakeTyped(v[0], std::max(v[1], 8.0f * v[0]), v[2]);
+    if (ReadTypedFields(v)) TakeTyped(v[0], std::max(v[1], 8.0f * v[0]), v[2], m_heightEdit);
 }
 
 void CGridSize2DDialog::OnWidthChanged() {
     float v[3];
-    if (ReadTypedFields(v)) TakeTyped(v[0], v[1], std::max(v[2], 8.0f * v[0]));
+    if (ReadTypedFields(v)) TakeTyped(v[0], v[1], std::max(v[2], 8.0f * v[0]), m_widthEdit);
 }
 
 void CGridSize2DDialog::OnGridSizeSpin(int step) {

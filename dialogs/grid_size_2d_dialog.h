@@ -44,13 +44,14 @@ public:
     float m_width;
 
 private:
-    void PushFields();
+    // The members into the fields, but for the one being typed in.
+    void PushFields(const wxTextCtrl* typed = nullptr);
     void StoreGlobals();
     // What the three fields hold while typed (spacing, height, width); false while one is empty
     // or not a number, or the spacing is not above zero (it has no multiples, and no grid to draw).
     bool ReadTypedFields(float (&values)[3]) const;
-    // The typed values taken: members, globals, fields, and the 2D view drawn again.
-    void TakeTyped(float gridSize, float height, float width);
+    // The typed values taken: members, globals, the other fields, and the 2D view drawn again.
+    void TakeTyped(float gridSize, float height, float width, const wxTextCtrl* typed);
 
     wxTextCtrl* m_gridEdit = nullptr;
     wxTextCtrl* m_widthEdit = nullptr;

@@ -249,6 +249,18 @@ std::string_view trim_text(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+bool DxfGroupReader::next(int& code, std::string_view& value) {
+    while (lines_.position() < size_) {
+        const std::string_view code_line = trim_text(lines_.restOfLine());
+        int64_t c = 0;
+        if (!parse_int(code_line, c) || c < -1 || c > 1100) continue;
+        code = static_cast<int>(c);
+        value = trim_text(lines_.restOfLine());
+        return true;
+    }
+    return false;
+}
+
 std::string find_model_texture(const std::string& folder, std::string_view name, bool* found) {
     name = trim_text(name);
     const std::string local = to_local_path(name);

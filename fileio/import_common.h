@@ -152,6 +152,19 @@ private:
     size_t pos_ = 0;
 };
 
+// The group pairs of a DXF file: a code line, then a value line, both trimmed.
+class DxfGroupReader {
+public:
+    explicit DxfGroupReader(std::string_view text) : lines_(text), size_(text.size()) {}
+    // False at the end of the text. A code line that is no group code is passed over by itself,
+    // so the reader falls back into step with the pairs.
+    bool next(int& code, std::string_view& value);
+
+private:
+    TextScanner lines_;
+    size_t size_;
+};
+
 // Number parsing of one word: the whole word must be the number ("1e3", "-0.5", "+2" allowed;
 // trailing text such as "1,5" refused).
 bool parse_double(std::string_view word, double& out);

@@ -15,29 +15,6 @@ namespace {
 constexpr double kDiffuseTable[6][3] = {
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, double(0.8f), double(0.18f)}, {1, double(0.4f), 0}};
 
-// The group pairs of a DXF file: a code line, then a value line.
-class GroupReader {
-public:
-    explicit GroupReader(std::string_view text) : lines_(text), size_(text.size()) {}
-    // False at the end of the file. A code line that is no number is passed over by itself, so
-    // the reader falls back into step with the pairs.
-    bool next(int& code, std::string_view& value) {
-        while (lines_.position() < size_) {
-            const std::string_view code_line = trim_text(lines_.restOfLine());
-            int64_t c = 0;
-            if (!parse_int(code_line, c) || c < -1 || c > 1100) continue;
-            code = static_cast<int>(c);
-            value = trim_text(lines_.restOfLine());
-            return true;
-        }
-        return false;
-    }
-
-private:
-    TextScanner lines_;
-    size_t size_;
-};
-
 std::string_view first_word_of(std::string_view value) {
     const size_t blank = value.find_first_of(" \t");
     return blank == std::string_view::npos ? value : value.substr(0, blank);
@@ -66,7 +43,7 @@ int32_t corner_of(int64_t group) {
 }  // namespace
 
 void parse_dxf(std::string_view text, DxfFile& file) {
-    GroupReader reader(text);
+    DxfGroupReader reader(text);
     enum class Entity { None, Polyline, Vertex, Face3d } entity = Entity::None;
     // Values a VERTEX or 3DFACE does not give keep those of the previous one.
     double vx = 0, vy = 0, vz = 0;

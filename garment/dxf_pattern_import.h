@@ -1,9 +1,9 @@
-// Panel outlines from a DXF drawing: every POLYLINE becomes a flat panel of garment n of the first
-// cloth set (named "G<n>", panels "G<n>_P<k>", grid size 4), its VERTEX points taken with the
-// drawing's x and y exchanged. Other entities are not read. The outlines are checked (at most 200
-// panels of at most 200 points) and the garment is replaced only once the whole file has read; a
-// damaged file is reported and changes nothing. A drawing without polylines gives the garment
-// "G<n>" without panels.
+// Panel outlines from a DXF drawing: every POLYLINE (R12 or later, on any layer) becomes a flat
+// panel of garment n of the first cloth set (named "G<n>", panels "G<n>_P<k>", grid size 4), its
+// VERTEX points taken with the drawing's x and y exchanged. Other entities are not read. The
+// outlines are checked (at most 200 panels of at most 200 points) and the garment is replaced only
+// once the whole file has read; a damaged file, or a drawing without a polyline of three or more
+// vertices, is reported and changes nothing.
 #pragma once
 
 #include <cstdio>

@@ -51,10 +51,10 @@ struct HitWalker {
 
 // The line `line` of the seam or attachment being drawn, on panel p (1-based) of the current
 // garment: a click appends the grid point when it lies on the panel (the first click places it
-// twice, or three times for a seam's first line, so that the last copy follows the mouse); a
-// mouse move puts the last point there when the new segment stays on the panel and, from four
+// twice: it stays, and its copy follows the mouse until the next click or the end of the line);
+// a mouse move puts the last point there when the new segment stays on the panel and, from four
 // points on, does not cross the line itself.
-void place_on_panel_line(PatternLine& line, int p, Point2 at, int preview, bool firstSeamLine, const char* otherPanel) {
+void place_on_panel_line(PatternLine& line, int p, Point2 at, int preview, const char* otherPanel) {
     if (line.point_count > 0 && line.panel_number != p) {
         message_box_ok(otherPanel);
         return;
@@ -71,10 +71,7 @@ void place_on_panel_line(PatternLine& line, int p, Point2 at, int preview, bool 
     if (!preview) {
         if (!inside) return;
         append(at);
-        if (line.point_count == 1) {
-            append(at);
-            if (firstSeamLine) append(at);
-        }
+        if (line.point_count == 1) append(at);
         return;
     }
     const int n = clamped(line.point_count, kMaxLinePoints);
@@ -250,13 +247,12 @@ void pick_line_point_2d(int hit_count, const uint32_t* hits, size_t words, int p
             return;
         }
         if (mode == 50 && (g_seam_draw_step == 1 || g_seam_draw_step == 2)) {
-            const bool first = g_seam_draw_step == 1;
-            place_on_panel_line(first ? g_new_seam.line1 : g_new_seam.line2, panel, at, preview, first,
+            place_on_panel_line(g_seam_draw_step == 1 ? g_new_seam.line1 : g_new_seam.line2, panel, at, preview,
                                 "请将缝合线画在同一个布料片上,\n 或者按下鼠标右键结束画线!");
             return;
         }
         if (mode == 60) {
-            place_on_panel_line(g_new_attachment.line, panel, at, preview, false,
+            place_on_panel_line(g_new_attachment.line, panel, at, preview,
                                 "请将附加线画在同一个布料片上,\n 或者按下鼠标右键结束画线!");
             return;
         }

@@ -403,7 +403,8 @@ void CVelmor2DView::OnOpenClothFile() {
     struct DrawingBackOn {
         ~DrawingBackOn() { g_drawing_enabled = true; }
     } drawingBackOn;
-    if (!g_cloth_sets) {
+    const bool created = !g_cloth_sets;
+    if (created) {
         wxBusyCursor wait;
         create_cloth_set();
         if (!g_cloth_sets) return;
@@ -428,22 +429,30 @@ void CVelmor2DView::OnOpenClothFile() {
         message_box_ok(text);
         return;
     }
+    const int before = set.garment_count;
     set.garment_count = count;
+    bool read = false, opened = false;
     {
         wxBusyCursor wait;
         FileRefusal refusal;
         std::FILE* file = open_regular_file(choice->path, &refusal);
-        bool read = false;
+        opened = file != nullptr;
         if (!file && refusal.kind == FileRefusal::NotAFile) {
             message_refused_file(choice->path, refusal, choice->path);
         } else if (choice->filterIndex == 2) {
             if (!file) message_box_ok(choice->path + "文件不存在.");
-            else read = import_dxf_garment(file, count);
+            else read = import_dxf_garment(file, count, choice->path);
         } else if (file) {
-            read = read_2d_garment_file(file, count);
+            read = read_2d_garment_file(file, count, choice->path);
         }
         if (file) std::fclose(file);
         if (read) g_current_garment_number = count;
+    }
+    // A file that was refused leaves the garments as they were, without an empty new slot or a
+    // store made for it.
+    if (!read && opened) {
+        if (created) free_all_cloth_sets();
+        else set.garment_count = before;
     }
     g_drawing_enabled = true;
     ui_services().rebuildTree();

@@ -495,10 +495,19 @@ void CVelmor3DView::OnSaveSelectedObjects() {
 }
 
 void CVelmor3DView::OnSaveSelectedPanels() {
+    // Without a picked panel there is nothing to write: no name is asked for.
+    const ClothSelection* selection = g_cloth_selection;
+    if (!selection || !selection->panels || selection->panel_count < 1) return;
     const auto choice = ui_services().chooseFileToSave(request(kSaveSelectedPanelsFilter, "物体", "*.ojt"));
     if (!choice) return;
     wxBusyCursor wait;
-    save_selected_panels(with_extension(choice->path, "ojt"));
+    // Written in the scene's pose at time 0, then shown again at the keyframe window's time.
+    set_animation_time(0.0);
+    {
+        DrawingOff off;
+        save_selected_panels(with_extension(choice->path, "ojt"));
+    }
+    refresh_keyframe_window_after_save();
 }
 
 void CVelmor3DView::OnSaveObjectAnimation() {
@@ -568,6 +577,8 @@ void CVelmor3DView::OnSaveCameraFile() {
 void CVelmor3DView::OnOpenClothFile() {
     const auto choice = ui_services().chooseFileToOpen(request(kOpenClothFilter, "3维", "*.3d"));
     if (!choice) return;
+    // The seaming information window shows garments this open may replace.
+    if (g_view_host) g_view_host->CloseSeamingInfoWindow();
     {
         DrawingOff off;
         if (!g_cloth_sets) {

@@ -40,6 +40,8 @@ public:
     virtual wxDropTarget* CreateFileDropTarget() = 0;
     // The scene's selection changed in a view (a pick): the scene tree follows it.
     virtual void SceneSelectionChanged() = 0;
+    // The document's seaming information window closed, when it is open.
+    virtual void CloseSeamingInfoWindow() = 0;
 };
 
 // The host of the program's views while it exists, else null.

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 
 // A triangle (0, 0), (9, 0), (9, 9) as the DXF import reads it.
 const char* const kTriangleDxf =
-    "POLYLINE\n8 0 66 1 70 1 0\nVERTEX\n8 0 10 0 20 0 30\nVERTEX\n8 0 10 9 20 0 30\n"
-    "VERTEX\n8 0 10 9 20 9 30\nSEQEND\nEOF\n";
+    "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n  0\nVERTEX\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n"
+    "  0\nVERTEX\n  8\n0\n 10\n9\n 20\n0\n 30\n0\n  0\nVERTEX\n  8\n0\n 10\n9\n 20\n9\n 30\n0\n"
+    "  0\nSEQEND\n  0\nEOF\n";
 
 void write_text(const fs::path& path, const std::string& text) {
     std::FILE* file = std::fopen(path.string().c_str(), "wb");

@@ -1,10 +1,11 @@
 // The replay window as a user drives it: Play Back from the menu, a series of three frame files
 // with one damaged, played with BMP output (a picture per shown frame, read back), stepped with
 // the player buttons, dragged on the frame ruler, played backwards, looping and paused, refused
-// without a file name, and closed.
+// without a file name, and closed; Play Back also closes the Create Video window.
 #include "file_command_fixture.h"
 
 #include "app/velmor_doc.h"
+#include "dialogs/create_video_dialog.h"
 #include "dialog_controls.h"
 
 #include "garment/cloth_file.h"
@@ -256,6 +257,15 @@ TEST_F(ReplayWindowTest, ChangingTheSeriesUnloadsItAndClosingFreesIt) {
     EXPECT_FALSE(d->IsShown());
     EXPECT_FALSE(d->Playing());
     EXPECT_EQ(g_cloth_set_count, 0);
+}
+
+TEST_F(ReplayWindowTest, PlayBackClosesTheCreateVideoWindow) {
+    ASSERT_TRUE(send_command(kCmdCreateVideo));
+    pump_events(2);
+    ASSERT_NE(g_main_frame->GetDocument()->m_videoWindow, nullptr);
+    ASSERT_NE(open_window(), nullptr);
+    EXPECT_EQ(g_main_frame->GetDocument()->m_videoWindow, nullptr);
+    EXPECT_EQ(find_top_level<CCreateVideoDialog>(), nullptr);
 }
 
 TEST_F(ReplayWindowTest, BrowsePutsTheChosenSeriesInTheFileName) {

@@ -2,11 +2,13 @@
 // as the records of an object file that opens again, and nothing written without a pick.
 #include "file_command_fixture.h"
 
+#include "animation/keyframes.h"
 #include "fileio/object_files.h"
 #include "garment/cloth_records.h"
 #include "scene/selection.h"
 #include "support/garment_frames.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,16 @@ TEST_F(GarmentFileCommands, TheGarmentCommandsAreEnabledInThe3DMenus) {
 }
 
 TEST_F(GarmentFileCommands, SaveSelectedPanelsWritesThePickedPanelsAsObjects) {
+    // An animated box, shown at 2 s: the panels are written with the scene at time 0.
+    SceneObject* box = add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {1, 1, 1, 0, 0});
+    ASSERT_NE(box, nullptr);
+    const double x0 = box->centre.x;
+    insert_object_keyframe(0.0, box, 0);
+    insert_object_keyframe(4.0, box, 0);
+    box->keyframes->next->position.x -= 100.0;
+    set_animation_time(2.0);
+    ASSERT_GT(std::abs(box->centre.x - x0), 10.0);
+
     ASSERT_TRUE(build_square_garment(1, 5, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}));
     ASSERT_TRUE(build_square_garment(1, 7, {100, 0, 0, 0, 0}, {0, 1, 0, 0, 0}));
     const int particles = g_cloth_sets[0].garments[0].panels[1].particle_count;
@@ -41,6 +53,8 @@ TEST_F(GarmentFileCommands, SaveSelectedPanelsWritesThePickedPanelsAsObjects) {
     EXPECT_EQ(ui.fileRequests[0].folder, join_path(g_app_path, "物体"));
     ASSERT_TRUE(fs::exists(dir / "panels.ojt"));
     EXPECT_TRUE(ui.texts("message").empty());
+    EXPECT_NEAR(box->centre.x, x0, 1e-6);
+    EXPECT_TRUE(g_drawing_enabled);
 
     free_scene_contents();
     ASSERT_TRUE(open_object_file((dir / "panels.ojt").string()));
@@ -49,9 +63,10 @@ TEST_F(GarmentFileCommands, SaveSelectedPanelsWritesThePickedPanelsAsObjects) {
     EXPECT_EQ(g_scene_objects[0].vertex_count, particles);
     EXPECT_EQ(g_scene_objects[0].face_count, triangles);
 
-    // Without a pick nothing is written.
+    // Without a pick no name is asked for and nothing is written.
     ui.reset();
     answer_file(dir / "none.ojt");
     ASSERT_TRUE(send_command(kCmdSaveSelectedPanels));
+    EXPECT_TRUE(ui.fileRequests.empty());
     EXPECT_FALSE(fs::exists(dir / "none.ojt"));
 }

@@ -1,16 +1,18 @@
 // The Seaming and Attachment window from Constraint > Seaming and Attachment Info: the working
 // garment's counts, stepping through seams and attachments (held within their counts), the
 // Active switches written into the records at once, another garment, nothing without cloth,
-// and OK hiding the seam lines again.
+// OK hiding the seam lines again, and the window closed by the open of a 3D cloth file.
 #include "file_command_fixture.h"
 
 #include "app/velmor_doc.h"
 #include "dialog_controls.h"
 
+#include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
 #include "garment/seaming_attachment_dialog.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"
+#include "support/garment_frames.h"
 
 namespace {
 
@@ -132,4 +134,24 @@ TEST_F(SeamingDialogTest, WithoutClothTheNumbersDoNothing) {
     EXPECT_EQ(g_seaming_seam_number, 0);
     EXPECT_EQ(g_cloth_sets, nullptr);
     EXPECT_TRUE(ui.texts("message").empty());
+}
+
+TEST_F(SeamingDialogTest, OpeningA3DClothFileClosesTheWindow) {
+    ASSERT_TRUE(build_square_garment(1, 5, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}));
+    const std::string path = (dir / "square.3d").string();
+    ASSERT_TRUE(save_garment_file(path, 1));
+    ASSERT_NE(open_window(), nullptr);
+
+    // Cancelled, the window stays; chosen, it goes before the file replaces a garment.
+    ui.files.push_back(std::nullopt);
+    ASSERT_TRUE(send_command(kCmdOpenClothFile));
+    EXPECT_NE(g_main_frame->GetDocument()->m_seamingInfoWindow, nullptr);
+    answer_file(path);
+    ui.answers.push_back(MessageAnswer::Yes);  // replace the last garment
+    ASSERT_TRUE(send_command(kCmdOpenClothFile));
+    pump_events(2);
+    EXPECT_EQ(g_main_frame->GetDocument()->m_seamingInfoWindow, nullptr);
+    EXPECT_EQ(find_top_level<Dialog>(), nullptr);
+    EXPECT_EQ(g_cloth_sets[0].garment_count, 1);
+    EXPECT_EQ(g_cloth_sets[0].garments[0].panel_count, 1);
 }

@@ -74,6 +74,14 @@ protected:
     float savedGrid_ = 30.0f;
 };
 
+// A DXF POLYLINE entity on layer 0 with its VERTEX entities and SEQEND.
+std::string dxf_polyline(const std::vector<Point2>& vertices) {
+    std::string s = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n 0\n";
+    for (const Point2& v : vertices)
+        s += "VERTEX\n  8\n0\n 10\n" + std::to_string(v.x) + "\n 20\n" + std::to_string(v.y) + "\n 30\n0.0\n  0\n";
+    return s + "SEQEND\n";
+}
+
 }  // namespace
 
 TEST_F(PatternFileTest, SavedPatternReopensWithTheSameNamesOutlinesAndLines) {
@@ -225,12 +233,7 @@ TEST_F(PatternFileTest, SelfCrossingOutlineIsReadWithAWarning) {
 }
 
 TEST_F(PatternFileTest, DxfPolylinesBecomePanelsWithTheAxesExchanged) {
-    auto polyline = [](std::vector<Point2> vertices) {
-        std::string s = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n 0\n";
-        for (const Point2& v : vertices)
-            s += "VERTEX\n  8\n0\n 10\n" + std::to_string(v.x) + "\n 20\n" + std::to_string(v.y) + "\n 30\n0.0\n  0\n";
-        return s + "SEQEND\n";
-    };
+    const auto polyline = dxf_polyline;
     const std::string drawing = "  0\nSECTION\n  2\nENTITIES\n" + polyline({{10, 20}, {50, 20}, {50, 80}}) +
                                 polyline({{0, 0}, {5, 0}, {5, 5}, {0, 5}}) + polyline({{100, 0}, {120, 0}, {110, 9}}) +
                                 "  0\nENDSEC\n  0\nEOF\n" + polyline({{0, 0}, {1, 0}, {1, 1}});
@@ -263,35 +266,69 @@ TEST_F(PatternFileTest, DxfPolylinesBecomePanelsWithTheAxesExchanged) {
               std::vector<std::string>{"d.dxf该文件中有1条多段线少于3个顶点，没有作为面片载入."});
 }
 
-TEST_F(PatternFileTest, DxfWithoutPolylinesGivesAnEmptyNamedGarment) {
+TEST_F(PatternFileTest, DxfWithoutAPanelLeavesTheGarment) {
     make_pattern(garment());
-    ASSERT_TRUE(import_dxf_garment_text("  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nENDSEC\n  0\nEOF\n", 1,
-                                        "d.dxf"));
-    EXPECT_STREQ(garment().name, "G1");
-    EXPECT_EQ(garment().panel_count, 0);
-    EXPECT_EQ(garment().seam_count, 0);
-    EXPECT_EQ(ui_.ui.texts("message"),
-              std::vector<std::string>{"d.dxf该文件中没有多段线(POLYLINE)，没有面片载入."});
+    const std::string before = layout_of(1);
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"no polyline", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n  0\nENDSEC\n  0\nEOF\n",
+         "d.dxf该文件中没有多段线(POLYLINE)，没有面片载入."},
+        {"a polyline of two vertices", dxf_polyline({{0, 0}, {5, 0}}), "d.dxf该文件中有1条多段线少于3个顶点，没有作为面片载入."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.ui.reset();
+        EXPECT_FALSE(import_dxf_garment_text(c.text, 1, "d.dxf"));
+        EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{c.message});
+        EXPECT_EQ(layout_of(1), before);
+    }
+}
+
+TEST_F(PatternFileTest, DxfOfANewerReleaseWithSubclassMarkersAndANamedLayerIsRead) {
+    // An R2000-style heavy polyline: handles, owners, subclass markers, a named layer, CR LF.
+    std::string drawing = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOLYLINE\r\n  5\r\n2F\r\n330\r\n1F\r\n"
+                          "100\r\nAcDbEntity\r\n  8\r\nFront Panel\r\n100\r\nAcDb2dPolyline\r\n 66\r\n     1\r\n"
+                          " 10\r\n0.0\r\n 20\r\n0.0\r\n 30\r\n0.0\r\n 70\r\n     1\r\n";
+    const Point2 vertices[3] = {{10, 20}, {50, 20}, {50, 80}};
+    for (const Point2& v : vertices)
+        drawing += "  0\r\nVERTEX\r\n  5\r\n30\r\n330\r\n2F\r\n100\r\nAcDbEntity\r\n  8\r\nFront Panel\r\n"
+                   "100\r\nAcDbVertex\r\n100\r\nAcDb2dVertex\r\n 10\r\n" + std::to_string(v.x) + "\r\n 20\r\n" +
+                   std::to_string(v.y) + "\r\n 30\r\n0.0\r\n";
+    drawing += "  0\r\nSEQEND\r\n  5\r\n33\r\n330\r\n2F\r\n100\r\nAcDbEntity\r\n  8\r\nFront Panel\r\n"
+               "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    ASSERT_TRUE(import_dxf_garment_text(drawing, 1, "d.dxf"));
+    EXPECT_TRUE(ui_.ui.texts("message").empty());
+    ASSERT_EQ(garment().panel_count, 1);
+    ASSERT_EQ(garment().panels[0].outline_count, 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(garment().panels[0].layout_outline[k].x, vertices[k].y);
+        EXPECT_DOUBLE_EQ(garment().panels[0].layout_outline[k].y, vertices[k].x);
+    }
 }
 
 TEST_F(PatternFileTest, DamagedDrawingsAreReportedAndChangeNothing) {
     make_pattern(garment());
     const std::string before = layout_of(1);
-    std::string manyVertices = "POLYLINE\n8 0 66 1 70 1 0\n";
-    for (int k = 0; k < 201; ++k) manyVertices += "VERTEX\n8 0 10 " + std::to_string(k) + " 20 0 30\n0\n";
+    std::vector<Point2> many;
+    for (int k = 0; k < 201; ++k) many.push_back({static_cast<double>(k), 0});
+    const std::string manyVertices = dxf_polyline(many);
     std::string manyPolylines;
-    for (int k = 0; k < 201; ++k)
-        manyPolylines += "POLYLINE\n8 0 66 1 70 1 0\nVERTEX\n8 0 10 0 20 0 30\nVERTEX\n8 0 10 1 20 0 30\n"
-                         "VERTEX\n8 0 10 0 20 1 30\nSEQEND\n";
+    for (int k = 0; k < 201; ++k) manyPolylines += dxf_polyline({{0, 0}, {1, 0}, {0, 1}});
+    const std::string head = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n1\n";
     struct Case {
         const char* name;
         std::string text;
         std::string message;
     };
     const Case cases[] = {
-        {"cut inside the entity", "POLYLINE\n8 0 66\n", "d.dxf该文件已损坏，不能载入."},
-        {"cut inside a vertex", "POLYLINE\n8 0 66 1 70 1 0\nVERTEX\n8 0 10 5.0\n", "d.dxf该文件已损坏，不能载入."},
-        {"a word for a coordinate", "POLYLINE\n8 0 66 1 70 1 0\nVERTEX\n8 0 10 five 20 1 30\n",
+        {"cut inside the entity", "  0\nPOLYLINE\n  8\n0\n 66\n", "d.dxf该文件已损坏，不能载入."},
+        {"cut inside a vertex", head + "  0\nVERTEX\n  8\n0\n 10\n5.0\n", "d.dxf该文件已损坏，不能载入."},
+        {"a vertex without its y", head + "  0\nVERTEX\n  8\n0\n 10\n5.0\n  0\nSEQEND\n",
+         "d.dxf该文件已损坏，不能载入."},
+        {"a word for a coordinate", head + "  0\nVERTEX\n  8\n0\n 10\nfive\n 20\n1\n  0\nSEQEND\n",
          "d.dxf该文件已损坏，不能载入."},
         {"too many vertices", manyVertices, "d.dxf该文件中多段线的顶点太多，最多200个，不能载入."},
         {"too many polylines", manyPolylines, "面片数目太多，最多只能装载200个 面片!"},
@@ -313,9 +350,7 @@ TEST_F(PatternFileTest, OpenClothFileAddsAGarmentSlotAndMakesItTheEditedOne) {
     {
         std::FILE* f = std::fopen(drawing.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs("POLYLINE\n8 0 66 1 70 1 0\nVERTEX\n8 0 10 0 20 0 30\nVERTEX\n8 0 10 9 20 0 30\n"
-                   "VERTEX\n8 0 10 9 20 9 30\nSEQEND\nEOF\n",
-                   f);
+        std::fputs((dxf_polyline({{0, 0}, {9, 0}, {9, 9}}) + "  0\nEOF\n").c_str(), f);
         std::fclose(f);
     }
     // A missing file: the store that was made for it goes again.

@@ -182,17 +182,18 @@ TEST_F(PatternPickingTest, SeamLinesStayOnTheirPanel) {
     add_panel(48, 8, 64, 40);
     g_mouse_mode = 50;
     place(17, 17, 0);
-    ASSERT_EQ(g_new_seam.line1.point_count, 3) << "the first click of a first line places three points";
+    // The first click places the point and a copy that follows the mouse, on either line.
+    ASSERT_EQ(g_new_seam.line1.point_count, 2) << "the first click of a first line places two points";
     EXPECT_EQ(g_new_seam.line1.panel_number, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[i].x, 16);
+    for (int i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[i].x, 16);
 
     place(33, 25, 1);  // the moving last point
-    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[2].x, 32);
-    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[2].y, 24);
-    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[1].x, 16);
+    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[1].x, 32);
+    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[1].y, 24);
+    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[0].x, 16);
 
     place(55, 25, 1);  // over the other panel: refused with the same-panel message
-    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[2].x, 32);
+    EXPECT_DOUBLE_EQ(g_new_seam.line1.layout_points[1].x, 32);
     const auto messages = scripted.ui.texts("message");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "请将缝合线画在同一个布料片上,\n 或者按下鼠标右键结束画线!");

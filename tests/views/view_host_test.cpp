@@ -29,6 +29,7 @@ public:
     void CreateSharedWindows() override { ++sharedWindowRequests; }
     wxDropTarget* CreateFileDropTarget() override { return nullptr; }
     void SceneSelectionChanged() override {}
+    void CloseSeamingInfoWindow() override {}
 
     wxWindow* active = nullptr;
     float* backgrounds[6] = {};
