@@ -14,7 +14,8 @@
 namespace {
 
 FileRefusal refusal_of_errno(int error) {
-    if (error == ENOENT || error == ENOTDIR) return {FileRefusal::Missing, error};
+    // A name too long for the system names no file either.
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return {FileRefusal::Missing, error};
     return {FileRefusal::Unreadable, error};
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/image_codecs.h"
 #include "platform/regular_file.h"
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"
@@ -78,9 +77,9 @@ TextureImage* CTextureManager::loadDDSTextureFile(const std::string& path) {
     const uint64_t available = sized ? static_cast<uint64_t>(end - 128) : 0;
     const int mipCount = mips == 0 ? 1 : (mips > 64 ? 65 : static_cast<int>(mips));  // 0 is one level
     const uint64_t bytes = dds_chain_size(format, width, height, mipCount, available);
-    // A picture of no pixels is no texture, and none larger than any other picture is taken.
-    if (!sized || width == 0 || height == 0 || width > uint32_t(g_picture_edge_limit) ||
-        height > uint32_t(g_picture_edge_limit) || mips > 64 || bytes > available) {
+    // A picture of no pixels is no texture.
+    if (!sized || width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || mips > 64 ||
+        bytes > available) {
         dds_error("The file \"%s\" doesn't appear to be a valid .dds file!", path);
         std::fclose(file);
         return nullptr;
