@@ -1,5 +1,6 @@
 #include "fileio/object_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,8 +68,9 @@ bool write_objects_file(const std::string& path, const std::string& shown_name,
 
 // The records of an object file read without their textures, to see that the whole file reads
 // before any texture is loaded (a damaged file shows no texture message before it is refused).
-// The count of records with vertices; -1 when the file is damaged. The archive is put back.
-int32_t count_whole_records(Archive& ar, int32_t n) {
+// The count of records with vertices; -1 when the file is damaged (or, with `to_end`, holds more
+// after them). The archive is put back.
+int32_t count_whole_records(Archive& ar, int32_t n, bool to_end) {
     const size_t start = ar.position();
     CTextureManager* const textures = g_texture_manager;
     SceneObject* const current = g_current_object;
@@ -82,7 +84,7 @@ int32_t count_whole_records(Archive& ar, int32_t n) {
         if (whole && record.vertex_count > 0) ++with_vertices;
         discard_object_record(record);
     }
-    whole = whole && ar.remaining() == 0;
+    whole = whole && (!to_end || ar.remaining() == 0);
     g_texture_manager = textures;
     g_current_object = current;
     if (!whole) return -1;
@@ -102,7 +104,7 @@ bool open_object_file(const std::string& path) {
         return false;
     }
     // Too many objects is said only of a file that reads whole, counting the objects it adds.
-    const int32_t adding = count_whole_records(ar, n);
+    const int32_t adding = count_whole_records(ar, n, true);
     if (adding < 0) {
         show_damaged_file_message(path);
         return false;
@@ -185,8 +187,10 @@ bool load_object_file_into(SceneObject* object, const std::string& path) {
     record.back_faces_visible = 0;
     g_current_object = &record;
     const int32_t n = read_object_count_header(ar);
-    // Only the first record is read; a file of one record must end after it.
-    const bool read = n >= 0 && read_object_record(record, ar) && (n > 1 || ar.remaining() == 0);
+    // Only the first record is read; a file of one record must end after it. It is read whole
+    // before its textures load.
+    const bool read = n >= 0 && count_whole_records(ar, std::min(n, 1), n <= 1) >= 0 &&
+                      read_object_record(record, ar) && (n > 1 || ar.remaining() == 0);
     if (!read) {
         discard_object_record(record);
         g_current_object = object;
