@@ -19,6 +19,23 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+// stb_image allocates with new[], so that the picture it decodes is handed on as it is: a large
+// picture is not copied whole on its way to the image classes.
+namespace {
+void* stb_allocate(size_t n) { return new (std::nothrow) unsigned char[n > 0 ? n : 1]; }
+void stb_release(void* p) { delete[] static_cast<unsigned char*>(p); }
+// As realloc: the old block stays when no new one can be had.
+void* stb_reallocate(void* p, size_t old_size, size_t n) {
+    auto* q = static_cast<unsigned char*>(stb_allocate(n));
+    if (!q) return nullptr;
+    if (p) std::memcpy(q, p, std::min(old_size, n));
+    stb_release(p);
+    return q;
+}
+}  // namespace
+#define STBI_MALLOC(n) stb_allocate(n)
+#define STBI_FREE(p) stb_release(p)
+#define STBI_REALLOC_SIZED(p, old_size, n) stb_reallocate(p, old_size, n)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_GIF
@@ -684,11 +701,7 @@ bool decode_picture_bytes(const uint8_t* data, size_t size, DecodedPicture& out,
         int got = 0;
         stbi_uc* image = stbi_load_from_memory(source, static_cast<int>(sourceSize), &w, &h, &got, want);
         if (!image) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture");
-        const size_t bytes = static_cast<size_t>(w) * h * want;
-        decoded = new (std::nothrow) uint8_t[bytes];
-        if (decoded) std::memcpy(decoded, image, bytes);
-        stbi_image_free(image);
-        if (!decoded) return fail("Out of memory");
+        decoded = image;  // new[] memory, as stb allocates here
     }
     out.width = w;
     out.height = h;
