@@ -36,9 +36,14 @@ std::set<std::pair<dev_t, ino_t>> files_held_open() {
     return held;
 }
 
-bool ends_with_part(const std::string& name) {
+// A part file of one of the program's own file kinds: "<name>.part" of a file this program
+// saves through part files. Part files of other programs (a browser's download, say) are theirs.
+bool is_own_part_file(const std::string& name) {
     const size_t n = std::strlen(kPart);
-    return name.size() > n && name.compare(name.size() - n, n, kPart) == 0;
+    if (name.size() <= n || name.compare(name.size() - n, n, kPart) != 0) return false;
+    static const std::set<std::string> kOwnKinds = {".scn", ".dsc", ".ojt", ".bdy", ".cam", ".lmp",
+                                                    ".3d",  ".2d",  ".kfm", ".ofm", ".bmp"};
+    return kOwnKinds.count(extension_of(name.substr(0, name.size() - n))) > 0;
 }
 
 }  // namespace
@@ -64,7 +69,7 @@ void remove_stale_part_files(const std::string& path) {
     for (const fs::directory_entry& entry : it) {
         const std::string name = entry.path().filename().string();
         struct stat st {};
-        if (!ends_with_part(name) || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!is_own_part_file(name) || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (!listed) {
             held = files_held_open();
             listed = true;

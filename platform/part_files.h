@@ -8,8 +8,9 @@
 // The part file of a target: its path with ".part" added.
 std::string part_file_path(const std::string& path);
 
-// Removes the part files in the folder of `path` that no save of this program is writing: those
-// a save left when it was killed. Done the first time a run saves into that folder.
+// Removes the part files of the program's own file kinds in the folder of `path` that no save of
+// this program is writing: those a save left when it was killed. Done the first time a run saves
+// into that folder.
 void remove_stale_part_files(const std::string& path);
 
 // Flushes a written part file to the disk and closes it, so that the rename after it never puts
