@@ -9,6 +9,7 @@
 #include <optional>
 #include <new>
 
+#include "platform/regular_file.h"
 #include "fileio/object_records.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -302,18 +303,16 @@ std::string find_model_texture(const std::string& folder, std::string_view name,
 
 bool FileBytes::read(const std::string& path, uint64_t max_bytes) {
     release();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    uint64_t size = 0;
+    std::FILE* file = open_regular_file(path, &refusal_, &size);
     if (!file) return false;
     bool ok = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size >= 0 && static_cast<uint64_t>(size) <= max_bytes) {
-            data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
-            if (data_) {
-                size_ = std::fread(data_.get(), 1, static_cast<size_t>(size), file);
-                ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
-            }
+    if (size > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
+    if (size <= max_bytes) {
+        data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
+        if (data_) {
+            size_ = std::fread(data_.get(), 1, static_cast<size_t>(size), file);
+            ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
         }
     }
     std::fclose(file);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "scene/scene_object.h"
 
 struct TextureImage;
@@ -117,6 +118,8 @@ class FileBytes {
 public:
     // False when the file cannot be opened or read whole; files above max_bytes are refused.
     bool read(const std::string& path, uint64_t max_bytes = 4ull << 30);
+    // Why the last read failed, as the shared open tells it.
+    const FileRefusal& refusal() const { return refusal_; }
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
     std::string_view view() const { return size_ ? std::string_view(data_.get(), size_) : std::string_view("", 0); }
@@ -128,6 +131,7 @@ public:
 private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
+    FileRefusal refusal_;
 };
 
 // A cursor over text: words separated by blanks, tabs, CR and LF; numbers parsed with from_chars.

@@ -146,7 +146,7 @@ void parse_dxf(std::string_view text, DxfFile& file) {
 void import_dxf_file(const std::string& path) {
     FileBytes text;
     if (!text.read(path)) {
-        message_box_ok(format_message(kCannotOpenMessage, path));
+        message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
     }
     const ReplaceAnswer answer = ask_replace_objects();

@@ -111,7 +111,7 @@ void import_stl_file(const std::string& path) {
     if (answer == ReplaceAnswer::Cancel) return;
     FileBytes data;
     if (!data.read(path)) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+        message_refused_file(path, data.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     ImportBatch batch(answer == ReplaceAnswer::Replace);

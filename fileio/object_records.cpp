@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "animation/keyframes.h"
 #include "platform/parallel_runs.h"
 #include "platform/paths.h"
@@ -1018,10 +1019,9 @@ namespace {
 std::optional<std::string> openable(std::string_view stored) {
     std::optional<std::string> found = find_local_path(stored);
     if (!found) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
-    std::ifstream probe(*found, std::ios::binary);
-    if (!probe.is_open()) return std::nullopt;
+    const int fd = open_regular_file_descriptor(*found);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     return found;
 }
 

@@ -650,7 +650,7 @@ bool open_cloth_archive(const std::string& path, Archive& ar, const char* missin
     if (!ar.ok()) {
         char text[1024];
         std::snprintf(text, sizeof text, missing_format, path.c_str());
-        message_box_ok(text);
+        message_refused_file(path, ar.refusal(), text);
         return false;
     }
     // A cloth file read as version 0 carries on after its tag, "ver" or not.
@@ -931,7 +931,7 @@ bool save_garment_file(const std::string& path, int n) {
     g_current_garment = g;
     write_garment(ar);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写");
+        message_box_ok(path + "该文件不能写" + ar.failureReason());
         return false;
     }
     return true;

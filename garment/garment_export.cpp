@@ -509,7 +509,7 @@ bool save_selected_panels(const std::string& path) {
     }
     Archive ar = Archive::openWrite(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     g_file_version = kObjectFileVersion;
@@ -518,7 +518,7 @@ bool save_selected_panels(const std::string& path) {
     for (size_t k = 0; k < panels.size(); ++k)
         write_panel_object_record(ar, *panels[k], numbers[k].first, numbers[k].second);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;

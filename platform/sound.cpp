@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/ui_services.h"
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 CSoundDevice* g_sound_device = nullptr;
 CSoundBuffer* g_background_player = nullptr;
@@ -291,23 +294,36 @@ std::string sound_format_problem(int sampleRate, int channels, uint64_t bytes) {
 std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind,
                                           std::string* problem) {
     if (problem) problem->clear();
-    std::ifstream in(localPath, std::ios::binary);
+    FileRefusal refusal;
+    const int fd = open_regular_file_descriptor(localPath, &refusal);
+    if (fd < 0) {
+        if (problem) *problem = refusal_reason(refusal);
+        return std::nullopt;
+    }
     const Container container = sniff_container([&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
-        in.clear();
-        if (!in.seekg(static_cast<std::streamoff>(offset))) return 0;
-        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-        return static_cast<size_t>(in.gcount());
+        const ssize_t got = ::pread(fd, out, n, static_cast<off_t>(offset));
+        return got > 0 ? static_cast<size_t>(got) : 0;
     });
-    in.close();
-    if (!decoder_for(kind, container)) return std::nullopt;
+    if (!decoder_for(kind, container)) {
+        ::close(fd);
+        if (problem) *problem = kind == SoundFileKind::Wav ? "不是WAV声音文件!" : "不是MP3声音文件!";
+        return std::nullopt;
+    }
     if (container == Container::Wav) {
         SF_INFO info{};
-        SNDFILE* file = sf_open(localPath.c_str(), SFM_READ, &info);
-        return decode_wav(file, info, problem);
+        std::optional<SoundPcm> pcm = decode_wav(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info, problem);
+        ::close(fd);
+        return pcm;
     }
     Mp3Decoder decoder;
-    if (!decoder.handle || mpg123_open(decoder.handle, localPath.c_str()) != MPG123_OK) return std::nullopt;
-    return decode_mp3(decoder.handle, problem);
+    if (!decoder.handle || mpg123_open_fd(decoder.handle, fd) != MPG123_OK) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<SoundPcm> pcm = decode_mp3(decoder.handle, problem);
+    mpg123_close(decoder.handle);
+    ::close(fd);
+    return pcm;
 }
 
 std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind,
@@ -519,14 +535,21 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
             pcm.reset();
         }
     }
+    if (!pcm && problem.empty()) problem = "不能解码, 文件已损坏!";
     if (!problem.empty()) ui_services().infoAddLine("出错: 音频文件'" + m_path + "'" + problem);
     if (!pcm) return 0;
+    // The device could not take what was decoded.
+    const auto refused_by_device = [this] {
+        ui_services().infoAddLine("出错: 音频文件'" + m_path + "'不能在声音设备上播放: " + SDL_GetError());
+        m_device_pcm.clear();
+        return 0;
+    };
 
     // Converted a block at a time, so the work needs no more room than the result.
     SDL_AudioStream* stream = SDL_NewAudioStream(
         AUDIO_S16SYS, static_cast<Uint8>(pcm->channels), pcm->sampleRate, device->m_format,
         static_cast<Uint8>(device->m_channels), device->m_rate);
-    if (!stream) return 0;
+    if (!stream) return refused_by_device();
     m_device_pcm.reserve(static_cast<size_t>(device_bytes) + 4096);
     auto drain = [&] {
         int available = SDL_AudioStreamAvailable(stream);
@@ -546,15 +569,9 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     if (ok) drain();
     SDL_FreeAudioStream(stream);
-    if (!ok || m_device_pcm.empty()) {
-        m_device_pcm.clear();
-        return 0;
-    }
+    if (!ok || m_device_pcm.empty()) return refused_by_device();
     m_chunk = Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(m_device_pcm.size()));
-    if (!m_chunk) {
-        m_device_pcm.clear();
-        return 0;
-    }
+    if (!m_chunk) return refused_by_device();
     m_device = device;
     device->attach(this);
     m_channel = device->acquireChannel();

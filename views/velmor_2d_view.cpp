@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "app/menu_commands.h"
 #include "garment/cloth_records.h"
 #include "garment/dxf_pattern_import.h"
@@ -442,9 +443,12 @@ void CVelmor2DView::OnOpenClothFile() {
     bool read = false, opened = false;
     {
         wxBusyCursor wait;
-        std::FILE* file = std::fopen(choice->path.c_str(), "r");
+        FileRefusal refusal;
+        std::FILE* file = open_regular_file(choice->path, &refusal);
         opened = file != nullptr;
-        if (choice->filterIndex == 2) {
+        if (!file && refusal.kind == FileRefusal::NotAFile) {
+            message_refused_file(choice->path, refusal, choice->path);
+        } else if (choice->filterIndex == 2) {
             if (!file) message_box_ok(choice->path + "文件不存在.");
             else read = import_dxf_garment(file, count, choice->path);
         } else if (file) {

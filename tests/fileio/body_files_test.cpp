@@ -1,7 +1,9 @@
 // Body files: both limb layouts read field by field and written back byte for byte, slots,
 // names and the selection of a loaded body, the writers, and damaged files that change nothing.
+#include "platform/part_files.h"
 #include "fileio/body_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -369,7 +371,7 @@ TEST_F(BodyFileTest, WritersRefuseANullCharacterAndReportAPathThatCannotBeWritte
     scripted.ui.reset();
     const std::string bad = file("no-such-folder/b.bdy");
     EXPECT_FALSE(save_body_file(&bob, bad));
-    EXPECT_EQ(messages(), std::vector<std::string>{bad + "该文件不能写."});
+    EXPECT_EQ(messages(), std::vector<std::string>{bad + "该文件不能写." + system_reason(ENOENT)});
 }
 
 TEST_F(BodyFileTest, MissingFullOrDamagedFilesLeaveTheTableAsItWas) {

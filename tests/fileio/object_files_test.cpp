@@ -1,7 +1,9 @@
 // Object files opened into the scene (appended, uniquely named, grouped, selected), saved whole,
 // selected or one at a time, object motion files, and damaged files that must change nothing.
+#include "platform/part_files.h"
 #include "fileio/object_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -265,8 +267,7 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     };
     std::vector<Case> cases = {
         {"negative count", [&](Bytes& b) { put32(b, count_at, g_object_file_count_offset - 1); }, damaged},
-        {"count beyond the table", [&](Bytes& b) { put32(b, count_at, 20000 + g_object_file_count_offset); },
-         "载入的物体数量太多，请删除一些以前的物体."},
+        {"count beyond the table", [&](Bytes& b) { put32(b, count_at, 20000 + g_object_file_count_offset); }, damaged},
         {"count beyond the records", [&](Bytes& b) { put32(b, count_at, 2 + g_object_file_count_offset); }, damaged},
         {"name longer than its field", [&](Bytes& b) { put32(b, name_at, 512); }, damaged},
         {"face corner beyond the vertices", [&](Bytes& b) { put32(b, faces_at + 20, 4); }, damaged},
@@ -277,6 +278,11 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     };
     for (size_t cut = 7; cut < good.size(); cut += 13)
         cases.push_back({"cut at " + std::to_string(cut), [cut](Bytes& b) { b.resize(cut); }, damaged});
+    // The record's texture is missing (and would be told: its folder has no '_' to mark it as a
+    // picture of ours), yet a damaged file says only that it is damaged.
+    g_texture_manager = new CTextureManager;
+    const std::string folder = g_current_folder;
+    g_current_folder = "/zelvik-no-such-folder";
     for (const Case& c : cases) {
         Bytes bad = good;
         c.damage(bad);
@@ -290,6 +296,14 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
         EXPECT_EQ(group_names(), std::vector<std::string>{"mine"}) << c.what;
         EXPECT_EQ(selected_numbers(), std::vector<int32_t>{1}) << c.what;
     }
+    g_current_folder = folder;
+    // Too many objects is said when the table is truly full.
+    write_file(dir / "good.ojt", good);
+    g_scene_object_count = kMaxSceneObjects;
+    scripted.ui.reset();
+    EXPECT_FALSE(open_object_file(file("good.ojt")));
+    g_scene_object_count = 1;
+    EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{"载入的物体数量太多，请删除一些以前的物体."});
 }
 
 // A file above 1 MB has its records' geometry decoded and finished by worker threads: each
@@ -446,7 +460,7 @@ TEST_F(ObjectFileTest, WritersReportFilesTheyCannotWrite) {
     ASSERT_TRUE(append_selected_object(1));
     EXPECT_FALSE(save_selected_objects_file(unwritable));
     EXPECT_EQ(scripted.ui.texts("message"),
-              (std::vector<std::string>{unwritable + "该文件不能写.", unwritable + "该文件不能写."}));
+              (std::vector<std::string>{unwritable + "该文件不能写." + system_reason(ENOENT), unwritable + "该文件不能写." + system_reason(ENOENT)}));
 }
 
 TEST_F(ObjectFileTest, OneObjectFileIsNamedAfterItsObjectInTheCurrentDirectory) {

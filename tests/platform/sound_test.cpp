@@ -509,6 +509,20 @@ TEST(SoundBuffer, RefusesFormatsABufferCannotHold) {
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
     }
+    // A file that does not decode, and a folder under a sound's name, are told too.
+    const std::string broken = write_file("broken.wav", std::vector<uint8_t>(100, 0x55));
+    const std::string folder = write_file("folder.wav", {});
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    for (const auto& [path, why] : {std::pair{broken, "不是WAV声音文件"}, std::pair{folder, "不是一个文件"}}) {
+        ui.ui.reset();
+        CSoundBuffer buffer;
+        EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 0);
+        const std::vector<std::string> lines = ui.ui.texts("info");
+        ASSERT_EQ(lines.size(), 1u) << path;
+        EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(why), std::string::npos) << lines[0];
+    }
 }
 
 TEST(SoundBuffer, FormatLimitsAreThoseOfTheDeviceLayer) {
