@@ -189,6 +189,8 @@ bool export_single_file(const std::string& path, int type) {
 
 bool export_obj_and_mtl(const std::string& chosen) {
     const std::string obj_path = with_extension(chosen, "obj");
+    // room.obj names room.mtl: the library takes the place of the OBJ's own extension.
+    const std::string library = obj_path.substr(0, obj_path.size() - 4) + ".mtl";
     std::error_code ec;
     if (std::filesystem::exists(obj_path, ec)) {
         if (message_box_yes_no(obj_path + "文件已存在. 替换它吗 ?") != MessageAnswer::Yes) return false;
@@ -200,17 +202,19 @@ bool export_obj_and_mtl(const std::string& chosen) {
     {
         ExportText out(f);
         out.text("# Ombra OBJ File:\n# ").text(kObjHeaderWebAddress).ch('\n');
-        out.text("mtllib ").text(file_name_of(chosen)).text(".mtl\n");
+        out.text("mtllib ").text(file_name_of(library)).ch('\n');
         written = out.flush();
     }
     written = export_scene_as(kExportObjBody, f) && written;
     if (!close_export_file(f, written, obj_path)) return false;
 
-    const std::string mtl_path = chosen + ".mtl";
-    std::filesystem::remove(mtl_path, ec);
-    std::FILE* m = open_export_file(mtl_path);
+    std::filesystem::remove(library, ec);
+    std::FILE* m = open_export_file(library);
     if (!m) return false;
-    return close_export_file(m, export_3d_file(m), mtl_path);
+    if (!close_export_file(m, export_3d_file(m), library)) return false;
+    // The library names the pictures by file name: they go beside it.
+    copy_object_pictures(folder_of(obj_path));
+    return true;
 }
 
 bool has_cloth_set() { return g_cloth_sets && g_cloth_set_count > 0; }

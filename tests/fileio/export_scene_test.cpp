@@ -358,12 +358,14 @@ TEST_F(ExportSceneTest, ObjCommandAsksBeforeReplacingAnObjFile) {
     EXPECT_FALSE(export_3d_file_as((dir_ / "old.obj").string(), 5));
     EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{(dir_ / "old.obj").string() + "文件已存在. 替换它吗 ?"});
     EXPECT_EQ(read_text(dir_ / "old.obj"), "old");
-    EXPECT_FALSE(fs::exists(dir_ / "old.obj.mtl"));
+    EXPECT_FALSE(fs::exists(dir_ / "old.mtl"));
 
+    // A chosen name with the extension names its library old.mtl, as one without it does.
     scripted_.ui.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(export_3d_file_as((dir_ / "old.obj").string(), 5));
-    EXPECT_NE(read_text(dir_ / "old.obj").find("mtllib old.obj.mtl\n"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir_ / "old.obj.mtl"));
+    EXPECT_NE(read_text(dir_ / "old.obj").find("mtllib old.mtl\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "old.mtl"));
+    EXPECT_FALSE(fs::exists(dir_ / "old.obj.mtl"));
 }
 
 TEST_F(ExportSceneTest, CommandReportsWhatItCannotDo) {

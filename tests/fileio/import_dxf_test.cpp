@@ -166,10 +166,10 @@ TEST_F(DxfImportTest, OwnExportComesBack) {
             EXPECT_NEAR(o.vertices[v].y, vertices[i][v].y, 1e-6);
             EXPECT_NEAR(o.vertices[v].z, vertices[i][v].z, 1e-6);
         }
-        for (int k = 0; k < o.face_count; ++k) {  // written c0, c2, c1: read so
+        for (int k = 0; k < o.face_count; ++k) {  // the corners come back in their order
             EXPECT_EQ(o.faces[k].c0, faces[i][k].c0);
-            EXPECT_EQ(o.faces[k].c1, faces[i][k].c2);
-            EXPECT_EQ(o.faces[k].c2, faces[i][k].c1);
+            EXPECT_EQ(o.faces[k].c1, faces[i][k].c1);
+            EXPECT_EQ(o.faces[k].c2, faces[i][k].c2);
         }
     }
 }
