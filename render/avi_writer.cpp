@@ -269,7 +269,10 @@ long take_wav_sound(std::optional<SoundPcm> pcm, const std::string& problem, Wav
 
 long parse_wav_bytes(const uint8_t* bytes, size_t size, WavSound& out) {
     out = {};
-    if (!bytes || size == 0) return AVIERR_FILEOPEN;
+    if (!bytes || size == 0) {
+        out.problem = "是空的!";
+        return AVIERR_FILEOPEN;
+    }
     std::string problem;
     auto pcm = decode_sound_memory(bytes, size, SoundFileKind::Wav, &problem);
     return take_wav_sound(std::move(pcm), problem, out);
