@@ -40,13 +40,13 @@ TEST_F(StlImportTest, BinaryTrianglesNamesAndGroups) {
     EXPECT_STREQ(o.name, "STL Triangle Mesh 1");
     ASSERT_EQ(o.vertex_count, 6);
     ASSERT_EQ(o.face_count, 2);
-    EXPECT_EQ(o.vertices[5].z, 2.5);  // no axis exchange, no sign change
+    EXPECT_EQ(o.vertices[5].z, -2.5);  // z negated, as the other mesh formats come in
     EXPECT_EQ(o.vertices[4].y, 1.0);
     EXPECT_EQ(o.faces[1].c0, 3);
     EXPECT_EQ(o.faces[1].c2, 5);
     EXPECT_EQ(o.diffuse.x, 0.8);
     EXPECT_EQ(o.scale.x, 1.0);
-    EXPECT_EQ(o.extremes[kMaxZ].z, 2.5);
+    EXPECT_EQ(o.extremes[kMinZ].z, -2.5);
     ASSERT_NE(o.vertex_work[0], nullptr);
     EXPECT_EQ(o.vertex_work[1][3].x, 0.0);
     EXPECT_EQ(o.centre.x, 0.0);  // the centre stays the slot's
