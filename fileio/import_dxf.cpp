@@ -179,12 +179,19 @@ void import_dxf_file(const std::string& path) {
         message_box_ok(format_message(kCannotOpenMessage, path));
         return;
     }
-    const ReplaceAnswer answer = ask_replace_objects();
-    if (answer == ReplaceAnswer::Cancel) return;
-
     DxfFile file;
     parse_dxf(text.view(), file);
     text.release();
+    const bool any_face = file.face_entities > 0 ||
+                          std::any_of(file.meshes.begin(), file.meshes.end(), [](const DxfMesh& m) { return !m.faces.empty(); });
+    if (!any_face) {
+        // Lines, points or entities this reader does not take: nothing to make an object of.
+        message_box_ok(format_message(kNoFacesMessage, path));
+        return;
+    }
+    const ReplaceAnswer answer = ask_replace_objects();
+    if (answer == ReplaceAnswer::Cancel) return;
+
     if (file.face_entities > 0) {
         file.body.name = "Body";
         file.meshes.push_back(std::move(file.body));
