@@ -125,7 +125,8 @@ void write_vrml(ExportText& out, const SceneObject* objects, int count, const ch
         colour("diffuseColor", o.diffuse);
         colour("specularColor", o.specular);
         colour("emissiveColor", o.emission);
-        out.text("         shininess ").number(o.shininess, 4).ch('\n');
+        // VRML's shininess runs 0..1 over the 0..128 of OpenGL's exponent.
+        out.text("         shininess ").number(std::clamp(o.shininess / 128.0, 0.0, 1.0), 4).ch('\n');
         out.text("         transparency ").number(o.transparency.x, 4).ch('\n');
         out.text("       }\n      }\n       geometry DEF ").text(name).text("-FACES IndexedFaceSet {\n");
         out.text("        ccw FALSE\n       solid TRUE\n       coord DEF ").text(name).text("-COORD Coordinate { point [\n");

@@ -214,7 +214,7 @@ TEST_F(ExportModelsTest, VrmlFollowsItsTemplate) {
               "         diffuseColor 0.5000 0.2500 0.1250\n"
               "         specularColor 0.1000 0.2000 0.3000\n"
               "         emissiveColor 0.0100 0.0200 0.0300\n"
-              "         shininess 20.0000\n"
+              "         shininess 0.1562\n"  // 20 of 128
               "         transparency 0.5000\n"
               "       }\n      }\n"
               "       geometry DEF tri-FACES IndexedFaceSet {\n        ccw FALSE\n       solid TRUE\n"

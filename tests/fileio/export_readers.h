@@ -207,13 +207,13 @@ inline AssimpScene assimp_scene(const std::filesystem::path& file) {
     return scene;
 }
 
-// Renders the POV-Ray file at 64 x 48 without a display; true when povray ended well and wrote
-// the picture. `log` receives its output.
-inline bool povray_renders(const std::filesystem::path& pov, std::string& log) {
+// Renders the POV-Ray file at 64 x 48 (or the size given) without a display into a PNG beside it;
+// true when povray ended well and wrote the picture. `log` receives its output.
+inline bool povray_renders(const std::filesystem::path& pov, std::string& log, int width = 64, int height = 48) {
     const std::filesystem::path png = std::filesystem::path(pov).replace_extension(".png");
     std::filesystem::remove(png);
     // povray splits an option at blanks unless its value is in double quotes.
-    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W64 +H48 -D -V " +
+    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W" + std::to_string(width) + " +H" + std::to_string(height) + " -D -V " +
                             shell_quoted("+O\"" + png.string() + "\"") + " " + shell_quoted("+I\"" + pov.string() + "\""));
     log = r.output;
     return r.status == 0 && std::filesystem::exists(png) && std::filesystem::file_size(png) > 0;
