@@ -340,6 +340,12 @@ TEST(WavHeader, DataSizeIsCutToTheFileAndEmptyOrMissingFilesAreRefused) {
     EXPECT_EQ(parse_wav_bytes(bytes.data(), 43, wav), AVIERR_BADFORMAT);
     EXPECT_EQ(parse_wav_bytes(nullptr, 0, wav), AVIERR_FILEOPEN);
     EXPECT_EQ(read_wav_file("/nonexistent/x.wav", wav), AVIERR_FILEOPEN);
+    // A chunk before the samples that claims more than the file holds is refused (libsndfile
+    // would read it without end).
+    std::vector<uint8_t> lying = make_wav_bytes(8000, 1, tone(10), 8);
+    for (int i = 0; i < 4; ++i) lying[40 + i] = 0xF0;  // the LIST chunk's size
+    EXPECT_EQ(parse_wav_bytes(lying.data(), lying.size(), wav), AVIERR_BADFORMAT);
+    EXPECT_FALSE(wav.problem.empty());
 }
 
 }  // namespace
