@@ -393,7 +393,10 @@ bool triangulate_polygon(const std::vector<Point5>& corners, std::vector<std::ar
         const double turn = (u[1] * v[2] - u[2] * v[1]) * nx + (u[2] * v[0] - u[0] * v[2]) * ny + (u[0] * v[1] - u[1] * v[0]) * nz;
         convex = turn >= 0;
     }
-    if (convex || n == 3 || nx * nx + ny * ny + nz * nz == 0) {
+    bool finite = std::isfinite(nx) && std::isfinite(ny) && std::isfinite(nz);
+    for (const Point5& c : corners) finite = finite && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
+    // Corners off every finite place give the tessellator nothing to work on: a fan, as before.
+    if (convex || n == 3 || !finite || nx * nx + ny * ny + nz * nz == 0) {
         for (size_t q = 2; q < n; ++q) out.push_back({0, int32_t(q - 1), int32_t(q)});
         return true;
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -207,14 +209,49 @@ inline AssimpScene assimp_scene(const std::filesystem::path& file) {
     return scene;
 }
 
+// Two pictures of one size (RGB, rows in the same order) compared as a photo and its outside
+// rendering are: the mean grey of each, and the grey of each cell of a grid over them.
+struct PictureComparison {
+    double mean_ours = 0, mean_theirs = 0;
+    double worst = 0;  // the largest difference of one cell
+    std::string grid;  // ours/theirs, cell by cell
+};
+
+inline std::vector<double> grey_cells(const uint8_t* rgb, int width, int height, int across, int down) {
+    std::vector<double> out(size_t(across * down), 0.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgb + (size_t(y) * width + x) * 3;
+            out[size_t(y * down / height * across + x * across / width)] += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    for (double& c : out) c /= double(width / across) * double(height / down);
+    return out;
+}
+
+inline PictureComparison compare_pictures(const uint8_t* ours, const uint8_t* theirs, int width, int height,
+                                          int across, int down) {
+    PictureComparison r;
+    const std::vector<double> a = grey_cells(ours, width, height, across, down);
+    const std::vector<double> b = grey_cells(theirs, width, height, across, down);
+    for (size_t i = 0; i < a.size(); ++i) {
+        r.mean_ours += a[i] / double(a.size());
+        r.mean_theirs += b[i] / double(a.size());
+        r.worst = std::max(r.worst, std::fabs(a[i] - b[i]));
+        r.grid += std::to_string(int(a[i])) + "/" + std::to_string(int(b[i])) + (i % size_t(across) == size_t(across) - 1 ? "\n" : " ");
+    }
+    return r;
+}
+
 // Renders the POV-Ray file at 64 x 48 (or the size given) without a display into a PNG beside it;
 // true when povray ended well and wrote the picture. `log` receives its output.
 inline bool povray_renders(const std::filesystem::path& pov, std::string& log, int width = 64, int height = 48) {
     const std::filesystem::path png = std::filesystem::path(pov).replace_extension(".png");
     std::filesystem::remove(png);
-    // povray splits an option at blanks unless its value is in double quotes.
-    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W" + std::to_string(width) + " +H" + std::to_string(height) + " -D -V " +
-                            shell_quoted("+O\"" + png.string() + "\"") + " " + shell_quoted("+I\"" + pov.string() + "\""));
+    // povray splits an option at blanks unless its value is in double quotes, and opens no path
+    // with other than ASCII characters: it is given the names inside the file's folder.
+    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W" + std::to_string(width) + " +H" +
+                            std::to_string(height) + " -D -V " + shell_quoted("+O\"" + png.filename().string() + "\"") +
+                            " " + shell_quoted("+I\"" + pov.filename().string() + "\""));
     log = r.output;
     return r.status == 0 && std::filesystem::exists(png) && std::filesystem::file_size(png) > 0;
 }

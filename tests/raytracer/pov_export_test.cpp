@@ -50,17 +50,6 @@ protected:
         g_view_angle = saved_angle_;
         PhotoTest::TearDown();
     }
-    // The mean grey of each cell of a grid over the picture (rows top first).
-    static std::vector<double> cells(const uint8_t* pixels, int width, int height, int across, int down) {
-        std::vector<double> out(size_t(across * down), 0.0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* p = pixels + (size_t(y) * width + x) * 3;
-                out[size_t(y * down / height * across + x * across / width)] += (p[0] + p[1] + p[2]) / 3.0;
-            }
-        for (double& c : out) c /= double(width / across) * double(height / down);
-        return out;
-    }
     Camera* saved_camera_ = nullptr;
     float* saved_background_ = nullptr;
     float saved_angle_ = 60;
@@ -96,7 +85,6 @@ TEST_F(PovExportTest, PovRaySeesWhatThePhotoSees) {
 
     const int width = 160, height = 120;
     ASSERT_TRUE(load(render(width, height, 1)));
-    const std::vector<double> ours = cells(picture_.pixels, picture_.width, picture_.height, 8, 6);
 
     Camera view{};
     for (int i = 0; i < 3; ++i) view.eye[i] = camera_.eye[i], view.target[i] = camera_.target[i], view.up[i] = camera_.up[i];
@@ -112,20 +100,10 @@ TEST_F(PovExportTest, PovRaySeesWhatThePhotoSees) {
     DecodedPicture png;
     ASSERT_TRUE(decode_picture_file((folder_ / "out" / "scene.png").string(), png, 3));
     ASSERT_EQ(png.width, width);
-    const std::vector<double> theirs = cells(png.pixels, png.width, png.height, 8, 6);
-
-    double mean_ours = 0, mean_theirs = 0, worst = 0;
-    for (size_t i = 0; i < ours.size(); ++i) {
-        mean_ours += ours[i] / double(ours.size());
-        mean_theirs += theirs[i] / double(ours.size());
-        worst = std::max(worst, std::fabs(ours[i] - theirs[i]));
-    }
-    std::string grid;  // ours/theirs, cell by cell
-    for (size_t i = 0; i < ours.size(); ++i)
-        grid += std::to_string(int(ours[i])) + "/" + std::to_string(int(theirs[i])) + (i % 8 == 7 ? "\n" : " ");
-    EXPECT_NEAR(mean_theirs, mean_ours, 15.0) << grid;
+    const export_readers::PictureComparison c = export_readers::compare_pictures(picture_.pixels, png.pixels, width, height, 8, 6);
+    EXPECT_NEAR(c.mean_theirs, c.mean_ours, 15.0) << c.grid;
     // The same framing, lights and shadows: the down-scaled pictures agree cell by cell.
-    EXPECT_LT(worst, 40.0) << grid;
+    EXPECT_LT(c.worst, 40.0) << c.grid;
 }
 
 }  // namespace
