@@ -88,18 +88,14 @@ bool has_pixels(const CImageFile& image) { return image.pixels || image.displayC
 // The sound file as the writer will take it; a message and false when it cannot, so that no
 // video is made without the sound that was asked for.
 bool check_sound_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    WavSound wav;
+    const long result = read_wav_file(path, wav);
+    if (result == AVIERR_FILEOPEN) {
         message_box_ok(format_text("不能打开声音文件%s.", path));
         return false;
     }
-    std::vector<uint8_t> header(44);
-    in.read(reinterpret_cast<char*>(header.data()), 44);
-    header.resize(size_t(in.gcount()));
-    WavSound wav;
-    if (parse_wav_bytes(header.data(), header.size(), wav) != AVIERR_OK) {
-        message_box_ok(format_text(
-            "声音文件%s不能加入视频: 只能用8或16位PCM, 单声道或立体声, 每秒100到200000个采样的WAV文件.", path));
+    if (result != AVIERR_OK) {
+        message_box_ok(format_text("声音文件%s", path) + wav.problem);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // formats read with (locale-independent numbers, CR LF or LF, a UTF-8 byte-order mark).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ inline constexpr const char* kTooManyObjectsMessage = "物体的数目太多，�
 inline constexpr const char* kCannotOpenMessage = "文件 %s 不能打开.";
 inline constexpr const char* kNoSuchFileMessage = "%s该文件不存在.";
 inline constexpr const char* kNoRoomMessage = "没有足够的空间创建新的物体.";
+// A mesh file with points or lines only (or text the reader cannot take): nothing is imported.
+inline constexpr const char* kNoFacesMessage = "文件 %s 中没有面片, 没有载入物体.";
 // Most triangles, vertices or texture coordinates one imported object may hold: far beyond any
 // mesh the views can draw, and small enough that every array size fits an int32 multiplication.
 inline constexpr int64_t kMaxImportedElements = 50'000'000;
@@ -97,6 +100,12 @@ void make_imported_names_unique(int32_t first, int32_t last);
 void add_import_group(std::string_view path, int32_t first, int32_t last);
 // The information-window line for a polygon of `corners` corners cut into triangles.
 void report_polygon_split(int corners);
+
+// Triangles covering the polygon of `corners` (in order, n >= 3), as indices into it, wound as
+// the polygon is: a fan for a convex polygon, the GLU tessellator's triangles for any other, so
+// that they cover the polygon once. Where edges cross, the nearest corner stands in for the
+// crossing point. Appends to `out`; false when nothing could be made.
+bool triangulate_polygon(const std::vector<Point5>& corners, std::vector<std::array<int32_t, 3>>& out);
 
 // Drops the faces with a corner outside 0..limit-1 (the later faces move up); returns how many.
 int32_t drop_bad_faces(ObjectFace* faces, int32_t& count, int32_t limit);

@@ -54,7 +54,8 @@ void fill_triangles(SceneObject& o, const char* triangles, uint32_t first, uint3
             for (uint32_t c = 0; c < 3; ++c) {
                 const char* q = p + 12 + 12 * c;
                 const size_t v = 3 * size_t(i) + c;
-                const Point5 corner{float_at(q), float_at(q + 4), float_at(q + 8), 0, 0};
+                // z negated, as every other mesh format comes in: one handedness for all of them.
+                const Point5 corner{float_at(q), float_at(q + 4), -float_at(q + 8), 0, 0};
                 o.vertices[v] = corner;
                 o.initial_vertices[v] = Point5{corner.x - centre.x, corner.y - centre.y, corner.z - centre.z, 0, 0};
             }
@@ -90,6 +91,7 @@ bool fill_ascii(SceneObject& o, const FileBytes& data) {
         if (s.word() != "vertex") continue;
         Point5 p{0, 0, 0, 0, 0};
         if (!s.readDouble(p.x) || !s.readDouble(p.y) || !s.readDouble(p.z)) return false;
+        p.z = -p.z;
         corners.push_back(p);
         if (corners.size() > static_cast<size_t>(kMaxImportedElements)) return false;
     }

@@ -173,9 +173,9 @@ void write_panel_pov_texture(ExportText& out, int g, int p) {
     out.text("\n\n#declare M").text(numbered("gt", g, "pl", p)).text(" = texture {\n");
     out.text("\tpigment { color rgb <");
     put3(out, panel->diffuse.x, panel->diffuse.y, panel->diffuse.z, ",");
-    out.text(">}\n\tfinish { ambient ").fixed(panel->diffuse.x).text(" diffuse ").fixed(panel->diffuse.x);
-    out.text(" specular ").fixed(panel->specular.x).text(" reflection ").fixed(panel->shininess);
-    out.text(" phong 0.6 phong_size 7}\n}\n");
+    out.text(">}\n");
+    write_pov_finish(out, panel->ambient, panel->diffuse, panel->specular, panel->emission, panel->shininess, false, false);
+    out.text("}\n");
 }
 
 void write_garments_pov_textures(ExportText& out) {

@@ -235,7 +235,9 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
 // of a file that is not a WAV, and its decoding of MPEG in a WAV, go through a libmpg123 handle
 // of its own that prints a line for every damaged frame. MPEG in a WAV is decoded by our own
 // handle, which steps over the RIFF chunks in front of the frames.
-enum class Container { Other, Wav, MpegWav };
+// Damaged: a chunk before the samples runs past the end of the file, which libsndfile's chunk
+// parser would read forever.
+enum class Container { Other, Wav, MpegWav, Damaged };
 
 // `read_at(offset, out, n)` gives how many bytes it could read there.
 template <class ReadAt>
@@ -252,23 +254,30 @@ Container sniff_container(ReadAt read_at) {
                           : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     };
     uint64_t at = sizeof head;
-    // Chunk sizes come from the file: the walk ends at its end or after a bounded number of chunks.
+    Container kind = Container::Wav;
+    // Chunk sizes come from the file: the walk ends at the samples, at its end or after a bounded
+    // number of chunks.
     for (int chunks = 0; chunks < 4096; ++chunks) {
         unsigned char chunk[10];
-        if (read_at(at, chunk, sizeof chunk) != sizeof chunk) break;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        const size_t got = read_at(at, chunk, sizeof chunk);
+        if (got < 8) break;
+        if (std::memcmp(chunk, "data", 4) == 0) break;  // the samples may be cut short
+        const uint32_t size = u32(chunk + 4);
+        unsigned char last;
+        if (size > 0 && read_at(at + 8 + size - 1, &last, 1) != 1) return Container::Damaged;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && got == sizeof chunk) {
             const unsigned tag = big_endian ? unsigned(chunk[8]) << 8 | chunk[9] : unsigned(chunk[9]) << 8 | chunk[8];
             constexpr unsigned kWaveFormatMpeg = 0x0050, kWaveFormatMpegLayer3 = 0x0055;
-            return tag == kWaveFormatMpeg || tag == kWaveFormatMpegLayer3 ? Container::MpegWav : Container::Wav;
+            kind = tag == kWaveFormatMpeg || tag == kWaveFormatMpegLayer3 ? Container::MpegWav : Container::Wav;
         }
-        const uint32_t size = u32(chunk + 4);
         at += 8 + uint64_t(size) + (size & 1);
     }
-    return Container::Wav;
+    return kind;
 }
 
 // The extension decides, the content must agree: a WAV of any coding is no MP3 file.
 bool decoder_for(SoundFileKind kind, Container container) {
+    if (container == Container::Damaged) return false;
     return kind == SoundFileKind::Mp3 ? container == Container::Other : container != Container::Other;
 }
 

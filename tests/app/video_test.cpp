@@ -355,12 +355,14 @@ TEST_F(VideoCommands, ExistingVideoIsReplacedOnlyOnYesAndOnlyByAWholeOne) {
     EXPECT_FALSE(fs::exists(video().string() + ".part"));
 }
 
-TEST_F(VideoCommands, SoundTrackGoesWithTheVideoAtFiftyFramesASecond) {
+TEST_F(VideoCommands, SoundTrackEndsWithThePictures) {
     if (!ffmpeg_available()) GTEST_SKIP() << "ffmpeg/ffprobe are not installed";
     write_series(5);
-    std::vector<int16_t> samples(22050);
+    // Stereo, with a LIST chunk before the samples as most tools write one.
+    std::vector<int16_t> samples(2 * 22050);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(6000 * std::sin(double(i) * 0.07));
-    write_file(dir / "tone.wav", make_wav_bytes(22050, 1, samples));
+    const std::vector<uint8_t> wav = make_wav_bytes(22050, 2, samples, 26);
+    write_file(dir / "tone.wav", wav);
     CCreateVideoDialog* dialog = open_create_video();
     ASSERT_NE(dialog, nullptr);
     answer_file(dir / "tone.wav");
@@ -371,14 +373,14 @@ TEST_F(VideoCommands, SoundTrackGoesWithTheVideoAtFiftyFramesASecond) {
     dialog->OnOK();
     EXPECT_TRUE(messages(ui).empty());
     auto v = probe_stream(video(), "v:0");
-    EXPECT_EQ(v["r_frame_rate"], "50/1");
+    EXPECT_EQ(v["r_frame_rate"], "25/1");
     EXPECT_EQ(v["nb_read_frames"], "5");
     expect_frames_match(video(), {1, 2, 3, 4, 5});
-    // Four frame steps: 16 x 22050 x 4 / 200 bytes of sound, 0.16 s.
+    // Four frame steps of sound, 0.16 s, against five pictures of 0.04 s: within a frame.
     const std::vector<uint8_t> pcm = decode_sound_s16(video());
-    ASSERT_EQ(pcm.size(), 7056u);
-    const std::vector<uint8_t> wav = make_wav_bytes(22050, 1, samples);
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wav.begin() + 44));
+    EXPECT_NEAR(double(pcm.size()) / (2 * 2 * 22050), std::stod(v["duration"]), 1.0 / 25 + 1e-6);
+    ASSERT_EQ(pcm.size(), 22050u * 4 * 4 / 25);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wav.end() - ptrdiff_t(samples.size() * 2)));
 }
 
 TEST_F(VideoCommands, SoundThatCannotGoIntoTheVideoIsReportedAndNoVideoIsMade) {
