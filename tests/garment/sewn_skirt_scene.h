@@ -148,7 +148,11 @@ inline bool build(double object_distance = 0.5) {
     g.attachments[1].start_angle = 180;
     g.attachments[1].end_angle = 360;
     g.attachments[0].active = g.attachments[1].active = 1;
+    // Built flat, not stood round the ring as a dressed character's new panels are: the skirt's
+    // own placement follows.
+    body.limb_count = 0;
     setup_garment_simulation(1);
+    body.limb_count = 1;
     for (int k = 0; k < 2; ++k) {
         ClothPanel& p = g.panels[k];
         if (p.particle_count != 26 * 26) return false;
