@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,13 @@ constexpr double kHeight = 200.0;
 constexpr double kStep = 0.004;
 constexpr double kSample = 0.1;  // the stretch and speed are sampled every 0.1 simulated seconds
 constexpr double kRestSpeed = 0.1;  // at rest: no node faster than this (units per second)
+
+// A whole drape: 20 simulated seconds. CI's one brief run of every benchmark (ZELVIK_BENCH_BRIEF=1)
+// takes 2, enough to keep the comparison working; the figures are those of the whole drape.
+inline double drape_seconds() {
+    const char* brief = std::getenv("ZELVIK_BENCH_BRIEF");
+    return brief && brief[0] == '1' ? 2.0 : 20.0;
+}
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -18,7 +18,7 @@ constexpr int kBodyTriangles = 50000;
 
 void BM_HangingPanelOnBodyPerSimulatedSecond(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const double seconds = 20.0;
+    const double seconds = cloth_bench::drape_seconds();
     const int max_iterations = 64;
     ObstacleMesh body;
     cloth_bench::make_body(body, side, kBodyTriangles);

@@ -19,7 +19,7 @@ namespace {
 
 void BM_HangingPanelPerSimulatedSecond(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const double seconds = 20.0;
+    const double seconds = cloth_bench::drape_seconds();
     const int max_iterations = 64;
     cloth_bench::Comparison result;
     for (auto _ : state) result = cloth_bench::compare(side, seconds, 1, nullptr, max_iterations);
@@ -29,7 +29,7 @@ void BM_HangingPanelPerSimulatedSecond(benchmark::State& state) {
 // The sewn skirt (two 26 x 26 panels, two side seams, the waist on a ring) on its standing
 // cylinder, object collision on, 20 simulated seconds through the simulation run's ticks.
 void BM_SewnSkirtPerSimulatedSecond(benchmark::State& state) {
-    const double seconds = 20.0;
+    const double seconds = cloth_bench::drape_seconds();
     double wall = 0, closed = -1, rest = -1, stretch = 0;
     for (auto _ : state) {
         if (!sewn_skirt::build()) {

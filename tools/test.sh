@@ -30,7 +30,7 @@ if [ "${ZELVIK_SKIP_BENCH:-0}" != 1 ]; then
   echo "== benchmarks: ${#benches[@]} programs, each once briefly = about $(( 2 * ${#benches[@]} + 5 )) s"
   for b in "${benches[@]}"; do
     echo "== $(basename "$b")"
-    "${headless[@]}" "$b" --benchmark_min_time=0.01
+    "${headless[@]}" ZELVIK_BENCH_BRIEF=1 "$b" --benchmark_min_time=0.01
   done
 fi
 
