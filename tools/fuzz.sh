@@ -44,7 +44,7 @@ run_one() {
   # the display), the silent audio driver; system libraries that leak at exit are suppressed.
   local status=0
   (cd "$build" && env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=disabled: \
-     SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS="suppressions=$top/tools/lsan.supp" \
+     SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy LSAN_OPTIONS="suppressions='$top/tools/lsan.supp'" \
      "./fuzz/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
      -print_final_stats=1 -artifact_prefix="$top/$build/" "corpus/$name" "${seeds[@]}") \
     >"$build/corpus/$name.log" 2>&1 || status=$?

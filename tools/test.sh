@@ -42,7 +42,8 @@ fi
 # The headless test folders again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (gcc). Leaks in system libraries at exit are suppressed by name (tools/lsan.supp).
 if [ "${ZELVIK_SKIP_SANITIZE:-0}" != 1 ]; then
-  export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
+  # Quoted: the sanitizers split their options at blanks, and the clone's path may have some.
+  export LSAN_OPTIONS="suppressions='$top/tools/lsan.supp':print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
   echo "== sanitizer build ($asan, headless test folders only): about 2 min from scratch on 8 cores"
   # Optimised as the release build (the simulation tests are long), asserts kept.
