@@ -1,12 +1,14 @@
 #include "fileio/export_models.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "fileio/export_text.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -204,7 +206,10 @@ private:
         if (buffer_.size() == kSize) flush();
     }
     void flush() {
-        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) ok_ = false;
+        if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+            note_export_write_error(file_, errno);
+            ok_ = false;
+        }
         buffer_.clear();
     }
     std::FILE* file_;
@@ -266,9 +271,9 @@ bool export_body_dxf(const Character* character, const std::string& path) {
         write_dxf(out, limbs, count);
         ok = out.flush();
     }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) message_box_ok(path + "该文件不能写.");
-    return ok;
+    const int error = close_export_text_file(f);
+    if (!ok || error) message_box_ok(path + "该文件不能写." + system_reason(error));
+    return ok && !error;
 }
 
 namespace {
@@ -409,7 +414,7 @@ bool export_3ds_file(const std::string& path) {
         total += 200 + export_text_name(name_of(o)).size() + 20 * m.vertex.size() + 10 * m.corners.size();
     }
     if (total > UINT32_MAX - 1024) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + system_reason(EFBIG));  // past the format's 32-bit lengths
         return false;
     }
     // The pictures go beside the file, which names them by file name alone.
@@ -495,13 +500,13 @@ bool export_3ds_file(const std::string& path) {
     w.close();  // 0x4D4D
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + system_reason(errno));
         return false;
     }
     ChunkWriter out(file);
     out.bytes(w.bytes().data(), w.bytes().size());
-    bool ok = out.finish();
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) message_box_ok(path + "该文件不能写.");
-    return ok;
+    const bool ok = out.finish();
+    const int error = close_export_text_file(file);
+    if (!ok || error) message_box_ok(path + "该文件不能写." + system_reason(error));
+    return ok && !error;
 }

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "fileio/export_text.h"
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
 #include "garment/garment_export.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"
@@ -249,9 +251,9 @@ std::FILE* open_export_file(const std::string& path) {
 
 // Closes the file; a failed write is reported, not passed off as a saved file.
 bool close_export_file(std::FILE* f, bool written, const std::string& path) {
-    const bool closed = std::fclose(f) == 0;
-    if (written && closed) return true;
-    message_box_ok(path + "该文件不能写.");
+    const int error = close_export_text_file(f);
+    if (written && !error) return true;
+    message_box_ok(path + "该文件不能写." + system_reason(error));
     return false;
 }
 

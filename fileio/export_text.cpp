@@ -1,5 +1,6 @@
 #include "fileio/export_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <utility>
 #include <algorithm>
@@ -248,6 +249,36 @@ char* format_fixed(char* out, double value, int decimals) {
     }
 }
 
+namespace {
+
+std::mutex g_write_errors_mutex;
+std::map<std::FILE*, int> g_write_errors;  // the files whose writes failed, until closed
+
+}  // namespace
+
+void note_export_write_error(std::FILE* file, int error) {
+    std::lock_guard<std::mutex> lock(g_write_errors_mutex);
+    g_write_errors.insert_or_assign(file, error ? error : EIO);
+}
+
+int close_export_text_file(std::FILE* file) {
+    int noted = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_write_errors_mutex);
+        const auto at = g_write_errors.find(file);
+        if (at != g_write_errors.end()) {
+            noted = at->second;
+            g_write_errors.erase(at);
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int closed = std::fclose(file) == 0 ? 0 : (errno ? errno : EIO);
+    // Only a stream that failed takes the noted reason: a file closed elsewhere leaves its note
+    // for the next file at that address.
+    if (failed) return noted ? noted : closed ? closed : EIO;
+    return closed;
+}
+
 ExportText::ExportText(std::FILE* file) : file_(file), buffer_(new char[kBufferSize]) {
     if (!file_) ok_ = false;
 }
@@ -285,6 +316,7 @@ void ExportText::writerLoop() {
         const size_t n = spare_used_;
         lock.unlock();
         const bool written = std::fwrite(spare_, 1, n, file_) == n;
+        if (!written) note_export_write_error(file_, errno);
         lock.lock();
         if (!written) writer_ok_ = false;
         job_ = false;
@@ -306,7 +338,12 @@ void ExportText::writeOut(const char* data, size_t n) {
         sink_->append(data, n);
         return;
     }
-    if (!file_ || std::fwrite(data, 1, n, file_) != n) ok_ = false;
+    if (!file_) {
+        ok_ = false;
+    } else if (std::fwrite(data, 1, n, file_) != n) {
+        note_export_write_error(file_, errno);
+        ok_ = false;
+    }
 }
 
 void ExportText::flushFor(size_t) {

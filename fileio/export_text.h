@@ -20,6 +20,13 @@ char* format_fixed(char* out, double value, int decimals);
 // Writes `value` as printf("%d") does; `out` needs room for 20 characters.
 char* format_integer(char* out, int64_t value);
 
+// A write into an export file that failed, with its errno (the writes may run on another thread,
+// whose errno the closer never sees).
+void note_export_write_error(std::FILE* file, int error);
+// Closes an export file: 0, or the errno of the last write into it that failed, else of the
+// close (EIO when the stream failed for a reason nobody noted).
+int close_export_text_file(std::FILE* file);
+
 // Collects text in a large buffer and hands it to the open file in big writes. The caller may use
 // the file again once flush() (or the destructor) returned.
 class ExportText {

@@ -37,6 +37,13 @@ bool is_file(const std::string& path) {
 
 }  // namespace
 
+// A file takes as many vertices (12 bytes, and 8 of texture coordinates) and faces (8 bytes, and 2
+// in a material group) as one imported object may hold, and room for each mesh the table takes
+// for its names, materials, chunk headers and key tracks.
+uint64_t largest_3ds_file() {
+    return uint64_t(kMaxImportedElements) * (12 + 8 + 8 + 2) + uint64_t(kMaxSceneObjects) * (64 << 10);
+}
+
 C3dsImporter::C3dsImporter() = default;
 C3dsImporter::~C3dsImporter() = default;
 
@@ -345,7 +352,7 @@ void C3dsImporter::import(const std::string& path) {
     createdCount = 0;
     folder = folder_of(path);
     FileBytes bytes;
-    if (!bytes.read(path)) {
+    if (!bytes.read(path, largest_3ds_file())) {
         message_refused_file(path, bytes.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }

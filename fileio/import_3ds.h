@@ -12,6 +12,8 @@
 class ImportBatch;
 
 void import_3ds_file(const std::string& path);
+// The largest 3DS file worth reading whole.
+uint64_t largest_3ds_file();
 
 class C3dsImporter {
 public:

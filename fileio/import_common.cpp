@@ -1,6 +1,7 @@
 #include "fileio/import_common.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -304,22 +305,50 @@ std::string find_model_texture(const std::string& folder, std::string_view name,
 }
 
 bool FileBytes::read(const std::string& path, uint64_t max_bytes) {
+    return read(path, nullptr, max_bytes);
+}
+
+bool FileBytes::read(const std::string& path, SizeLimit limit) { return read(path, limit, kLargestMeshFile); }
+
+bool FileBytes::read(const std::string& path, SizeLimit limit, uint64_t max_bytes) {
     release();
     uint64_t size = 0;
     std::FILE* file = open_regular_file(path, &refusal_, &size);
     if (!file) return false;
+    char head[kHeadBytes];
+    size_t got = 0;
     bool ok = false;
-    if (size > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
-    if (size <= max_bytes) {
+    if (limit) {
+        got = std::fread(head, 1, static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes)), file);
+        max_bytes = std::min(max_bytes, limit(std::string_view(head, got)));
+        if (max_bytes == 0) refusal_ = {FileRefusal::Damaged, 0};
+    }
+    if (!refusal_ && size > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
+    if (!refusal_) {
         data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
-        if (data_) {
-            size_ = std::fread(data_.get(), 1, static_cast<size_t>(size), file);
-            ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
-        }
+        if (!data_) refusal_ = {FileRefusal::OutOfMemory, 0};
+    }
+    if (!refusal_) {
+        std::memcpy(data_.get(), head, got);
+        size_ = got + std::fread(data_.get() + got, 1, static_cast<size_t>(size) - got, file);
+        ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
+        if (!ok) refusal_ = {FileRefusal::Unreadable, std::ferror(file) ? errno : EIO};
     }
     std::fclose(file);
     if (!ok) release();
     return ok;
+}
+
+uint64_t text_mesh_file_limit(std::string_view head) {
+    return head.find('\0') == std::string_view::npos ? kLargestMeshFile : 0;
+}
+
+void message_unread_text_mesh_file(const std::string& path, const FileRefusal& refusal, const std::string& missing_text) {
+    if (refusal.kind == FileRefusal::Damaged) {
+        message_box_ok(format_message(kNoFacesMessage, path));
+        return;
+    }
+    message_refused_file(path, refusal, missing_text);
 }
 
 namespace {

@@ -122,11 +122,22 @@ std::string text_from_model(std::string_view text);
 // Leading and trailing blanks, tabs, CR and LF removed.
 std::string_view trim_text(std::string_view text);
 
+// Most bytes a mesh file is read whole with: counts and chunk lengths of these formats are 32-bit,
+// and a text file at the element cap takes more than this in any common way of writing numbers.
+inline constexpr uint64_t kLargestMeshFile = 4ull << 30;
+
 // A whole file in memory, read without first clearing the buffer (the file fills it).
 class FileBytes {
 public:
-    // False when the file cannot be opened or read whole; files above max_bytes are refused.
-    bool read(const std::string& path, uint64_t max_bytes = 4ull << 30);
+    // What a format tells from a file's first bytes (kHeadBytes, or all of a shorter file): the
+    // most bytes a file of it beginning so can usefully hold; 0 when it is none of the format.
+    using SizeLimit = uint64_t (*)(std::string_view head);
+    static constexpr size_t kHeadBytes = 4096;
+    // False when the file cannot be opened or read whole; files above max_bytes are refused
+    // before anything is read, and a failed allocation is refused as OutOfMemory.
+    bool read(const std::string& path, uint64_t max_bytes = kLargestMeshFile);
+    // The same with the limit the head gives; a head that is none of the format is Damaged.
+    bool read(const std::string& path, SizeLimit limit);
     // Why the last read failed, as the shared open tells it.
     const FileRefusal& refusal() const { return refusal_; }
     const char* data() const { return data_.get(); }
@@ -138,10 +149,18 @@ public:
     }
 
 private:
+    bool read(const std::string& path, SizeLimit limit, uint64_t max_bytes);
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
     FileRefusal refusal_;
 };
+
+// The limit of a text format: any size up to kLargestMeshFile, but none with a zero byte in its
+// head (no text holds one: a binary or sparse file).
+uint64_t text_mesh_file_limit(std::string_view head);
+// The box for a text mesh file that was not read: one whose head is no text holds no faces, as
+// the file of another coding does that is read whole (kNoFacesMessage); else message_refused_file.
+void message_unread_text_mesh_file(const std::string& path, const FileRefusal& refusal, const std::string& missing_text);
 
 // A cursor over text: words separated by blanks, tabs, CR and LF; numbers parsed with from_chars.
 class TextScanner {

@@ -152,8 +152,8 @@ void parse_dxf(std::string_view text, DxfFile& file) {
 
 void import_dxf_file(const std::string& path) {
     FileBytes text;
-    if (!text.read(path)) {
-        message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
+    if (!text.read(path, text_mesh_file_limit)) {
+        message_unread_text_mesh_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
     }
     DxfFile file;

@@ -281,7 +281,7 @@ void set_texture_set_question(TextureSetQuestion question) { texture_set_questio
 
 void import_m2s_file(const std::string& path) {
     FileBytes text;
-    if (!text.read(path)) {
+    if (!text.read(path, text_mesh_file_limit)) {
         message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
     }

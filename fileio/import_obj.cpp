@@ -470,9 +470,11 @@ bool fill_entries(const ObjFile& file) {
     return true;
 }
 
-bool load_obj(const std::string& path, ObjFile& file, bool& opened) {
+// refused says why the file was not read (NotRefused once it was).
+bool load_obj(const std::string& path, ObjFile& file, FileRefusal& refused) {
     FileBytes text;
-    opened = text.read(path);
+    const bool opened = text.read(path, text_mesh_file_limit);
+    refused = text.refusal();
     if (!opened) return false;
     try {
         return parse_obj(text.view(), file);
@@ -555,9 +557,9 @@ void scan_obj_file(const std::string& path) {
     g_obj_entry_count = 0;
     g_obj_mtl_path.clear();
     ObjFile file;
-    bool opened = false;
-    if (!load_obj(path, file, opened)) {
-        if (!opened) message_box_ok(kObjOpenError);
+    FileRefusal refused;
+    if (!load_obj(path, file, refused)) {
+        if (refused) message_box_ok(kObjOpenError);
         return;
     }
     if (!fill_entries(file)) return;
@@ -569,7 +571,7 @@ void read_mtl_file(const std::string& path) {
     g_mtl_materials = nullptr;
     g_mtl_material_count = 0;
     FileBytes text;
-    if (path.empty() || !text.read(path)) {
+    if (path.empty() || !text.read(path, text_mesh_file_limit)) {
         message_box_ok(kMtlOpenError);
         return;
     }
@@ -627,10 +629,10 @@ int32_t find_obj_material(const std::string& name) {
 
 void import_obj_file(const std::string& path) {
     ObjFile file;
-    bool opened = false;
-    const bool parsed = load_obj(path, file, opened);
-    if (!opened) {
-        message_box_ok(format_message(kCannotOpenMessage, path));
+    FileRefusal refused;
+    const bool parsed = load_obj(path, file, refused);
+    if (refused) {
+        message_unread_text_mesh_file(path, refused, format_message(kCannotOpenMessage, path));
         return;
     }
     if (!parsed) {

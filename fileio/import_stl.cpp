@@ -36,9 +36,16 @@ bool is_binary(const FileBytes& data) {
     return kHeaderSize + 4 + n * kTriangleSize <= data.size();
 }
 
-bool looks_ascii(const FileBytes& data) {
-    TextScanner s(data.view());
+bool looks_ascii(std::string_view text) {
+    TextScanner s(text);
     return s.word() == "solid";
+}
+
+// An ASCII file may be as long as text at the element cap; a binary one holds at most the
+// triangles one record takes (a third of the cap, as each triangle has its own three corners).
+uint64_t stl_file_limit(std::string_view head) {
+    if (looks_ascii(head)) return kLargestMeshFile;
+    return kHeaderSize + 4 + uint64_t(kMaxImportedElements / 3) * kTriangleSize;
 }
 
 // Triangles first..last of the file into the record's arrays, each entry written once where it
@@ -112,7 +119,7 @@ void import_stl_file(const std::string& path) {
     const ReplaceAnswer answer = ask_replace_objects();
     if (answer == ReplaceAnswer::Cancel) return;
     FileBytes data;
-    if (!data.read(path)) {
+    if (!data.read(path, stl_file_limit)) {
         message_refused_file(path, data.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
@@ -133,7 +140,7 @@ void import_stl_file(const std::string& path) {
     const bool binary = is_binary(data);
     if (binary) {
         filled = fill_binary(o, data);
-    } else if (looks_ascii(data)) {
+    } else if (looks_ascii(data.view())) {
         filled = fill_ascii(o, data);
     }
     if (!filled) {

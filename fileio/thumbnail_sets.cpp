@@ -8,6 +8,7 @@
 
 #include "fileio/archive.h"
 #include "fileio/body_files.h"
+#include "fileio/import_3ds.h"
 #include "fileio/import_common.h"
 #include "fileio/import_dxf.h"
 #include "fileio/object_records.h"
@@ -238,8 +239,8 @@ bool CThumbnailObjectSet::askReplace() {
 
 void CThumbnailObjectSet::importDxf(const std::string& path) {
     FileBytes file;
-    if (!file.read(path)) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+    if (!file.read(path, text_mesh_file_limit)) {
+        message_refused_file(path, file.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     if (!askReplace()) return;
@@ -284,8 +285,8 @@ void CThumbnailObjectSet::importDxf(const std::string& path) {
 void CThumbnailObjectSet::import3ds(const std::string& path) {
     if (!askReplace()) return;
     FileBytes file;
-    if (!file.read(path)) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+    if (!file.read(path, largest_3ds_file())) {
+        message_refused_file(path, file.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     const size_t before = objects.size();

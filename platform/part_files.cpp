@@ -42,7 +42,7 @@ bool is_own_part_file(const std::string& name) {
     const size_t n = std::strlen(kPart);
     if (name.size() <= n || name.compare(name.size() - n, n, kPart) != 0) return false;
     static const std::set<std::string> kOwnKinds = {".scn", ".dsc", ".ojt", ".bdy", ".cam", ".lmp",
-                                                    ".3d",  ".2d",  ".kfm", ".ofm", ".bmp"};
+                                                    ".3d",  ".2d",  ".kfm", ".ofm", ".bmp", ".avi"};
     return kOwnKinds.count(extension_of(name.substr(0, name.size() - n))) > 0;
 }
 

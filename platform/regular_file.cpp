@@ -134,14 +134,16 @@ std::string refusal_reason(const FileRefusal& refusal) {
     case FileRefusal::NotAFile: return "不是一个文件 (是文件夹、管道或设备), 不能打开.";
     case FileRefusal::Unreadable: return std::string("不能打开: ") + std::strerror(refusal.system_error);
     case FileRefusal::TooLarge: return "太大, 不是这种文件能有的大小, 不能载入.";
-    case FileRefusal::OutOfMemory: return "该文件已损坏，不能载入.";  // as every reader calls a file it cannot hold
+    case FileRefusal::OutOfMemory:  // as every reader calls a file it cannot hold
+    case FileRefusal::Damaged: return "该文件已损坏，不能载入.";
     }
     return {};
 }
 
 std::string refused_file_text(const std::string& path, const FileRefusal& refusal, const std::string& missing_text) {
     if (!refusal || refusal.kind == FileRefusal::Missing) return missing_text;
-    if (refusal.kind == FileRefusal::OutOfMemory) return path + refusal_reason(refusal);
+    if (refusal.kind == FileRefusal::OutOfMemory || refusal.kind == FileRefusal::Damaged)
+        return path + refusal_reason(refusal);
     return path + " " + refusal_reason(refusal);
 }
 

@@ -10,7 +10,8 @@
 
 // Why a file was not read.
 struct FileRefusal {
-    enum Kind { NotRefused, Missing, NotAFile, Unreadable, TooLarge, OutOfMemory };
+    // Damaged: what the reader saw of the file before reading it whole is none of its format.
+    enum Kind { NotRefused, Missing, NotAFile, Unreadable, TooLarge, OutOfMemory, Damaged };
     Kind kind = NotRefused;
     int system_error = 0;  // errno of an Unreadable file
 

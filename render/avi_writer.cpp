@@ -1,5 +1,6 @@
 #include "render/avi_writer.h"
 
+#include "platform/part_files.h"
 #include "platform/sound.h"
 
 #include <algorithm>
@@ -203,8 +204,6 @@ void encode_block(const Rgb (&px)[16], int64_t lambda, std::vector<uint8_t>& out
     put16(two.c1);
 }
 
-std::string temporary_name(const std::string& path) { return path + ".part"; }
-
 }  // namespace
 
 void encode_msvideo1_frame(const AviBitmap& picture, int quality, std::vector<uint8_t>& out) {
@@ -303,7 +302,8 @@ AviFile::~AviFile() { abandon(); }
 bool AviFile::open(const std::string& path, uint32_t scale, uint32_t rate) {
     abandon();
     m_path = path;
-    m_tempPath = temporary_name(path);
+    m_tempPath = part_file_path(path);
+    remove_stale_part_files(path);
     m_scale = scale ? scale : 1;
     m_rate = rate ? rate : 25;
     m_width = m_height = m_codedWidth = m_codedHeight = 0;
@@ -517,7 +517,8 @@ bool AviFile::close() {
         ok = h.b.size() == size_t(kHeaderRoom + 8) && std::fseek(m_file, 0, SEEK_SET) == 0 &&
              std::fwrite(h.b.data(), 1, h.b.size(), m_file) == h.b.size();
     }
-    ok = std::fclose(m_file) == 0 && ok;
+    // On the disk before the rename: a crash after it finds the new video whole.
+    ok = finish_part_file(m_file) == 0 && ok;
     m_file = nullptr;
     std::error_code ec;
     if (ok) std::filesystem::rename(m_tempPath, m_path, ec);

@@ -8,6 +8,7 @@
 
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "fileio/body_files.h"
 #include "fileio/export_models.h"
 #include "fileio/export_scene.h"
+#include "fileio/export_text.h"
 #include "fileio/import_3ds.h"
 #include "fileio/import_dxf.h"
 #include "fileio/import_m2s.h"
@@ -39,6 +41,7 @@
 #include "garment/cloth_file.h"
 #include "garment/cloth_records.h"
 #include "garment/garment_export.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
@@ -174,7 +177,7 @@ bool enter_folder(const std::string& folder) {
 class TextFile {
 public:
     explicit TextFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-        if (!file_) message_box_ok(path + "该文件不能写.");
+        if (!file_) message_box_ok(path + "该文件不能写." + system_reason(errno));
     }
     ~TextFile() { close(); }
     TextFile(const TextFile&) = delete;
@@ -184,10 +187,10 @@ public:
     // False (after the message) when the buffered end of the file could not be written.
     bool close() {
         if (!file_) return true;
-        const bool ok = std::fclose(file_) == 0;
+        const int error = close_export_text_file(file_);
         file_ = nullptr;
-        if (!ok) message_box_ok(path_ + "该文件不能写.");
-        return ok;
+        if (error) message_box_ok(path_ + "该文件不能写." + system_reason(error));
+        return !error;
     }
 
 private:

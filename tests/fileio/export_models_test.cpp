@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "export_readers.h"
 #include "fileio/body_files.h"
 #include "fileio/export_scene.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "scene/character.h"
@@ -318,7 +320,16 @@ TEST_F(ExportModelsTest, ThreeDsRefusesWhatItCannotHold) {
     scripted_.ui.reset();
     const std::string folderless = (dir_ / "no" / "box.3ds").string();
     EXPECT_FALSE(export_3ds_file(folderless));
-    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{folderless + "该文件不能写."});
+    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{folderless + "该文件不能写." + system_reason(ENOENT)});
+}
+
+// A disk that takes no more bytes: the message gives the system's reason.
+TEST_F(ExportModelsTest, AFullDiskIsReportedWithTheSystemsReason) {
+    add_box8("box");
+    EXPECT_FALSE(export_3ds_file("/dev/full"));
+    make_body_from_table("Ann");
+    EXPECT_FALSE(export_body_dxf(&body_, "/dev/full"));
+    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>(2, "/dev/full该文件不能写." + system_reason(ENOSPC)));
 }
 
 TEST_F(ExportModelsTest, BodyWritersRefuseAMissingOrEmptyCharacter) {

@@ -52,8 +52,7 @@ struct Reader {
     bool tells = true;
     // What the scene must hold before the reader can take its file.
     std::function<void()> prepare = [] {};
-    // A large file is refused too (the mesh importers read files up to their own limits, and
-    // the tips are read a line at a time).
+    // A large file is refused too (the tips are read a line at a time).
     bool refuses_huge = true;
 };
 
@@ -76,11 +75,11 @@ const Reader kReaders[] = {
      true, [] { add_test_character("c", 0); }},
     {"centre", ".cnt", [](const std::string& p) { return read_centre_file(p); }, true,
      [] { add_test_character("c", 0); }},
-    {"obj", ".obj", [](const std::string& p) { import_obj_file(p); return g_scene_object_count > 0; }, true, [] {}, false},
-    {"stl", ".stl", [](const std::string& p) { import_stl_file(p); return g_scene_object_count > 0; }, true, [] {}, false},
-    {"3ds", ".3ds", [](const std::string& p) { import_3ds_file(p); return g_scene_object_count > 0; }, true, [] {}, false},
-    {"dxf", ".dxf", [](const std::string& p) { import_dxf_file(p); return g_scene_object_count > 0; }, true, [] {}, false},
-    {"m2s", ".m2s", [](const std::string& p) { import_m2s_file(p); return g_scene_object_count > 0; }, true, [] {}, false},
+    {"obj", ".obj", [](const std::string& p) { import_obj_file(p); return g_scene_object_count > 0; }},
+    {"stl", ".stl", [](const std::string& p) { import_stl_file(p); return g_scene_object_count > 0; }},
+    {"3ds", ".3ds", [](const std::string& p) { import_3ds_file(p); return g_scene_object_count > 0; }},
+    {"dxf", ".dxf", [](const std::string& p) { import_dxf_file(p); return g_scene_object_count > 0; }},
+    {"m2s", ".m2s", [](const std::string& p) { import_m2s_file(p); return g_scene_object_count > 0; }},
     {"texture_bmp", ".bmp", texture},
     {"texture_jpg", ".jpg", texture},
     {"texture_gif", ".gif", texture},
@@ -147,6 +146,41 @@ TEST_P(SpecialInputs, AreRefusedAtOnceWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(EveryReader, SpecialInputs, ::testing::ValuesIn(kReaders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a large mesh file is refused as, before it is read: past the largest file of a binary
+// format (a binary STL of zeros holds at most its most triangles), or with a head that is no text.
+struct HugeMeshFiles : SceneFileFixture {
+    HugeMeshFiles() : SceneFileFixture("huge_mesh_files") {}
+};
+
+TEST_F(HugeMeshFiles, SayWhyTheyAreRefused) {
+    const struct {
+        const char* extension;
+        void (*import)(const std::string&);
+        uint64_t size;
+        const char* said;
+    } cases[] = {
+        {".stl", import_stl_file, uint64_t(900) << 20, "太大"},
+        {".3ds", import_3ds_file, uint64_t(3) << 30, "太大"},
+        {".obj", import_obj_file, uint64_t(3) << 30, "中没有面片"},
+        {".dxf", import_dxf_file, uint64_t(3) << 30, "中没有面片"},
+        {".m2s", import_m2s_file, uint64_t(3) << 30, "已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const fs::path path = dir / (std::string("huge") + c.extension);
+        write_file(path, {});
+        fs::resize_file(path, c.size);
+        scripted.ui.reset();
+        c.import(path.string());
+        const std::vector<std::string> said = scripted.ui.texts("message");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(path.string()), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_EQ(g_scene_object_count, 0);
+        fs::remove(path);
+    }
+}
 
 // The shared open itself: what each kind is refused as, and a file larger than asked for.
 TEST(RegularFile, RefusesWhatIsNoFileAndWhatIsTooLarge) {

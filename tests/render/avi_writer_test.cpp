@@ -155,6 +155,8 @@ TEST_F(AviWriterTest, PictureOfAnotherSizeIsRefusedAndTheVideoKeepsWhatCameBefor
 TEST_F(AviWriterTest, AbandonedOrFailedVideoLeavesTheOldFileAlone) {
     const fs::path video = dir / "keep.avi";
     write_file(video, {'o', 'l', 'd'});
+    // What a video killed mid-write left: the next video into the folder removes it.
+    write_file(dir / "killed.avi.part", Bytes(1000, 7));
     {
         AviFile file;
         ASSERT_TRUE(file.open(video.string(), 1, 25));
@@ -179,6 +181,7 @@ TEST_F(AviWriterTest, AbandonedOrFailedVideoLeavesTheOldFileAlone) {
     }
     EXPECT_EQ(read_file(video), (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(fs::exists(video.string() + ".part"));
+    EXPECT_FALSE(fs::exists(dir / "killed.avi.part"));
     // A folder that does not exist cannot take a video.
     EXPECT_EQ(avi_open((dir / "no" / "such.avi").string(), 1, nullptr), nullptr);
 }
