@@ -235,8 +235,8 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
 // of a file that is not a WAV, and its decoding of MPEG in a WAV, go through a libmpg123 handle
 // of its own that prints a line for every damaged frame. MPEG in a WAV is decoded by our own
 // handle, which steps over the RIFF chunks in front of the frames.
-// Damaged: a chunk before the samples runs past the end of the file, which libsndfile's chunk
-// parser would read forever.
+// Damaged: a chunk other than the samples runs past the end of the file, which libsndfile's
+// chunk parser would read forever, before the samples or after them.
 enum class Container { Other, Wav, MpegWav, Damaged };
 
 // `read_at(offset, out, n)` gives how many bytes it could read there.
@@ -261,10 +261,15 @@ Container sniff_container(ReadAt read_at) {
         unsigned char chunk[10];
         const size_t got = read_at(at, chunk, sizeof chunk);
         if (got < 8) break;
-        if (std::memcmp(chunk, "data", 4) == 0) break;  // the samples may be cut short
         const uint32_t size = u32(chunk + 4);
         unsigned char last;
-        if (size > 0 && read_at(at + 8 + size - 1, &last, 1) != 1) return Container::Damaged;
+        const bool whole = size == 0 || read_at(at + 8 + size - 1, &last, 1) == 1;
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!whole) break;  // the samples may be cut short: nothing follows them then
+            at += 8 + uint64_t(size) + (size & 1);
+            continue;
+        }
+        if (!whole) return Container::Damaged;
         if (std::memcmp(chunk, "fmt ", 4) == 0 && got == sizeof chunk) {
             const unsigned tag = big_endian ? unsigned(chunk[8]) << 8 | chunk[9] : unsigned(chunk[9]) << 8 | chunk[8];
             constexpr unsigned kWaveFormatMpeg = 0x0050, kWaveFormatMpegLayer3 = 0x0055;

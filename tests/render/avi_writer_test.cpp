@@ -349,6 +349,11 @@ TEST(WavHeader, DataSizeIsCutToTheFileAndEmptyOrMissingFilesAreRefused) {
     for (int i = 0; i < 4; ++i) lying[40 + i] = 0xF0;  // the LIST chunk's size
     EXPECT_EQ(parse_wav_bytes(lying.data(), lying.size(), wav), AVIERR_BADFORMAT);
     EXPECT_FALSE(wav.problem.empty());
+    // And one after the samples (found by fuzzing: libsndfile read on after the data).
+    std::vector<uint8_t> trailing = make_wav_bytes(8000, 1, tone(10));
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 0xFF, 0xFF, 0xFF, 0xFF, 'I', 'N', 'F', 'O'};
+    trailing.insert(trailing.end(), std::begin(list), std::end(list));
+    EXPECT_EQ(parse_wav_bytes(trailing.data(), trailing.size(), wav), AVIERR_BADFORMAT);
 }
 
 }  // namespace
