@@ -14,7 +14,7 @@
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"

@@ -26,7 +26,7 @@
 #include "dialogs/texture_dialog.h"
 #include "dialogs/uv_editor_dialog.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"

@@ -22,7 +22,7 @@
 #include "fileio/object_files.h"
 #include "fileio/scene_description.h"
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"

@@ -28,7 +28,7 @@
 #include "garment/seaming_attachment_dialog.h"
 #include "garment/waist_param_dialog.h"
 #include "garment/simulation_setup.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

@@ -6,7 +6,7 @@
 #include "app/material_sheet.h"
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 #include "scene/character.h"

@@ -11,7 +11,7 @@
 #include "bench/bench_scene.h"
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_driver.h"
 #include "garment/simulation_setup.h"

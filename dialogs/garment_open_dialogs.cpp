@@ -13,7 +13,7 @@
 
 #include "dialogs/dialog_helpers.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/dxf_pattern_import.h"
 #include "garment/pattern_file.h"
 #include "platform/paths.h"

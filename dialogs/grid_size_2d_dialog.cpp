@@ -2,7 +2,7 @@
 
 #include "app/main_frame.h"
 #include "dialogs/float_fields.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
 
 #include <wx/button.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fileio/export_text.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 enum ExportSceneType {
     kExportRayTracer = 0,

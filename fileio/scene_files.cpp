@@ -18,7 +18,7 @@
 #include "fileio/object_records.h"
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/paths.h"
 #include "render/render_globals.h"

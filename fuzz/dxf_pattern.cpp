@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/pattern_file.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fileio/archive.h"
 #include "fuzz/fuzz_input.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/object_records.h"
 #include "fileio/view_state.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "platform/paths.h"

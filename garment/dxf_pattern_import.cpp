@@ -5,7 +5,7 @@
 
 #include "fileio/import_common.h"
 #include "fileio/object_records.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/pattern_layout.h"
 #include "platform/ui_services.h"
 

@@ -9,7 +9,7 @@
 #include "fileio/archive.h"
 #include "fileio/export_scene.h"
 #include "fileio/object_records.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"

@@ -13,7 +13,7 @@
 #include "fileio/export_text.h"
 #include "fileio/object_records.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/dxf_pattern_import.h"
 #include "garment/panel_grids.h"
 #include "garment/panel_operations.h"

@@ -7,7 +7,7 @@
 
 #include "cloth/tarnet/tarnet.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"

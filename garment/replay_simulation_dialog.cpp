@@ -18,7 +18,7 @@
 #include "animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
 #include "dialogs/photo_progress_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/raytracer_binding.h"

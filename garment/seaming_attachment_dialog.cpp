@@ -12,7 +12,7 @@
 
 #include "animation/keyframe_fields_dialog.h"
 #include "app/velmor_doc.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/object_drawing.h"
 #include "render/view_camera.h"
 #include "scene/character.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct Camera;
 struct SceneObject;

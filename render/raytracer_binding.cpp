@@ -6,7 +6,7 @@
 #include <climits>
 #include <thread>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"

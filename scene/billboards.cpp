@@ -5,7 +5,7 @@
 
 #include "fileio/view_state.h"
 #include "render/texture_manager.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 #include "scene/selection_transforms.h"
 #include "scene/selection_walk.h"

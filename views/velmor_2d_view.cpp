@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/menu_commands.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/dxf_pattern_import.h"
 #include "garment/panel_operations.h"
 #include "garment/pattern_file.h"

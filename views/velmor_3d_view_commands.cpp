@@ -8,7 +8,7 @@
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
 #include "dialogs/photo_progress_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
 #include "render/object_drawing.h"

@@ -36,7 +36,7 @@
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/garment_export.h"
 #include "platform/paths.h"
 #include "platform/profile.h"

@@ -5,7 +5,7 @@
 
 #include "cloth/collision/collision.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/replay_series.h"
 #include "garment/simulation_setup.h"
 #include "support/garment_frames.h"

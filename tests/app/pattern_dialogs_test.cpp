@@ -13,7 +13,7 @@
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/measure_dialog.h"
 #include "garment/panel_operations.h"
 #include "garment/waist_belt_dialog.h"

@@ -9,7 +9,7 @@
 
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/replay_simulation_dialog.h"
 #include "render/image_file.h"
 #include "render/raytracer_binding.h"

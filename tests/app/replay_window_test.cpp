@@ -9,7 +9,7 @@
 #include "dialog_controls.h"
 
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/replay_simulation_dialog.h"
 #include "support/garment_frames.h"
 

@@ -7,7 +7,7 @@
 #include "app/wx_ui_services.h"
 #include "fileio/body_files.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "fileio/object_files.h"
 #include "platform/sound.h"
 #include "scene/character.h"

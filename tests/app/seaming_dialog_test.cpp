@@ -8,7 +8,7 @@
 #include "dialog_controls.h"
 
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/seaming_attachment_dialog.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"

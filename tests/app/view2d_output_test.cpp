@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/image_file.h"
 #include "render/texture_manager.h"
 #include "scene/texture_apply.h"

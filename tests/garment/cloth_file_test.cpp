@@ -12,7 +12,7 @@
 
 #include "fileio/archive.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "platform/text_codec.h"

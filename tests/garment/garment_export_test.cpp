@@ -14,7 +14,7 @@
 #include "../fileio/export_readers.h"
 #include "fileio/export_scene.h"
 #include "fileio/object_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "scene/scene_object.h"
 #include "render/view_camera.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "scene/selection.h"
 #include "support/garment_frames.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/dxf_pattern_import.h"
 #include "garment/pattern_file.h"
 #include "platform/text_codec.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "support/garment_frames.h"
 #include "support/scripted_ui.h"

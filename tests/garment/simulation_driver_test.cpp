@@ -8,7 +8,7 @@
 #include "cloth/collision/collision.h"
 #include "fileio/scene_files.h"
 #include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/draped_panel_scene.h"
 #include "garment/simulation_driver.h"
 #include "garment/simulation_setup.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct TextureImage;
 
@@ -193,23 +193,3 @@ static_assert(sizeof(ClothPanel) == 9536);
 static_assert(offsetof(Garment, seams) == 256 && offsetof(Garment, panel_count) == 280);
 static_assert(offsetof(Garment, centre) == 296 && sizeof(Garment) == 576);
 static_assert(offsetof(ClothSet, garments) == 280 && sizeof(ClothSet) == 296);
-
-// The cloth store and the current-record cursors.
-extern ClothSet* g_cloth_sets;  // a new[] table of g_cloth_set_count sets
-extern int32_t g_cloth_set_count;
-extern ClothSet* g_current_cloth_set;
-extern Garment* g_current_garment;
-extern ClothPanel* g_current_panel;
-extern int32_t g_current_garment_number;  // 1-based garment that the 2D pattern view edits
-
-// Creation and freeing of the store. Numbers are 1-based and act on the current cloth set; the
-// addressed records become current.
-void create_cloth_set();
-void free_panel(int panel);
-void free_garment(int garment);
-void clear_garment(int garment);
-void free_flagged_panels(int garment);
-void free_cloth_set();
-void clear_cloth_set();
-void free_all_cloth_sets();
-void clear_all_cloth_sets();

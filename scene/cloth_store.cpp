@@ -1,4 +1,4 @@
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 inline constexpr int kMaxKeyframeAttachments = 30;
 inline constexpr int kKeyframeAttachmentNameSize = 512;
