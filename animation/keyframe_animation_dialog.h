@@ -6,7 +6,7 @@
 #pragma once
 
 #include "animation/time_slider_ui.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>

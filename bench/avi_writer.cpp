@@ -1,7 +1,7 @@
 // Writing AVI videos of 640 x 480 frames with our Microsoft Video 1 encoder, against ffmpeg's
 // (`ffmpeg -c:v msvideo1`) on the same frames: frames per second, and the mean channel error and
 // PSNR of each video decoded again by ffmpeg. Without ffmpeg the comparison is skipped.
-#include "render/avi_writer.h"
+#include "imaging/avi_writer.h"
 
 #include <benchmark/benchmark.h>
 

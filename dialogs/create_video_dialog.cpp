@@ -3,8 +3,8 @@
 #include "dialogs/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
-#include "render/avi_writer.h"
-#include "render/image_file.h"
+#include "imaging/avi_writer.h"
+#include "imaging/image_file.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>

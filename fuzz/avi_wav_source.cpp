@@ -1,5 +1,5 @@
 // The sound source of a video: a WAV file's bytes taken by their canonical header.
-#include "render/avi_writer.h"
+#include "imaging/avi_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WavSound wav;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 // Return codes kept from the last operation.
 enum TwReturnCode : uint16_t {

@@ -23,7 +23,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/texture_manager.h"
 #include "render/view_camera.h"
 #include "scene/areas.h"

@@ -12,7 +12,7 @@
 #include "app/velmor_doc.h"
 #include "fileio/scene_files.h"
 #include "platform/paths.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/render_globals.h"
 #include "support/scene_builders.h"
 #include "support/scripted_ui.h"

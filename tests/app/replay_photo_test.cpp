@@ -11,7 +11,7 @@
 #include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"
 #include "garment/replay_simulation_dialog.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "render/view_camera.h"
 #include "scene/lights_winds.h"

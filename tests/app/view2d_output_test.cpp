@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "scene/cloth_store.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/texture_manager.h"
 #include "scene/texture_apply.h"
 #include "scene/view_settings.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 // A 40-byte header of one plane; every field not given is zero.
 inline BitmapInfoHeader header_of(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0) {

@@ -1,7 +1,7 @@
 // The in-memory bitmap: its layout at every depth, blocks and .bmp files taken in or refused,
 // palettes and gamma, pixel access at and past the edges, the byte-wise rectangle copies, depth
 // conversion to 8 bits, and files written and read back.
-#include "render/dib_image.h"
+#include "imaging/dib_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Packed DIBs: the layout queries, pictures of every bit depth decoded from blocks laid out by
 // hand, conversions of pictures made here to each depth and back, painting and blits, palettes,
 // and .bmp files written and read back, with damaged blocks and files refused.
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 #include <gtest/gtest.h>
 

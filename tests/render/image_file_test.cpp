@@ -1,6 +1,6 @@
 // CImageFile: each reader's pixels in both layouts, its refusals, the file lookup, the colour
 // key, texture making and the writers.
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 #include <gtest/gtest.h>
 

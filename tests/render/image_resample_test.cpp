@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "render/image_resample.h"
+#include "imaging/image_resample.h"
 
 TEST(ImageResample, ShrinkingWidensTheSupportAndNormalises) {
     CImageResampler r;

@@ -15,7 +15,7 @@
 
 #include "picture_fixtures.h"
 #include "platform/image_codecs.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/texture_manager.h"
 #include "support/scripted_ui.h"
 

@@ -1,5 +1,5 @@
 // CTgaReader: result codes, byte order and the identification field.
-#include "render/tga_reader.h"
+#include "imaging/tga_reader.h"
 
 #include <gtest/gtest.h>
 

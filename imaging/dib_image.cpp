@@ -1,4 +1,4 @@
-#include "render/dib_image.h"
+#include "imaging/dib_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "render/image_resample.h"
+#include "imaging/image_resample.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "render/avi_writer.h"
+#include "imaging/avi_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "render/tga_reader.h"
+#include "imaging/tga_reader.h"
 
 #include <new>
 #include <utility>

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 class CDibImage {
 public:

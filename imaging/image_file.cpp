@@ -1,4 +1,4 @@
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/image_resample.h"
+#include "imaging/image_resample.h"
 #include "render/texture_manager.h"
 
 CImageFile* g_texture_image_loader = nullptr;
