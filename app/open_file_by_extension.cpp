@@ -9,7 +9,7 @@
 #include "app/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/video_window.h"
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "fileio/body_files.h"
 #include "fileio/import_3ds.h"

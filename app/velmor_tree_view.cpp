@@ -1,9 +1,9 @@
 #include "app/velmor_tree_view.h"
 
-#include "animation/keyframe_animation_dialog.h"
-#include "app/environment_sheet.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
+#include "dialogs/environment_sheet.h"
 #include "app/main_frame.h"
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "scene/cloth_store.h"

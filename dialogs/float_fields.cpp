@@ -1,6 +1,6 @@
 #include "dialogs/float_fields.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

@@ -15,7 +15,7 @@
 #include "garment/panel_operations.h"
 #include "garment/pattern_file.h"
 #include "garment/simulation_setup.h"
-#include "garment/waist_belt_dialog.h"
+#include "dialogs/garment/waist_belt_dialog.h"
 #include "dialogs/jump_area_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"

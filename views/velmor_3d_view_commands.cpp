@@ -3,7 +3,7 @@
 #include "views/velmor_3d_view.h"
 
 #include "animation/keyframe_editing.h"
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/menu_commands.h"
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"

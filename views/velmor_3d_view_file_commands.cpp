@@ -17,7 +17,7 @@
 #include "app/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "animation/sound_keyframes.h"

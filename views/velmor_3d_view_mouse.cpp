@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/browser_dialog.h"
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "app/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"

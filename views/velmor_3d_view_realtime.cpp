@@ -6,7 +6,7 @@
 
 #include <wx/app.h>
 
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"

@@ -14,7 +14,7 @@
 #include <wx/dcmemory.h>
 
 #include "app/image_window.h"
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/texture_preview.h"
 #include "dialogs/texture_dialog.h"
 #include "scene/cloth_store.h"

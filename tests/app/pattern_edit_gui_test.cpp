@@ -19,7 +19,7 @@
 
 #include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
-#include "garment/waist_belt_dialog.h"
+#include "dialogs/garment/waist_belt_dialog.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "dialog_controls.h"
 #include "render/render_globals.h"

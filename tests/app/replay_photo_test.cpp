@@ -10,7 +10,7 @@
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"
-#include "garment/replay_simulation_dialog.h"
+#include "dialogs/garment/replay_simulation_dialog.h"
 #include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "render/view_camera.h"

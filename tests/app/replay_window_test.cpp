@@ -10,7 +10,7 @@
 
 #include "garment/cloth_file.h"
 #include "scene/cloth_store.h"
-#include "garment/replay_simulation_dialog.h"
+#include "dialogs/garment/replay_simulation_dialog.h"
 #include "support/garment_frames.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include "garment/cloth_file.h"
 #include "scene/cloth_store.h"
-#include "garment/seaming_attachment_dialog.h"
+#include "dialogs/garment/seaming_attachment_dialog.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"
 #include "support/garment_frames.h"

@@ -7,7 +7,7 @@
 #include <wx/image.h>
 #include <wx/notebook.h>
 
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/velmor_doc.h"
 #include "dialogs/uv_editor_dialog.h"
 #include "dialogs/uv_editor_window.h"

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "animation/time_slider_ui.h"
+#include "widgets/time_slider_ui.h"
 #include "garment/replay_series.h"
 
 class wxCheckBox;

@@ -1,4 +1,4 @@
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
 #include "app/texture_preview.h"
 #include "app/velmor_doc.h"

@@ -1,4 +1,4 @@
-#include "garment/replay_simulation_dialog.h"
+#include "dialogs/garment/replay_simulation_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "animation/keyframe_capture.h"
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"

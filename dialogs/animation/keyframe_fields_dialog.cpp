@@ -1,4 +1,4 @@
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 
 #include "platform/ui_services.h"
 

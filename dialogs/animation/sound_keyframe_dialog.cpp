@@ -1,6 +1,6 @@
-#include "animation/sound_keyframe_dialog.h"
+#include "dialogs/animation/sound_keyframe_dialog.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "animation/sound_keyframes.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"

@@ -1,6 +1,6 @@
-#include "garment/initial_shape_dialog.h"
+#include "dialogs/garment/initial_shape_dialog.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>

@@ -1,6 +1,6 @@
-#include "garment/collision_setting_dialog.h"
+#include "dialogs/garment/collision_setting_dialog.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "garment/simulation_setup.h"
 
 #include <wx/button.h>

@@ -5,7 +5,7 @@
 // view per played frame. Modeless, made by the document and kept: closing only hides it.
 #pragma once
 
-#include "animation/time_slider_ui.h"
+#include "widgets/time_slider_ui.h"
 #include "imaging/image_file.h"
 
 #include <wx/dialog.h>

@@ -1,4 +1,4 @@
-#include "garment/seaming_attachment_dialog.h"
+#include "dialogs/garment/seaming_attachment_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "app/velmor_doc.h"
 #include "scene/cloth_store.h"
 #include "render/cloth_drawing.h"

@@ -1,6 +1,6 @@
-#include "garment/compute_simulation_window.h"
+#include "dialogs/garment/compute_simulation_window.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

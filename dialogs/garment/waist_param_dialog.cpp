@@ -1,4 +1,4 @@
-#include "garment/waist_param_dialog.h"
+#include "dialogs/garment/waist_param_dialog.h"
 
 #include "app/velmor_doc.h"
 #include "dialogs/float_fields.h"

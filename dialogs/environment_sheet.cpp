@@ -1,6 +1,6 @@
-#include "app/environment_sheet.h"
+#include "dialogs/environment_sheet.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "app/main_frame.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"

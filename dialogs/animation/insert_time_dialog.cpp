@@ -1,8 +1,8 @@
-#include "animation/insert_time_dialog.h"
+#include "dialogs/animation/insert_time_dialog.h"
 
 #include "animation/keyframe_editing.h"
-#include "animation/keyframe_fields_dialog.h"
-#include "animation/time_slider_ui.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/time_slider_ui.h"
 
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>

@@ -1,6 +1,6 @@
-#include "animation/time_slider_ui.h"
+#include "widgets/time_slider_ui.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "animation/keyframes.h"
 #include "dialogs/range_value_dialog.h"
 #include "platform/ui_services.h"

@@ -1,8 +1,8 @@
-#include "animation/delete_keyframes_dialog.h"
+#include "dialogs/animation/delete_keyframes_dialog.h"
 
-#include "animation/insert_time_dialog.h"
+#include "dialogs/animation/insert_time_dialog.h"
 #include "animation/keyframe_editing.h"
-#include "animation/keyframe_fields_dialog.h"
+#include "dialogs/animation/keyframe_fields_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
 #include "platform/ui_services.h"

@@ -1,4 +1,4 @@
-#include "garment/measure_dialog.h"
+#include "dialogs/garment/measure_dialog.h"
 
 #include "app/velmor_doc.h"
 #include "render/picking.h"
