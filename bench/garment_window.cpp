@@ -13,7 +13,7 @@
 #include "fileio/scene_files.h"
 #include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
-#include "garment/simulation_driver.h"
+#include "simulation/simulation_driver.h"
 #include "garment/simulation_setup.h"
 #include "render/object_drawing.h"
 #include "render/view_camera.h"

@@ -8,7 +8,7 @@
 
 #include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 #include "platform/ui_services.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "app/velmor_tree_view.h"
 #include "dialogs/texture_dialog.h"
 #include "dialogs/uv_editor_dialog.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"

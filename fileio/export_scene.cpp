@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "fileio/view_state.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
-#include "garment/garment_export.h"
+#include "fileio/garment_export.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"

@@ -17,7 +17,7 @@
 #include "fileio/characters_section.h"
 #include "fileio/object_records.h"
 #include "fileio/view_state.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/paths.h"

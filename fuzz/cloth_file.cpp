@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fileio/archive.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 

@@ -12,7 +12,7 @@
 
 #include "fileio/archive.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 

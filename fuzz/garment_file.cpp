@@ -10,7 +10,7 @@
 #include "fileio/archive.h"
 #include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 
 namespace {

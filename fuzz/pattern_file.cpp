@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
 #include "scene/cloth_store.h"
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 
 namespace {
 

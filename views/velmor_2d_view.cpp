@@ -11,9 +11,9 @@
 
 #include "app/menu_commands.h"
 #include "scene/cloth_store.h"
-#include "garment/dxf_pattern_import.h"
+#include "fileio/dxf_pattern_import.h"
 #include "garment/panel_operations.h"
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 #include "garment/simulation_setup.h"
 #include "dialogs/garment/waist_belt_dialog.h"
 #include "dialogs/jump_area_dialog.h"

@@ -5,7 +5,7 @@
 // creates it once and Cancel hides it.
 #pragma once
 
-#include "garment/simulation_driver.h"
+#include "simulation/simulation_driver.h"
 
 #include <wx/dialog.h>
 

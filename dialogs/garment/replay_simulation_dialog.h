@@ -13,7 +13,7 @@
 #include <string>
 
 #include "widgets/time_slider_ui.h"
-#include "garment/replay_series.h"
+#include "simulation/replay_series.h"
 
 class wxCheckBox;
 class wxSpinButton;

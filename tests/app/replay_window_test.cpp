@@ -8,7 +8,7 @@
 #include "dialogs/create_video_dialog.h"
 #include "dialog_controls.h"
 
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "dialogs/garment/replay_simulation_dialog.h"
 #include "support/garment_frames.h"

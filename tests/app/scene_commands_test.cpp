@@ -6,7 +6,7 @@
 #include "app/flash_dialog.h"
 #include "app/wx_ui_services.h"
 #include "fileio/body_files.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "fileio/object_files.h"
 #include "platform/sound.h"

@@ -7,7 +7,7 @@
 #include "app/velmor_doc.h"
 #include "dialog_controls.h"
 
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "dialogs/garment/seaming_attachment_dialog.h"
 #include "render/cloth_drawing.h"

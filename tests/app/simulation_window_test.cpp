@@ -4,7 +4,7 @@
 
 #include "app/velmor_doc.h"
 #include "cloth/collision/collision.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "dialogs/garment/collision_setting_dialog.h"
 #include "dialogs/garment/compute_simulation_window.h"
 #include "garment/draped_panel_scene.h"

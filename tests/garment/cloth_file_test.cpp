@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fileio/archive.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"

@@ -2,7 +2,7 @@
 // through tovrmlx3d then assimp) with the panels' particle and triangle counts, the OBJ numbers
 // continuing after the scene objects, the DXF layers, the textured and untextured VRML panels, the
 // places of the garments in the scene exports, and the panels saved as object records.
-#include "garment/garment_export.h"
+#include "fileio/garment_export.h"
 
 #include <gtest/gtest.h>
 

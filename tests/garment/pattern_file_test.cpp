@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "scene/cloth_store.h"
-#include "garment/dxf_pattern_import.h"
-#include "garment/pattern_file.h"
+#include "fileio/dxf_pattern_import.h"
+#include "fileio/pattern_file.h"
 #include "platform/text_codec.h"
 #include "render/render_globals.h"
 #include "scene/grid_snap.h"

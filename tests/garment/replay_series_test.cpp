@@ -1,6 +1,6 @@
 // The replay without its window: the frame-number rules, the ruler range, a series loaded with
 // one frame missing or damaged, and the playback steps forwards, backwards, once and looping.
-#include "garment/replay_series.h"
+#include "simulation/replay_series.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "support/garment_frames.h"

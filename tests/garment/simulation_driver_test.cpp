@@ -7,10 +7,10 @@
 
 #include "cloth/collision/collision.h"
 #include "fileio/scene_files.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/draped_panel_scene.h"
-#include "garment/simulation_driver.h"
+#include "simulation/simulation_driver.h"
 #include "garment/simulation_setup.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"

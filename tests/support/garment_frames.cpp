@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/render_globals.h"

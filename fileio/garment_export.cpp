@@ -1,4 +1,4 @@
-#include "garment/garment_export.h"
+#include "fileio/garment_export.h"
 
 #include <algorithm>
 #include <cstring>

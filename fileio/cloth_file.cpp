@@ -1,4 +1,4 @@
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 
 #include <algorithm>
 #include <cmath>

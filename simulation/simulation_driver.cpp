@@ -1,8 +1,8 @@
-#include "garment/simulation_driver.h"
+#include "simulation/simulation_driver.h"
 
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"

@@ -1,4 +1,4 @@
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,9 +12,9 @@
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/export_text.h"
 #include "fileio/object_records.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
-#include "garment/dxf_pattern_import.h"
+#include "fileio/dxf_pattern_import.h"
 #include "garment/panel_grids.h"
 #include "garment/panel_operations.h"
 #include "garment/pattern_layout.h"

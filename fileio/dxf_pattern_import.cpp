@@ -1,4 +1,4 @@
-#include "garment/dxf_pattern_import.h"
+#include "fileio/dxf_pattern_import.h"
 
 #include <cmath>
 #include <string_view>

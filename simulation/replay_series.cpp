@@ -1,4 +1,4 @@
-#include "garment/replay_series.h"
+#include "simulation/replay_series.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
