@@ -3,7 +3,7 @@
 #include "app/doc_template.h"
 #include "app/file_drop_target.h"
 #include "app/file_tree_form.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "dialogs/space_ball_dialog.h"

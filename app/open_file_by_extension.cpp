@@ -6,7 +6,7 @@
 #include "app/main_frame.h"
 
 #include "app/flash_dialog.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/video_window.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"

@@ -10,7 +10,7 @@
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "dialogs/material_sheet.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
 #include "dialogs/image_size_dialog.h"

@@ -4,7 +4,7 @@
 #include "dialogs/environment_sheet.h"
 #include "app/main_frame.h"
 #include "dialogs/material_sheet.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "scene/cloth_store.h"
 #include "platform/ui_services.h"

@@ -1,6 +1,6 @@
 #include "dialogs/create_video_dialog.h"
 
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "imaging/avi_writer.h"

@@ -1,10 +1,10 @@
 #include "dialogs/environment_sheet.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
-#include "dialogs/float_fields.h"
+#include "widgets/float_fields.h"
 #include "garment/simulation_setup.h"
 #include "platform/profile.h"
 #include "platform/ui_services.h"

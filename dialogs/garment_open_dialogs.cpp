@@ -11,7 +11,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "fileio/dxf_pattern_import.h"

@@ -18,7 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
 #include "app/texture_preview.h"
 #include "app/velmor_doc.h"

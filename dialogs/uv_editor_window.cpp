@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_tree_view.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"

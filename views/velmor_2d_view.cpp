@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "scene/cloth_store.h"
 #include "fileio/dxf_pattern_import.h"
 #include "garment/panel_operations.h"

@@ -4,7 +4,7 @@
 
 #include "animation/keyframe_editing.h"
 #include "dialogs/material_sheet.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
 #include "dialogs/photo_progress_dialog.h"

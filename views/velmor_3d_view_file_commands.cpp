@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "app/flash_dialog.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"

@@ -12,7 +12,7 @@
 
 #include "app/browser_dialog.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"
 #include "platform/profile.h"

@@ -10,7 +10,7 @@
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "platform/clock.h"
 #include "render/picking.h"
 #include "scene/areas.h"

@@ -1,6 +1,6 @@
 #include "widgets/time_slider_ui.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/keyframes.h"
 #include "dialogs/range_value_dialog.h"
 #include "platform/ui_services.h"

@@ -4,7 +4,7 @@
 // the dragged time back through CTimeRulerOwner.
 #pragma once
 
-#include "app/info_tip_wnd.h"
+#include "widgets/info_tip_wnd.h"
 
 #include <wx/control.h>
 #include <wx/timer.h>

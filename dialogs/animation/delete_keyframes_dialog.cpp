@@ -2,7 +2,7 @@
 
 #include "dialogs/animation/insert_time_dialog.h"
 #include "animation/keyframe_editing.h"
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
 #include "platform/ui_services.h"

@@ -1,7 +1,7 @@
 #include "dialogs/animation/insert_time_dialog.h"
 
 #include "animation/keyframe_editing.h"
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "widgets/time_slider_ui.h"
 
 #include <wx/sizer.h>

@@ -1,6 +1,6 @@
 #include "dialogs/animation/narration_keyframe_dialog.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "platform/speech.h"

@@ -1,6 +1,6 @@
 #include "dialogs/animation/sound_keyframe_dialog.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/sound_keyframes.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"

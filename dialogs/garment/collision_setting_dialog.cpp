@@ -1,6 +1,6 @@
 #include "dialogs/garment/collision_setting_dialog.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "garment/simulation_setup.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "dialogs/garment/compute_simulation_window.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

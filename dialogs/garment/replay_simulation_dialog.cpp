@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "animation/keyframe_capture.h"
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"

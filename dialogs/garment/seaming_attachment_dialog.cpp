@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/velmor_doc.h"
 #include "scene/cloth_store.h"
 #include "render/cloth_drawing.h"

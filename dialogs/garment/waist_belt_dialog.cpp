@@ -1,6 +1,6 @@
 #include "dialogs/garment/waist_belt_dialog.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

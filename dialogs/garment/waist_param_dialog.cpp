@@ -1,7 +1,7 @@
 #include "dialogs/garment/waist_param_dialog.h"
 
 #include "app/velmor_doc.h"
-#include "dialogs/float_fields.h"
+#include "widgets/float_fields.h"
 #include "scene/character.h"
 
 #include <wx/button.h>

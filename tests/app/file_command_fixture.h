@@ -7,7 +7,7 @@
 #include "frame_events.h"
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/velmor_doc.h"
 #include "fileio/scene_files.h"

@@ -4,7 +4,7 @@
 
 #include "dialogs/animation/delete_keyframes_dialog.h"
 #include "dialogs/animation/insert_time_dialog.h"
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/keyframes.h"
 #include "dialogs/animation/narration_keyframe_dialog.h"
 #include "animation/narration_keyframes.h"

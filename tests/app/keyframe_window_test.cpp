@@ -9,7 +9,7 @@
 #include "dialogs/animation/insert_time_dialog.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframe_capture.h"
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "dialogs/animation/narration_keyframe_dialog.h"

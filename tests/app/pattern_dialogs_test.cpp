@@ -6,7 +6,7 @@
 #include "dialog_controls.h"
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/move_2d_dialog.h"

@@ -7,7 +7,7 @@
 #include "tree_clicks.h"
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_tree_view.h"
 #include "app/velmor_doc.h"
 #include "dialogs/move_3d_dialog.h"

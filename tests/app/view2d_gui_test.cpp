@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/move_2d_dialog.h"
 #include "scene/cloth_store.h"
 #include "render/pattern_drawing.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "scene/cloth_store.h"
 #include "render/pattern_drawing.h"
 #include "render/picking.h"

@@ -1,6 +1,6 @@
-#include "dialogs/float_fields.h"
+#include "widgets/float_fields.h"
 
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

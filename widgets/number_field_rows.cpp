@@ -1,4 +1,4 @@
-#include "dialogs/animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 
 #include "platform/ui_services.h"
 

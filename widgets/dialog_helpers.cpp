@@ -1,4 +1,4 @@
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,4 +1,4 @@
-#include "app/info_tip_wnd.h"
+#include "widgets/info_tip_wnd.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

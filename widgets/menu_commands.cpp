@@ -1,4 +1,4 @@
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 
 #include <wx/menu.h>
 
