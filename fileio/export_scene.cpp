@@ -17,7 +17,7 @@
 #include "fileio/garment_export.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "records/texture_image.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"

@@ -13,7 +13,7 @@
 #include "garment/simulation_setup.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "records/texture_image.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 
