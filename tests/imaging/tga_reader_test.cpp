@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "picture_fixtures.h"
+#include "render/picture_fixtures.h"
 #include "support/scripted_ui.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "imaging/avi_writer.h"
 
-#include "ffmpeg_decode.h"
+#include "render/ffmpeg_decode.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-#include "picture_fixtures.h"
+#include "render/picture_fixtures.h"
 #include "platform/image_codecs.h"
 #include "imaging/image_file.h"
 #include "render/texture_manager.h"

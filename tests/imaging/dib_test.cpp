@@ -12,7 +12,7 @@
 
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
-#include "tests/render/dib_headers.h"
+#include "tests/imaging/dib_headers.h"
 
 namespace fs = std::filesystem;
 

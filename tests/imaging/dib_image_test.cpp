@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/test_files.h"
-#include "tests/render/dib_headers.h"
+#include "tests/imaging/dib_headers.h"
 
 namespace fs = std::filesystem;
 

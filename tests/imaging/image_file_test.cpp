@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "picture_fixtures.h"
+#include "render/picture_fixtures.h"
 #include "platform/image_codecs.h"
 #include "platform/paths.h"
 #include "render/render_globals.h"
