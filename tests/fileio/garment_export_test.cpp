@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "../fileio/export_readers.h"
+#include "export_readers.h"
 #include "fileio/export_scene.h"
 #include "fileio/object_files.h"
 #include "scene/cloth_store.h"
