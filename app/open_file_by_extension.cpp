@@ -5,7 +5,7 @@
 // compared without letter case.
 #include "app/main_frame.h"
 
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 #include "widgets/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/video_window.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 #include "widgets/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"

@@ -3,7 +3,7 @@
 // perspective view's pixels are checked.
 #include "file_command_fixture.h"
 
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 #include "app/wx_ui_services.h"
 #include "fileio/body_files.h"
 #include "fileio/cloth_file.h"

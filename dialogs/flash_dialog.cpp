@@ -1,4 +1,4 @@
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 
 #include "platform/paths.h"
 #include "platform/ui_services.h"
