@@ -11,6 +11,11 @@
 #include "platform/sound.h"
 #include "render/view_camera.h"
 #include "scene/areas.h"
+#include "scene/billboards.h"
+#include "scene/character.h"
+#include "scene/scene_object.h"
+#include "scene/selection_walk.h"
+#include "scene/wall.h"
 
 double g_animation_length = kMinimumRunLength;
 
@@ -48,6 +53,19 @@ void realtime_play_step(uint32_t now_ms, double& run_start, bool recording, CSou
     sounds.update(g_animation_time);
     narration.update(g_animation_time);
     set_animation_time(g_animation_time);
+}
+
+bool scene_moves_with_time(const CNarrationKeyframeList& narration) {
+    if (g_scene_objects) {
+        const int32_t n = used_objects();
+        for (int32_t i = 0; i < n; ++i)
+            if (g_scene_objects[i].keyframes) return true;
+    }
+    for (const CWall& wall : g_walls.walls)
+        if (wall.object.keyframes) return true;
+    // Limb keys and motions along paths both pose characters: any character may move.
+    if (g_characters && used_characters() > 0) return true;
+    return has_animated_textures() || !narration.keys().empty();
 }
 
 void stop_realtime_sounds(CSoundKeyframeList& sounds, CNarrationKeyframeList& narration) {

@@ -38,6 +38,10 @@ inline double clock_seconds(uint32_t now_ms) { return now_ms * 0.001; }
 // and the scene posed at g_animation_time.
 void realtime_play_step(uint32_t now_ms, double& run_start, bool recording, CSoundKeyframeList& sounds,
                         CNarrationKeyframeList& narration);
+// Whether the picture of the scene changes with the clock alone: keyed objects or walls,
+// characters, animated textures or narration subtitles. A run of a scene without any draws only
+// when the viewer moves.
+bool scene_moves_with_time(const CNarrationKeyframeList& narration);
 // Every sound key, the narration and the music stopped: the end of a run.
 void stop_realtime_sounds(CSoundKeyframeList& sounds, CNarrationKeyframeList& narration);
 

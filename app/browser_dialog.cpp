@@ -184,9 +184,16 @@ void open_user_guide(wxWindow* parent) {
 }
 
 void open_object_web_page(wxWindow* parent, const std::string& link) {
-    std::string page = link;
-    page.erase(std::remove(page.begin(), page.end(), ' '), page.end());
+    // Blanks typed into the link go, but not those of a file or folder that exists by its name:
+    // a page in a folder whose name holds a blank still opens.
+    std::error_code ec;
+    const std::string folder = folder_of(link);
+    const bool keepFile = std::filesystem::is_regular_file(link, ec);
+    const bool keepFolder = !keepFile && !folder.empty() && std::filesystem::is_directory(folder, ec);
+    std::string page = keepFile ? link : keepFolder ? file_name_of(link) : link;
+    if (!keepFile) page.erase(std::remove(page.begin(), page.end(), ' '), page.end());
     if (page.empty()) return;
+    if (keepFolder) page = join_path(folder, page);
     if (!g_object_web_page_dialog) g_object_web_page_dialog = new CObjectWebPageDialog(parent);
     if (!g_object_web_page_dialog->Navigate(page)) return;
     g_object_web_page_dialog->CentreOnScreen();
@@ -195,4 +202,14 @@ void open_object_web_page(wxWindow* parent, const std::string& link) {
     const wxRect outer = g_object_web_page_dialog->GetScreenRect();
     const wxPoint target = g_object_web_page_dialog->ScreenToClient(outer.GetBottomRight() - wxPoint(300, 200));
     g_object_web_page_dialog->WarpPointer(target.x, target.y);
+}
+
+// The module's entry points, found by name when it is loaded (app/optional_windows).
+extern "C" {
+void zelvik_open_user_guide(wxWindow* parent) { open_user_guide(parent); }
+void zelvik_close_user_guide() {
+    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
+    g_user_guide_dialog = nullptr;
+}
+void zelvik_open_object_web_page(wxWindow* parent, const std::string* link) { open_object_web_page(parent, *link); }
 }

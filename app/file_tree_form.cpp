@@ -32,6 +32,8 @@ const Category kCategories[] = {
     {"动作", {".ofm"}},
     {"热点", {".bmp", ".png", ".jpg", ".gif", ".tga"}},
     {"贴图", {".bmp", ".png", ".jpg", ".gif", ".tga"}},
+    // The works' pictures: saved photos and views, the player's pictures.
+    {"图片", {".bmp", ".png", ".jpg", ".gif", ".tga"}},
     {"场景", {".dsc", ".m2s", ".obj", ".scn"}},
     {"角色", {".bdy", ".kfm"}},
     {"物体", {".ojt", ".3ds", ".m2s", ".obj", ".dxf"}},
@@ -216,6 +218,30 @@ CFileTreeForm::CFileTreeForm(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
 
     m_allFolders->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { SetAllFolders(e.IsChecked()); });
     m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CFileTreeForm::OnTreeActivated, this);
+    // A click on a folder opens it as a double click does: the page should not stay empty
+    // while a folder is chosen. Selections made while the tab is hidden (the tree's own fill)
+    // wait for the tab's first showing.
+    m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& event) {
+        event.Skip();
+        const std::string path = m_tree->GetItemPath(event.GetItem());
+        if (!IsShownOnScreen() || path.empty() || !CTreeFileCtrl::IsFolder(path)) return;
+        CallAfter([this, path] {
+            if (path != m_openedFolder) OpenFolder(path);
+        });
+    });
+    // Files that come or go in the opened folder (a photo saved, a file deleted) come or go on
+    // the page; the thumbnail caches the page writes itself are never listed, so they change nothing.
+    m_tree->onFolderChanged = [this](const std::string& folder) {
+        const auto trimmed = [](std::string path) {
+            while (path.size() > 1 && path.back() == '/') path.pop_back();
+            return path;
+        };
+        if (m_dragging || m_openedFolder.empty() || trimmed(folder) != trimmed(m_openedFolder)) return;
+        std::vector<std::string> names = scan_resource_folder(m_openedFolder, m_openedFolder);
+        if (names == m_names) return;
+        m_names = std::move(names);
+        BuildThumbnails();
+    };
     m_list->onClick = [this](int index) { m_clickedIndex = index; };
     m_list->onBeginDrag = [this](int index) { OnListBeginDrag(index); };
     Bind(wxEVT_MOTION, &CFileTreeForm::OnMouseMove, this);
@@ -472,9 +498,18 @@ void CThumbnailList::OnPaint(wxPaintEvent&) {
     DoPrepareDC(dc);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    dc.SetFont(GetFont());
     const int s = CFileTreeForm::kThumbnailSize;
     const int cellWidth = m_spacing + s;
+    // Two caption lines fit under the picture, above the next row.
+    wxFont font = GetFont();
+    dc.SetFont(font);
+    const int room = 2 * (m_spacing + 25) - s - 2;
+    while (2 * dc.GetCharHeight() > room && font.GetPointSize() > 6) {
+        font.SetPointSize(font.GetPointSize() - 1);
+        dc.SetFont(font);
+    }
+    const int lineHeight = dc.GetCharHeight();
+    const auto measure = [&dc](const wxString& text) { return dc.GetTextExtent(text).x; };
     const wxRect visible(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
     for (int i = 0; i < GetItemCount(); ++i) {
         const wxPoint at = ItemPosition(i);
@@ -487,13 +522,30 @@ void CThumbnailList::OnPaint(wxPaintEvent&) {
             dc.DrawRectangle(left - 2, at.y - 2, s + 4, s + 4);
         }
         if (m_bitmaps[i].IsOk()) dc.DrawBitmap(m_bitmaps[i], left, at.y);
-        // The name under the picture, cut to the cell.
-        wxString text = m_names[i];
-        while (text.length() > 1 && dc.GetTextExtent(text).x > cellWidth - 2) text.RemoveLast();
-        const wxSize extent = dc.GetTextExtent(text);
+        // The name under the picture, on two lines when one is too short for it.
         dc.SetTextForeground(*wxBLACK);
-        dc.DrawText(text, at.x + (cellWidth - extent.x) / 2, at.y + s + 3);
+        int y = at.y + s + 2;
+        for (const wxString& line : split_caption(m_names[i], cellWidth - 2, measure)) {
+            dc.DrawText(line, at.x + (cellWidth - measure(line)) / 2, y);
+            y += lineHeight;
+        }
     }
+}
+
+std::vector<wxString> split_caption(const wxString& name, int width,
+                                    const std::function<int(const wxString&)>& measure) {
+    if (measure(name) <= width) return {name};
+    // The first line takes what fits; the second the rest, with its end (the extension) kept
+    // and "…" for what is left out.
+    size_t cut = 1;
+    while (cut < name.length() && measure(name.Left(cut + 1)) <= width) ++cut;
+    wxString rest = name.Mid(cut);
+    if (measure(rest) > width) {
+        const wxString ellipsis = wxString::FromUTF8("…");
+        while (rest.length() > 1 && measure(ellipsis + rest) > width) rest.Remove(0, 1);
+        rest = ellipsis + rest;
+    }
+    return {name.Left(cut), rest};
 }
 
 void CThumbnailList::OnLeftDown(wxMouseEvent& event) {

@@ -34,6 +34,12 @@ std::vector<std::string> scan_resource_folder(const std::string& folder, const s
 // "<path without its last four characters>_sm.jpg".
 std::string thumbnail_cache_path(const std::string& path);
 
+// A thumbnail's caption as the lines drawn under it, each at most `width` wide by `measure`: the
+// name whole on one line, else over two, the second ending as the name ends after a "…" where
+// even two lines are too short.
+std::vector<wxString> split_caption(const wxString& name, int width,
+                                    const std::function<int(const wxString&)>& measure);
+
 // The page of thumbnails: 50 x 50 pictures with their names under them in rows of `columns`
 // items; item i lies at x = (i mod columns) x (spacing + 50), y = spacing + (i div columns) x 2 x
 // (spacing + 25), so with the spacing of 15 the columns are 65 and the rows 80 pixels apart.

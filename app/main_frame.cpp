@@ -123,7 +123,7 @@ const std::set<int>& routed_ids() {
     static const std::set<int> ids = [] {
         std::set<int> out;
         for (int id : all_command_ids()) out.insert(wx_id(id));
-        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdWaistParameters, kCmdBackgroundColour,
+        for (int id : {kCmdDoubleSpeed, kCmdHalfSpeed, kCmdViewSlide, kCmdBackgroundColour,
                        kCmdOpenLightmapFile, kCmdSaveLightmapFile})
             out.insert(wx_id(id));
         out.insert(CVelmor3DView::kStatusPromptIndicator);
@@ -587,9 +587,6 @@ bool CMainFrame::RouteBindsCommand(int wxId) const {
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    // The About window goes after its time; idle time keeps coming while it shows.
-    if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp); app && app->CloseAboutWindowWhenDue(time_get_time()))
-        event.RequestMore();
     // The prompt indicator shows what the active view's update handler gives it.
     wxUpdateUIEvent prompt(CVelmor3DView::kStatusPromptIndicator);
     prompt.SetEventObject(this);

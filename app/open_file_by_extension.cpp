@@ -5,10 +5,9 @@
 // compared without letter case.
 #include "app/main_frame.h"
 
-#include "dialogs/flash_dialog.h"
+#include "app/optional_windows.h"
 #include "widgets/menu_commands.h"
 #include "app/velmor_app.h"
-#include "app/video_window.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "fileio/body_files.h"
@@ -249,7 +248,7 @@ void CMainFrame::OpenFileByExtension(std::string path) {
     } else if (one_of(ext, {".3ds", ".dxf", ".m2s", ".obj", ".stl"})) {
         import_mesh(ext, path);
     } else if (ext == ".avi") {
-        play_video_file(path);
+        show_video_file(path);
     } else if (ext == ".ofm") {
         // Motions apply to the selection; without one nothing happens.
         apply_object_motion(path);
@@ -258,7 +257,7 @@ void CMainFrame::OpenFileByExtension(std::string path) {
         apply_character_motion(path);
         refresh_keyframe_window_after_open();
     } else if (ext == ".swf" || ext == ".flv") {
-        play_flash_file(this, path, ext == ".flv");
+        show_flash_file(this, path, ext == ".flv");
     } else {
         message_box_ok("抱歉，不支持" + ext + "格式文件.");
     }

@@ -105,7 +105,7 @@ void CTipOfTheDayDialog::OnPaintPicture(wxPaintEvent& event) {
     dc.Clear();
     const wxBitmap bulb = wxArtProvider::GetBitmap(wxART_TIP, wxART_MESSAGE_BOX, wxSize(48, 48));
     if (bulb.IsOk()) dc.DrawBitmap(bulb, 8, 8, true);
-    const wxString heading = wxString::FromUTF8("Did you know...");
+    const wxString heading = wxGetTranslation("Did you know...");  // the toolkit's own text
     const wxSize extent = dc.GetTextExtent(heading);
     dc.DrawText(heading, 70, 8 + (48 - extent.y) / 2);
 }

@@ -172,6 +172,9 @@ bool drop_file_on_view(const std::string& path, const wxPoint& screenPoint) {
         g_view_changed = 1;
         view->RenderNow();
         point = g_drop_point;
+        // Nothing drawn under the cursor (between the floor grid's lines): on the floor there.
+        Point5 floor{};
+        if (point.x == 0 && point.y == 0 && point.z == 0 && view->ProbedFloorPoint(floor)) point = floor;
     }
     g_main_frame->OpenFileByExtension(path);
     // A scene's questions may close the frame, and the views with it.
@@ -1014,7 +1017,10 @@ void CTreeFileCtrl::ProcessPendingReReads() {
     std::set<std::string> folders;
     folders.swap(m_pendingReReads);
     if (!IsWatching()) return;
-    for (const std::string& folder : folders) ReReadFolder(folder);
+    for (const std::string& folder : folders) {
+        ReReadFolder(folder);
+        if (onFolderChanged) onFolderChanged(folder);
+    }
 }
 
 void CTreeFileCtrl::ReReadFolder(const std::string& folder) {

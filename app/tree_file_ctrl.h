@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -106,6 +107,8 @@ public:
     // Re-reads the whole tree, keeping the selection. (Named so because wxWindow::Refresh is the
     // toolkit's repaint, which must stay what it is.)
     void RefreshTree();
+    // Told of each watched folder whose entries changed, after the tree read it again.
+    std::function<void(const std::string& folder)> onFolderChanged;
     // The folder's entries as the item's children, folders first, each group by name without
     // case; the item loses its expand button when nothing was added.
     void DisplayPath(const std::string& folder, const wxTreeItemId& parent);

@@ -15,14 +15,20 @@
 
 #include <wx/filehistory.h>
 #include <wx/snglinst.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 
 namespace {
 const char* kRecentSection = "Recent File List";
+// How long the About window stays up at most.
+constexpr uint32_t kAboutShownMs = 100001;
 }
 
 bool acquire_single_instance(std::unique_ptr<wxSingleInstanceChecker>& checker) {
@@ -47,13 +53,35 @@ CVelmorApp::CVelmorApp() {
     Bind(wxEVT_QUERY_END_SESSION, &CVelmorApp::OnEndSession, this);
     Bind(wxEVT_END_SESSION, &CVelmorApp::OnEndSession, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAbout(); }, wx_id(kCmdAbout));
+    m_aboutTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseAboutWindowWhenDue(time_get_time()); }, m_aboutTimer.GetId());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnTipsOfTheDay(); }, wx_id(kCmdTipsOfTheDay));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOptions(); }, wx_id(kCmdOptions));
 }
 
 CVelmorApp::~CVelmorApp() = default;
 
+namespace {
+
+// The program speaks Chinese whatever the system's locale: the toolkit's own catalogue for its
+// stock buttons and dialogs, and GTK's for the texts of its own choosers. Only the messages
+// category changes, so numbers keep their locale-independent form.
+void use_toolkit_chinese_texts() {
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(wxLANGUAGE_CHINESE_SIMPLIFIED);
+    translations->AddStdCatalog();
+    wxTranslations::Set(translations);
+    // gettext follows LANGUAGE, except under the plain "C" messages locale.
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (!messages || std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0)
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    setenv("LANGUAGE", "zh_CN", 1);
+}
+
+}  // namespace
+
 bool CVelmorApp::OnInit() {
+    use_toolkit_chinese_texts();
     set_ui_services(&m_services);
     set_texture_set_question(ask_import_texture_sets);
 
@@ -98,6 +126,7 @@ void CVelmorApp::OnEndSession(wxCloseEvent& event) {
 }
 
 int CVelmorApp::OnExit() {
+    m_aboutTimer.Stop();
     // The tip dialog stores where the next tip starts when it goes.
     if (m_tipDialog) m_tipDialog->Destroy();
     if (m_aboutWindow) m_aboutWindow->Destroy();
@@ -152,12 +181,23 @@ void CVelmorApp::OnAbout() {
     if (!m_aboutWindow) m_aboutWindow = new CAboutDialog(top);
     m_aboutTick = time_get_time();
     m_aboutWindow->Show();
+    m_aboutWindow->Raise();
     m_aboutWindow->Update();
+    // The main window may still come up over it (its first showing, the desktop's focus).
+    CallAfter([this] {
+        if (m_aboutWindow) m_aboutWindow->Raise();
+    });
+    m_aboutTimer.StartOnce(kAboutShownMs);
 }
 
 bool CVelmorApp::CloseAboutWindowWhenDue(uint32_t now) {
     if (!m_aboutWindow) return false;
-    if (now - m_aboutTick < 100001u) return true;
+    if (const uint32_t shown = now - m_aboutTick; shown < kAboutShownMs) {
+        // Woken early (or asked directly): wait for the rest, not for idle time.
+        m_aboutTimer.StartOnce(static_cast<int>(kAboutShownMs - shown));
+        return true;
+    }
+    m_aboutTimer.Stop();
     m_aboutWindow->Destroy();
     m_aboutWindow = nullptr;
     if (wxWindow* top = GetTopWindow()) top->Refresh();

@@ -8,6 +8,7 @@
 #include "scene/view_settings.h"
 
 #include <wx/app.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <cstdint>
@@ -52,9 +53,11 @@ public:
     // Help > About: the About window, created once, shown from now (not while the main window is
     // minimised or when the program was given arguments).
     void OnAbout();
-    // The idle check: closes the About window once it has been up 100001 ms at `now` (a tick of
-    // time_get_time()). True while it stays up, so that idle time keeps coming.
+    // The timer's check: closes the About window once it has been up 100001 ms at `now` (a tick
+    // of time_get_time()). True while it stays up.
     bool CloseAboutWindowWhenDue(uint32_t now);
+    // Whether the check is waiting for its time (the program sleeps meanwhile).
+    bool AboutTimerRunning() const { return m_aboutTimer.IsRunning(); }
     CAboutDialog* AboutWindow() const { return m_aboutWindow.get(); }
     uint32_t AboutTick() const { return m_aboutTick; }
     // The Tip of the Day once per run, on the first input while the About window shows, when
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<CSingleDocTemplate> m_docTemplate;
     wxWeakRef<CAboutDialog> m_aboutWindow;
     uint32_t m_aboutTick = 0;
+    wxTimer m_aboutTimer;
     wxWeakRef<CTipOfTheDayDialog> m_tipDialog;
     bool m_tipAsked = false;
 };

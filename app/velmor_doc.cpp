@@ -4,7 +4,7 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "app/browser_dialog.h"
+#include "app/optional_windows.h"
 #include "dialogs/environment_sheet.h"
 #include "app/image_window.h"
 #include "app/info_dialog.h"
@@ -13,6 +13,7 @@
 #include "widgets/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/create_video_dialog.h"
+#include "widgets/dialog_helpers.h"
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/move_3d_dialog.h"
 #include "dialogs/rotate_3d_dialog.h"
@@ -225,8 +226,7 @@ CVelmorDoc::CVelmorDoc() {
 
 CVelmorDoc::~CVelmorDoc() {
     OnCloseDocument();
-    if (g_user_guide_dialog) g_user_guide_dialog->Destroy();
-    g_user_guide_dialog = nullptr;
+    close_user_guide();
     free_glyph_table();
 }
 
@@ -238,12 +238,14 @@ bool CVelmorDoc::SaveModified() {
     const bool content = (g_scene_objects && g_scene_object_count > 0) || (g_cloth_sets && g_cloth_set_count > 0) ||
                          (g_characters && g_character_count > 0);
     if (!content) return true;
+    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
+                              : nullptr;
+    // Nothing to lose: the scene is as it was just saved.
+    if (scene_unchanged_since_save()) return true;
     const MessageAnswer answer =
         ui_services().messageBox("将关闭程序， 保存现有场景吗 ?", MessageButtons::YesNoCancel, "");
     if (answer == MessageAnswer::Cancel) return false;
     if (answer != MessageAnswer::Yes) return true;
-    auto* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutPerspectiveView))
-                              : nullptr;
     return view && view->SaveScene();
 }
 
@@ -434,6 +436,7 @@ void CVelmorDoc::OnScaleSelected() {
     // The tool windows float over the frame of the view they act on and end with the document.
     if (CVelmor3DView* view = active_3d_view()) {
         m_scale3DWindow = new CScale3DDialog(view, wxGetTopLevelParent(view));
+        place_beside(m_scale3DWindow, view);
         m_scale3DWindow->Show();
     }
     Open2DTransformWindow(kCmdScaleSelected);
@@ -446,6 +449,7 @@ void CVelmorDoc::OnMoveSelected() {
         auto* window = new CMove3DDialog(view, wxGetTopLevelParent(view));
         window->m_moveCentreMode = 0;
         m_move3DWindow = window;
+        place_beside(window, view);
         window->Show();
     }
     Open2DTransformWindow(kCmdMoveSelected);
@@ -454,6 +458,7 @@ void CVelmorDoc::OnMoveSelected() {
 void CVelmorDoc::OpenRotate3DWindow() {
     if (CVelmor3DView* view = active_3d_view()) {
         m_rotate3DWindow = new CRotate3DDialog(view, wxGetTopLevelParent(view));
+        place_beside(m_rotate3DWindow, view);
         m_rotate3DWindow->Show();
     }
 }
@@ -465,6 +470,7 @@ void CVelmorDoc::OnMoveCentre() {
     auto* window = new CMove3DDialog(active_3d_view(), nullptr);
     window->m_moveCentreMode = 1;
     m_move3DWindow = window;
+    place_beside(window, active_3d_view());
     window->Show();
     window->SetTitle(wxString::FromUTF8("移动中心点"));
     g_status_prompt = " 移动被选择物体的中心点: 按住鼠标左键或用对话框进行移动";
@@ -492,10 +498,10 @@ void CVelmorDoc::OnEnvironment() {
 
 void CVelmorDoc::OnMaterials() {
     g_status_prompt = "设置和调整材质";
-    open_material_sheet(m_materialFrame);
+    show_material_page_of_selection(*open_material_sheet(m_materialFrame));
 }
 
-void CVelmorDoc::OnUserGuide() { open_user_guide(g_main_frame); }
+void CVelmorDoc::OnUserGuide() { show_user_guide(g_main_frame); }
 
 void CVelmorDoc::OnWaistParameters() {
     if (!g_characters || g_character_count < 1 || !g_current_character) return;
@@ -604,7 +610,10 @@ void CVelmorDoc::OnKeyframeAnimation() {
     destroy_window(m_replayWindow);
     // One window for the document's life: a second command shows the same one, its times and
     // key marks as they were.
-    if (!m_keyframeWindow) m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+    if (!m_keyframeWindow) {
+        m_keyframeWindow = new CKeyframeAnimationDialog(g_main_frame);
+        place_beside(m_keyframeWindow, active_3d_view());
+    }
     m_keyframeWindow->Show();
     m_keyframeWindow->Raise();
     redraw_active_view();
@@ -620,6 +629,7 @@ void CVelmorDoc::OnComputeSimulation() {
         wxWindow* parent = g_main_frame ? g_main_frame->GetActiveView() : nullptr;
         if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
         m_simulationWindow = new CComputeSimulationDialog(parent);
+        place_beside(m_simulationWindow, parent);
     }
     m_simulationWindow->Show();
     m_simulationWindow->Raise();
@@ -645,6 +655,7 @@ void CVelmorDoc::OnPlayBack() {
     {
         DrawingOff drawingOff;
         free_all_cloth_sets();
+        clear_cloth_selection();
     }
     destroy_window(m_simulationWindow);
     destroy_window(m_videoWindow);
@@ -652,6 +663,7 @@ void CVelmorDoc::OnPlayBack() {
     wxWindow* parent = active_3d_view();
     if (!parent && g_main_frame) parent = g_main_frame->GetLayoutWindow(kLayoutPerspectiveView);
     m_replayWindow = new CReplaySimulationDialog(parent ? parent : g_main_frame);
+    place_beside(m_replayWindow, parent);
     m_replayWindow->Show();
     redraw_active_view();
     g_status_prompt = " 回放仿真动画.";

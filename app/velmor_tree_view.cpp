@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 CVelmorTreeView* g_scene_tree_view = nullptr;
 
@@ -177,10 +178,35 @@ void CVelmorTreeView::AddLimbBranch(const CTreeItemCursor& parent, Character& ch
         if (child >= 1 && child <= character.limb_count) AddLimbBranch(item, character, child, depth + 1);
 }
 
+namespace {
+
+// The open branches as their label paths from the top ("场景/物体类/桌子"), so that a rebuild
+// opens them again; a branch that is no more is simply not found.
+void collect_expanded(const wxTreeCtrl& tree, const wxTreeItemId& item, const wxString& path,
+                      std::set<wxString>& open) {
+    const wxString here = path + '/' + tree.GetItemText(item);
+    if (tree.IsExpanded(item)) open.insert(here);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
+        collect_expanded(tree, c, here, open);
+}
+
+void expand_again(wxTreeCtrl& tree, const wxTreeItemId& item, const wxString& path, const std::set<wxString>& open) {
+    const wxString here = path + '/' + tree.GetItemText(item);
+    if (open.count(here) && tree.ItemHasChildren(item)) tree.Expand(item);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree.GetFirstChild(item, cookie); c.IsOk(); c = tree.GetNextChild(item, cookie))
+        expand_again(tree, c, here, open);
+}
+
+}  // namespace
+
 void CVelmorTreeView::RebuildTree() {
     Freeze();
     m_dragging = false;
     m_dragItem = m_dropTarget = m_currentItem = CTreeItemCursor();
+    std::set<wxString> open;
+    if (GetRootItem().IsOk()) collect_expanded(*this, GetRootItem(), wxString(), open);
     DeleteAllItems();
     const CTreeItemCursor top(this, wxTreeItemId());
     const CTreeItemCursor root = top.AddChild(wxString::FromUTF8("场景"), kTreeScene);
@@ -261,6 +287,7 @@ void CVelmorTreeView::RebuildTree() {
     }
 
     Expand(root.GetItem());
+    expand_again(*this, root.GetItem(), wxString(), open);
     Thaw();
     Update();
 }

@@ -1,6 +1,7 @@
 #include "app/video_window.h"
 
 #include "app/main_frame.h"
+#include "app/optional_windows.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 
@@ -68,5 +69,9 @@ void play_video_file(const std::string& path) {
         return;
     }
     g_video_window = window;
+    g_last_video_path = path;
     window->Show();
 }
+
+// The module's entry point, found by name when it is loaded (app/optional_windows).
+extern "C" void zelvik_play_video_file(const std::string* path) { play_video_file(*path); }

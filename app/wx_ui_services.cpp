@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 
 wxWindow* dialog_parent() {
     if (g_main_frame) return g_main_frame;
@@ -34,8 +35,9 @@ void destroy_shared_windows() {
 
 namespace {
 
-// "*.scn;*.dsc" -> "*.scn;*.SCN;*.dsc;*.DSC"; patterns without letters stay single.
-std::string with_capital_patterns(const std::string& patterns) {
+// "*.scn;*.JPG" -> "*.scn;*.SCN;*.jpg;*.JPG": the GTK chooser matches case; patterns without
+// letters stay single.
+std::string with_both_cases(const std::string& patterns) {
     std::string out;
     size_t start = 0;
     while (start <= patterns.size()) {
@@ -43,9 +45,9 @@ std::string with_capital_patterns(const std::string& patterns) {
         if (end == std::string::npos) end = patterns.size();
         const std::string one = patterns.substr(start, end - start);
         if (!out.empty()) out += ';';
-        out += one;
-        const std::string upper = upper_ascii(one);
-        if (upper != one) out += ';' + upper;
+        const std::string lower = lower_ascii(one), upper = upper_ascii(one);
+        out += lower;
+        if (upper != lower) out += ';' + upper;
         start = end + 1;
     }
     return out;
@@ -58,7 +60,20 @@ wxString proposed_name(const std::string& name) {
     return name.find_first_of("*?") == std::string::npos ? wxString::FromUTF8(name) : wxString();
 }
 
+
 }  // namespace
+
+wxString chooser_caption(const std::string& caption, bool save) {
+    // GTK leaves a chooser without a caption untitled; Windows said what it does.
+    if (!caption.empty()) return wxString::FromUTF8(caption);
+    return save ? wxGetTranslation("Save As") : wxGetTranslation("Open File");
+}
+
+void use_stock_labels(wxMessageDialog& box) {
+    // GTK would name its stock buttons in the system's language.
+    box.SetYesNoCancelLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO), wxGetStockLabel(wxID_CANCEL));
+    box.SetOKLabel(wxGetStockLabel(wxID_OK));
+}
 
 wxString to_wx_filter(const std::string& filter) {
     std::string f = filter;
@@ -71,7 +86,7 @@ wxString to_wx_filter(const std::string& filter) {
         if (end == std::string::npos) end = f.size();
         const std::string part = f.substr(start, end - start);
         if (field > 0) out += '|';
-        out += field % 2 ? with_capital_patterns(part) : part;
+        out += field % 2 ? with_both_cases(part) : part;
         start = end + 1;
     }
     return wxString::FromUTF8(out);
@@ -88,6 +103,7 @@ MessageAnswer WxUiServices::messageBox(const std::string& text, MessageButtons b
     }
     wxMessageDialog box(dialog_parent(), wxString::FromUTF8(text),
                         caption.empty() ? wxString("Zelvik") : wxString::FromUTF8(caption), style);
+    use_stock_labels(box);
     switch (box.ShowModal()) {
         case wxID_YES: return MessageAnswer::Yes;
         case wxID_NO: return MessageAnswer::No;
@@ -153,7 +169,7 @@ std::optional<std::string> WxUiServices::askNewName(const std::string& proposed,
 
 std::optional<std::string> WxUiServices::chooseOpenFile(const std::string& caption, const std::string& filter,
                                                         const std::string& folder) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder), wxEmptyString,
+    wxFileDialog dialog(dialog_parent(), chooser_caption(caption, false), wxString::FromUTF8(folder), wxEmptyString,
                         to_wx_filter(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
@@ -161,7 +177,7 @@ std::optional<std::string> WxUiServices::chooseOpenFile(const std::string& capti
 
 std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& caption, const std::string& filter,
                                                         const std::string& defaultName) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(caption), wxString::FromUTF8(folder_of(defaultName)),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(caption, true), wxString::FromUTF8(folder_of(defaultName)),
                         wxString::FromUTF8(file_name_of(defaultName)), to_wx_filter(filter), wxFD_SAVE);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return std::string(dialog.GetPath().utf8_str());
@@ -170,14 +186,14 @@ std::optional<std::string> WxUiServices::chooseSaveFile(const std::string& capti
 std::optional<FileChoice> WxUiServices::chooseFileToOpen(const FileChooserRequest& request) {
     // The name need not exist: the commands complete it with the chosen filter's extension, and
     // the readers report a file that is missing.
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(request.caption, false), wxString::FromUTF8(request.folder),
                         proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_OPEN);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};
 }
 
 std::optional<FileChoice> WxUiServices::chooseFileToSave(const FileChooserRequest& request) {
-    wxFileDialog dialog(dialog_parent(), wxString::FromUTF8(request.caption), wxString::FromUTF8(request.folder),
+    wxFileDialog dialog(dialog_parent(), chooser_caption(request.caption, true), wxString::FromUTF8(request.folder),
                         proposed_name(request.fileName), to_wx_filter(request.filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return FileChoice{std::string(dialog.GetPath().utf8_str()), to_filter_index(dialog.GetFilterIndex())};

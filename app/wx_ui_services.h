@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+class wxMessageDialog;
 class wxWindow;
 
 class WxUiServices : public UiServices {
@@ -46,3 +47,7 @@ void destroy_shared_windows();
 // "*.ext" pattern also in capitals, since GTK matches patterns with their letter case and the
 // Windows dialogs did not.
 wxString to_wx_filter(const std::string& filter);
+// A file chooser's title: the caption asked for, else what the chooser does (打开文件, 另存为).
+wxString chooser_caption(const std::string& caption, bool save);
+// A message box's buttons named by the toolkit's catalogue (是, 否, 取消, 确认).
+void use_stock_labels(wxMessageDialog& box);

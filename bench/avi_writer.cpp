@@ -1,6 +1,8 @@
 // Writing AVI videos of 640 x 480 frames with our Microsoft Video 1 encoder, against ffmpeg's
-// (`ffmpeg -c:v msvideo1`) on the same frames: frames per second, and the mean channel error and
-// PSNR of each video decoded again by ffmpeg. Without ffmpeg the comparison is skipped.
+// (`ffmpeg -c:v msvideo1`) on the same frames: frames per second, the file's size, and the mean
+// channel error and PSNR of each video decoded again by ffmpeg, at our default settings and at
+// our smallest (ratio 0, the setting nearest ffmpeg's size). Without ffmpeg the comparison is
+// skipped.
 #include "imaging/avi_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -127,7 +129,7 @@ void BM_OurWriter(benchmark::State& state) {
     Result& r = g_results["ours ratio " + std::to_string(ratio)];
     measure_error(video, r);
 }
-BENCHMARK(BM_OurWriter)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OurWriter)->Arg(0)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ffmpeg reads the same frames from a raw file and writes its own MS Video 1 AVI. Its time is
 // the whole run of the program (reading and converting the raw frames included), measured here.
@@ -166,6 +168,7 @@ public:
             const auto it = run.counters.find("frames_per_s");
             if (it == run.counters.end() || run.error_occurred) continue;
             const std::string name = run.benchmark_name();
+            if (name.find("BM_OurWriter/0/") == 0) g_results["ours ratio 0"].framesPerSecond = it->second;
             if (name.find("BM_OurWriter/80") == 0) g_results["ours ratio 80"].framesPerSecond = it->second;
             if (name.find("BM_OurWriter/100") == 0) g_results["ours ratio 100"].framesPerSecond = it->second;
             if (name.find("BM_FfmpegMsvideo1") == 0) g_results["ffmpeg"].framesPerSecond = it->second;
@@ -189,15 +192,17 @@ int main(int argc, char** argv) {
     if (!have_ffmpeg() || theirs == g_results.end() || theirs->second.framesPerSecond <= 0) {
         std::printf("ffmpeg is not installed: no comparison\n");
     } else {
-        for (const char* ours : {"ours ratio 80", "ours ratio 100"}) {
+        for (const char* ours : {"ours ratio 0", "ours ratio 80", "ours ratio 100"}) {
             const auto it = g_results.find(ours);
             if (it == g_results.end() || it->second.framesPerSecond <= 0) continue;
-            const double ratio = it->second.framesPerSecond / theirs->second.framesPerSecond;
-            const bool faster = ratio >= 1, better = it->second.meanError <= theirs->second.meanError;
-            std::printf("%s / ffmpeg: %.2f x the frames per second, error %.2f vs %.2f (target: at least as fast at "
-                        "equal or better error: %s)\n",
-                        ours, ratio, it->second.meanError, theirs->second.meanError,
-                        faster && better ? "met" : "NOT met");
+            const Result& r = it->second;
+            const Result& f = theirs->second;
+            const double ratio = r.framesPerSecond / f.framesPerSecond;
+            const bool faster = ratio >= 1, better = r.meanError <= f.meanError;
+            std::printf("%s / ffmpeg: %.2f x the frames per second, %.1f x the size (%.1f MB vs %.1f MB), PSNR %.2f vs "
+                        "%.2f dB, error %.2f vs %.2f (target: at least as fast at equal or better error: %s)\n",
+                        ours, ratio, f.megabytes > 0 ? r.megabytes / f.megabytes : 0.0, r.megabytes, f.megabytes,
+                        r.psnr, f.psnr, r.meanError, f.meanError, faster && better ? "met" : "NOT met");
         }
     }
     std::error_code ec;

@@ -45,7 +45,8 @@ namespace cloth_bench {
 constexpr double kSpacing = 4.0;
 constexpr double kHeight = 200.0;
 constexpr double kStep = 0.004;
-constexpr double kSample = 0.1;  // the stretch is sampled every 0.1 simulated seconds
+constexpr double kSample = 0.1;  // the stretch and speed are sampled every 0.1 simulated seconds
+constexpr double kRestSpeed = 0.1;  // at rest: no node faster than this (units per second)
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -71,8 +72,19 @@ inline void make_body(ObstacleMesh& mesh, int side, int triangles) {
 struct Run {
     double wall = 0.0;     // seconds
     double stretch = 0.0;  // largest relative edge stretch over the samples
+    double rest = 0.0;     // the first sample from which on every node stays at rest; -1 never
     bool ok = true;        // no instability, nothing non-finite
+    // One sample at simulated time t with the fastest node's speed.
+    void sample(double t, double fastest) {
+        if (!(fastest < kRestSpeed)) rest = -1;
+        else if (rest < 0) rest = t;
+    }
 };
+
+inline void print_rest(const char* who, double rest) {
+    if (rest < 0) std::printf("%s not at rest", who);
+    else std::printf("%s at rest from %.1f s", who, rest);
+}
 
 // Tarnet: particle (i, j), i along x from the held edge, j along z, is grid node (i + 3, j + 3).
 struct TarnetPanel {
@@ -119,8 +131,18 @@ struct TarnetPanel {
                 }
         return s;
     }
+    double fastest() const {
+        double v = 0;
+        for (int r = 3; r < side + 3; ++r)
+            for (int c = 3; c < side + 3; ++c) {
+                const Point5& w = p.velocities[r][c];
+                v = std::fmax(v, std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z));
+            }
+        return v;
+    }
     Run run(double seconds) {
         Run out;
+        out.rest = -1;
         double t = 0, next_sample = kSample, used = 0, frame = 0, stepping = 0;
         int32_t cloth_hits = 0, object_hits = 0;
         while (t < seconds - 1e-9) {
@@ -130,6 +152,7 @@ struct TarnetPanel {
             t += used;
             if (t >= next_sample - 1e-9) {
                 out.stretch = std::fmax(out.stretch, stretch());
+                out.sample(t, fastest());
                 next_sample += kSample;
             }
         }
@@ -204,9 +227,15 @@ struct BulletPanel {
             }
         return s;
     }
+    double fastest() const {
+        double v = 0;
+        for (int i = 0; i < cloth->m_nodes.size(); ++i) v = std::fmax(v, cloth->m_nodes[i].m_v.length());
+        return v;
+    }
     // Stops early (ok false) once the stretch exceeds give_up_above: that count has failed.
     Run run(double seconds, double give_up_above = HUGE_VAL) {
         Run out;
+        out.rest = -1;
         const int steps = static_cast<int>(std::lround(seconds / kStep));
         const int per_sample = static_cast<int>(std::lround(kSample / kStep));
         double stepping = 0;
@@ -216,6 +245,7 @@ struct BulletPanel {
             stepping += seconds_since(start);
             if (n % per_sample == 0) {
                 out.stretch = std::fmax(out.stretch, stretch());
+                out.sample(n * kStep, fastest());
                 if (!(out.stretch <= give_up_above)) {
                     out.ok = false;
                     break;
@@ -231,6 +261,7 @@ struct BulletPanel {
 struct Comparison {
     double tarnet_per_second = 0, bullet_per_second = 0;
     double tarnet_stretch = 0, bullet_stretch = 0;
+    double tarnet_rest = -1, bullet_rest = -1;
     int bullet_iterations = 0;
     bool bullet_matched = false, tarnet_ok = true;
 };
@@ -247,6 +278,7 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
         const Run run = tarnet.run(seconds);
         walls.push_back(run.wall / seconds);
         out.tarnet_stretch = std::fmax(out.tarnet_stretch, run.stretch);
+        out.tarnet_rest = run.rest;
         out.tarnet_ok = out.tarnet_ok && run.ok;
     }
     out.tarnet_per_second = median(walls);
@@ -260,6 +292,7 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
         const Run run = bullet.run(seconds, last ? HUGE_VAL : out.tarnet_stretch);
         out.bullet_iterations = iterations;
         out.bullet_stretch = run.stretch;
+        out.bullet_rest = run.rest;
         walls.assign(1, run.wall / seconds);
         if (run.ok && run.stretch <= out.tarnet_stretch) {
             out.bullet_matched = true;
@@ -271,14 +304,18 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
         walls.push_back(bullet.run(seconds).wall / seconds);
     }
     out.bullet_per_second = median(walls);
-    std::printf("%dx%d panel held at two corners%s, %.2g simulated s, median of %d: Tarnet %.4g wall s "
+    std::printf("%dx%d panel held at two corners%s, %.3g simulated s, median of %d: Tarnet %.4g wall s "
                 "per simulated s (largest stretch %.2f%%%s), Bullet %.4g wall s per simulated s at %d "
-                "iterations (largest stretch %.2f%%%s); Bullet / Tarnet time %.3g\n",
+                "iterations (largest stretch %.2f%%%s); Tarnet / Bullet time %.3g; ",
                 side, side, body ? ", with a 50,000-triangle body" : "", seconds, repetitions,
                 out.tarnet_per_second, 100 * out.tarnet_stretch, out.tarnet_ok ? "" : ", unstable",
                 out.bullet_per_second, out.bullet_iterations, 100 * out.bullet_stretch,
                 out.bullet_matched ? "" : ", not reached at the iteration cap",
-                out.bullet_per_second / out.tarnet_per_second);
+                out.tarnet_per_second / out.bullet_per_second);
+    print_rest("Tarnet", out.tarnet_rest);
+    std::printf(", ");
+    print_rest("Bullet", out.bullet_rest);
+    std::printf("\n");
     return out;
 }
 
@@ -290,6 +327,8 @@ inline void set_counters(benchmark::State& state, const Comparison& result) {
     state.counters["bullet_iterations"] = result.bullet_iterations;
     state.counters["tarnet_stretch"] = result.tarnet_stretch;
     state.counters["bullet_stretch"] = result.bullet_stretch;
+    state.counters["tarnet_rest_s"] = result.tarnet_rest;
+    state.counters["bullet_rest_s"] = result.bullet_rest;
 }
 
 }  // namespace cloth_bench

@@ -1,8 +1,8 @@
 // The cloth simulation with a collision body per simulated second against Bullet's soft-body
-// cloth on a btBvhTriangleMeshShape of the same triangles, fairly (bullet_world.h): the same
-// panel held at the same two corners swinging down across a sphere of about 50,000 triangles,
-// Bullet's iterations raised until its stretch is no larger than Tarnet's, the median of
-// repetitions on both sides, one thread each. A second benchmark times one detection pass of
+// cloth on a btBvhTriangleMeshShape of the same triangles, fairly over a whole drape of 20
+// simulated seconds (bullet_world.h): the same panel held at the same two corners swinging down
+// across a sphere of about 50,000 triangles, Bullet's iterations raised until its largest
+// stretch over the run is no larger than Tarnet's, one thread each. A second benchmark times one detection pass of
 // Tarnet's collision library with the panel lying on the sphere.
 #include <benchmark/benchmark.h>
 
@@ -18,12 +18,12 @@ constexpr int kBodyTriangles = 50000;
 
 void BM_HangingPanelOnBodyPerSimulatedSecond(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const double seconds = side <= 40 ? 2.0 : 0.5;
-    const int max_iterations = side <= 40 ? 64 : 32;
+    const double seconds = 20.0;
+    const int max_iterations = 64;
     ObstacleMesh body;
     cloth_bench::make_body(body, side, kBodyTriangles);
     cloth_bench::Comparison result;
-    for (auto _ : state) result = cloth_bench::compare(side, seconds, 3, &body, max_iterations);
+    for (auto _ : state) result = cloth_bench::compare(side, seconds, 1, &body, max_iterations);
     state.counters["triangles"] = static_cast<double>(body.faces.size());
     cloth_bench::set_counters(state, result);
 }
@@ -72,5 +72,7 @@ void BM_DetectionPass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HangingPanelOnBodyPerSimulatedSecond)->Arg(40)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+// One size only: Bullet's soft body on a mesh of this size takes minutes per drape already at
+// 40 x 40 (about 7 wall seconds per simulated second at its matching iteration count).
+BENCHMARK(BM_HangingPanelOnBodyPerSimulatedSecond)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DetectionPass)->Iterations(20)->Unit(benchmark::kMillisecond);

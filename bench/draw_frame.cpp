@@ -1,12 +1,14 @@
 // Frames and triangles per second of a 3D view's scene drawing (distance sort, clear, projection,
 // the four shaded passes) for a scene of 1,000 objects of 1,000 triangles each, off-screen (OSMesa,
 // 512 x 384): flat and smooth lit, smooth with two texture layers, and the sparse outlines of a
-// moving view; beside them the driver's batched figure: the same triangles, built into arrays
-// once, lit the same and sent with one glDrawArrays per object.
+// moving view; beside them the driver's batched figures: the same triangles, built once, lit the
+// same and sent per object, from client arrays of unshared corners with one glDrawArrays, and
+// from buffer objects of the shared vertices with one indexed glDrawElements.
 #include <benchmark/benchmark.h>
 
 #include <GL/osmesa.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +133,24 @@ std::vector<std::vector<float>> batched_arrays() {
     return arrays;
 }
 
+// What both peers do before their objects: the lights, the clear, the projection and the shared
+// material, with vertex and normal arrays on.
+void begin_baseline_frame(Scene& s) {
+    apply_scene_lights();
+    glClearColor(0.6f, 0.6f, 0.6f, 0.2f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    set_view_projection(s.camera, kWidth, kHeight);
+    glEnable(GL_LIGHTING);
+    const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1}, black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+}
+
 void BM_BatchedBaseline(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ok) {
@@ -139,19 +159,7 @@ void BM_BatchedBaseline(benchmark::State& state) {
     }
     static const std::vector<std::vector<float>> arrays = batched_arrays();
     auto frame = [&] {
-        apply_scene_lights();
-        glClearColor(0.6f, 0.6f, 0.6f, 0.2f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        set_view_projection(s.camera, kWidth, kHeight);
-        glEnable(GL_LIGHTING);
-        const GLfloat specular[4] = {0.3f, 0.3f, 0.3f, 1}, black[4] = {0, 0, 0, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
+        begin_baseline_frame(s);
         for (size_t n = 0; n < arrays.size(); ++n) {
             const SceneObject& o = g_scene_objects[n];
             const GLfloat diffuse[4] = {float(o.diffuse.x), float(o.diffuse.y), float(o.diffuse.z), 1};
@@ -160,6 +168,87 @@ void BM_BatchedBaseline(benchmark::State& state) {
             glNormalPointer(GL_FLOAT, 6 * sizeof(float), arrays[n].data() + 3);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays[n].size() / 6));
         }
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_LIGHTING);
+        glFinish();
+    };
+    warm_up(frame);
+    for (auto _ : state) frame();
+    count_frames(state, true);
+}
+
+// Buffer-object entry points of the off-screen driver.
+struct BufferCalls {
+    PFNGLGENBUFFERSPROC gen = nullptr;
+    PFNGLBINDBUFFERPROC bind = nullptr;
+    PFNGLBUFFERDATAPROC data = nullptr;
+    PFNGLDELETEBUFFERSPROC remove = nullptr;
+    BufferCalls() {
+        gen = reinterpret_cast<PFNGLGENBUFFERSPROC>(OSMesaGetProcAddress("glGenBuffers"));
+        bind = reinterpret_cast<PFNGLBINDBUFFERPROC>(OSMesaGetProcAddress("glBindBuffer"));
+        data = reinterpret_cast<PFNGLBUFFERDATAPROC>(OSMesaGetProcAddress("glBufferData"));
+        remove = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(OSMesaGetProcAddress("glDeleteBuffers"));
+    }
+    bool ok() const { return gen && bind && data && remove; }
+};
+
+// Each object's shared vertices (position and normal, z negated) and its face corners, in
+// buffer objects made once.
+struct IndexedBuffers {
+    std::vector<GLuint> vertices, indices;
+    std::vector<GLsizei> counts;
+    explicit IndexedBuffers(const BufferCalls& gl) {
+        for (int n = 0; n < g_scene_object_count; ++n) {
+            const SceneObject* o = &g_scene_objects[n];
+            std::vector<float> v;
+            v.reserve(static_cast<size_t>(o->vertex_count) * 6);
+            for (int i = 0; i < o->vertex_count; ++i) {
+                const Point5& p = o->vertices[i];
+                const Point5& q = o->vertex_normals[i];
+                v.insert(v.end(), {float(p.x), float(p.y), float(-p.z), float(q.x), float(q.y), float(-q.z)});
+            }
+            std::vector<GLuint> e;
+            e.reserve(static_cast<size_t>(o->face_count) * 3);
+            for (int f = 0; f < o->face_count; ++f)
+                e.insert(e.end(), {GLuint(o->faces[f].c0), GLuint(o->faces[f].c1), GLuint(o->faces[f].c2)});
+            GLuint names[2];
+            gl.gen(2, names);
+            gl.bind(GL_ARRAY_BUFFER, names[0]);
+            gl.data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+            gl.bind(GL_ELEMENT_ARRAY_BUFFER, names[1]);
+            gl.data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(e.size() * sizeof(GLuint)), e.data(), GL_STATIC_DRAW);
+            vertices.push_back(names[0]);
+            indices.push_back(names[1]);
+            counts.push_back(static_cast<GLsizei>(e.size()));
+        }
+        gl.bind(GL_ARRAY_BUFFER, 0);
+        gl.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+};
+
+void BM_IndexedBufferBaseline(benchmark::State& state) {
+    Scene& s = scene();
+    static const BufferCalls gl;
+    if (!s.ok || !gl.ok()) {
+        state.SkipWithError("no off-screen context with buffer objects");
+        return;
+    }
+    static const IndexedBuffers buffers(gl);
+    auto frame = [&] {
+        begin_baseline_frame(s);
+        for (size_t n = 0; n < buffers.counts.size(); ++n) {
+            const SceneObject& o = g_scene_objects[n];
+            const GLfloat diffuse[4] = {float(o.diffuse.x), float(o.diffuse.y), float(o.diffuse.z), 1};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+            gl.bind(GL_ARRAY_BUFFER, buffers.vertices[n]);
+            gl.bind(GL_ELEMENT_ARRAY_BUFFER, buffers.indices[n]);
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+            glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+            glDrawElements(GL_TRIANGLES, buffers.counts[n], GL_UNSIGNED_INT, nullptr);
+        }
+        gl.bind(GL_ARRAY_BUFFER, 0);
+        gl.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_LIGHTING);
@@ -192,3 +281,4 @@ BENCHMARK(BM_ShadedFrameSmooth)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadedFrameTwoLayers)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovingFrameOutlines)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchedBaseline)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedBufferBaseline)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,16 @@
 // The Compute Simulation window's loop, off-screen (OSMesa, 512 x 384): a garment of one
 // 2,000-particle panel falling onto a box with object collision on, one cloth step per pass and
 // the perspective view's scene drawn at every snap interval (0.04 s of simulated time), as the
-// window repaints it. Prints steps, drawn frames and simulated seconds per wall second.
+// window repaints it. Prints steps, drawn frames and simulated seconds per wall second. And the
+// shipped sample skirt draped on the sample character from the garment scene until it rests,
+// with the wall time it took beside its particle count.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "bench/bench_scene.h"
 #include "cloth/tarnet/tarnet.h"
@@ -20,6 +24,10 @@
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
+#include "platform/paths.h"
+#include "render/texture_manager.h"
+#include "scene/character.h"
+#include "support/dressed_character.h"
 #include "support/scene_builders.h"
 
 namespace {
@@ -99,5 +107,54 @@ void BM_SimulationWindowLoop(benchmark::State& state) {
                 static_cast<long>(state.iterations()), frames, simulated);
 }
 BENCHMARK(BM_SimulationWindowLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// 场景/示例服装.scn run as the window runs it, object collision on, until no particle has moved
+// faster than 10 units a second for half a simulated second, or 8 simulated seconds.
+void BM_SampleSkirtDrapesToRest(benchmark::State& state) {
+    CTextureManager textures;
+    g_texture_manager = &textures;
+    const std::string savedAppPath = g_app_path;
+    g_app_path = shipped_data_dir().string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        free_scene_contents();
+        const bool opened = open_scene_file((shipped_data_dir() / "场景" / "示例服装.scn").string());
+        if (!opened || g_character_count < 1) {
+            state.SkipWithError("the garment scene did not open");
+            break;
+        }
+        g_current_character = &g_characters[0];
+        int particles = 0;
+        const Garment& skirt = g_cloth_sets[0].garments[0];
+        for (int k = 0; k < skirt.panel_count; ++k) particles += skirt.panels[k].particle_count;
+        CSimulationRun run;
+        run.timeLength = 8.0f;
+        run.objectCollision = 1;
+        run.applyCollisionSwitches();
+        run.start();
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        long steps = 0;
+        bool rest = false;
+        float slowSince = -1.0f;
+        while (run.running && !rest) {
+            run.tick();
+            if (++steps % 50 != 0) continue;
+            if (measure_drape(g_characters[0]).fastest >= 10.0) slowSince = -1.0f;
+            else if (slowSince < 0.0f) slowSince = run.finishedTime;
+            rest = slowSince >= 0.0f && run.finishedTime - slowSince >= 0.5f;
+        }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.counters["particles"] = particles;
+        state.counters["simulated_s"] = run.finishedTime;
+        state.counters["wall_s"] = wall;
+        std::printf("sample skirt, %d particles: %s after %.2f simulated s in %.1f wall s (%ld steps)\n", particles,
+                    rest ? "at rest" : "still moving", run.finishedTime, wall, steps);
+    }
+    free_scene_contents();
+    g_app_path = savedAppPath;
+    g_texture_manager = nullptr;
+}
+BENCHMARK(BM_SampleSkirtDrapesToRest)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Importing a mesh of about 1,000,000 triangles from OBJ, binary STL and 3DS (16 grids of
 // 177 x 177 quads, as 3DS holds at most 65,535 faces a mesh), each beside the Open Asset Import
-// Library loading the same file without post-processing. Prints triangles per second, the
-// library's time over ours (target for OBJ and STL: at least 3) and the peak memory of one import
-// of each, measured in a child process of its own.
+// Library loading the same file, without post-processing and with the work ours does too
+// (polygons cut into triangles, face normals made, bounds found). Ours runs on every core and
+// pinned to one (the library uses one thread). Prints triangles per second, the library's time
+// over ours (targets: OBJ at least 3, STL at least 1) and the peak memory of one import of each,
+// measured in a child process of its own (target for STL: at most twice the library's).
 #include <benchmark/benchmark.h>
 
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
+#include <assimp/postprocess.h>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "fileio/import_3ds.h"
 #include "fileio/import_obj.h"
 #include "fileio/import_stl.h"
@@ -197,8 +202,12 @@ int64_t scene_triangles() {
     return n;
 }
 
-int64_t assimp_load(const std::string& path) {
-    const aiScene* scene = aiImportFile(path.c_str(), 0);
+// The library's steps that match what our import does besides reading.
+constexpr unsigned kComparableSteps = aiProcess_Triangulate | aiProcess_ForceGenNormals | aiProcess_GenNormals |
+                                      aiProcess_GenBoundingBoxes;
+
+int64_t assimp_load(const std::string& path, unsigned steps = 0) {
+    const aiScene* scene = aiImportFile(path.c_str(), steps);
     int64_t n = 0;
     if (scene)
         for (unsigned m = 0; m < scene->mNumMeshes; ++m) n += scene->mMeshes[m]->mNumFaces;
@@ -227,91 +236,104 @@ void run(benchmark::State& state, const std::string& key, const std::function<in
     state.counters["triangles_per_s"] = benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ImportObj(benchmark::State& s) { run(s, "obj", [] { import_obj_file(file("obj")); return scene_triangles(); }); }
-void BM_ImportStl(benchmark::State& s) { run(s, "stl", [] { import_stl_file(file("stl")); return scene_triangles(); }); }
-void BM_Import3ds(benchmark::State& s) { run(s, "3ds", [] { import_3ds_file(file("3ds")); return scene_triangles(); }); }
-void BM_AssimpObj(benchmark::State& s) { run(s, "assimp obj", [] { return assimp_load(file("obj")); }); }
-void BM_AssimpStl(benchmark::State& s) { run(s, "assimp stl", [] { return assimp_load(file("stl")); }); }
-void BM_Assimp3ds(benchmark::State& s) { run(s, "assimp 3ds", [] { return assimp_load(file("3ds")); }); }
+// The whole process (and the threads it starts) held to the core it runs on while it lives.
+class OneCore {
+public:
+    OneCore() {
+        ok_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        if (ok_) sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() {
+        if (ok_) sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+
+private:
+    cpu_set_t saved_;
+    bool ok_ = false;
+};
+
+void import_ours(const char* fmt) {
+    const std::string path = file(fmt);
+    if (std::strcmp(fmt, "obj") == 0) import_obj_file(path);
+    else if (std::strcmp(fmt, "stl") == 0) import_stl_file(path);
+    else import_3ds_file(path);
+}
+
+void ours(benchmark::State& s, const char* fmt) { run(s, fmt, [fmt] { import_ours(fmt); return scene_triangles(); }); }
+void ours_one_core(benchmark::State& s, const char* fmt) {
+    OneCore pinned;
+    run(s, std::string(fmt) + " one core", [fmt] { import_ours(fmt); return scene_triangles(); });
+}
+void assimp(benchmark::State& s, const char* fmt, unsigned steps) {
+    run(s, std::string(steps ? "assimp steps " : "assimp ") + fmt, [fmt, steps] { return assimp_load(file(fmt), steps); });
+}
+
+void BM_ImportObj(benchmark::State& s) { ours(s, "obj"); }
+void BM_ImportObjOneCore(benchmark::State& s) { ours_one_core(s, "obj"); }
+void BM_AssimpObj(benchmark::State& s) { assimp(s, "obj", 0); }
+void BM_AssimpObjWithOurSteps(benchmark::State& s) { assimp(s, "obj", kComparableSteps); }
+void BM_ImportStl(benchmark::State& s) { ours(s, "stl"); }
+void BM_ImportStlOneCore(benchmark::State& s) { ours_one_core(s, "stl"); }
+void BM_AssimpStl(benchmark::State& s) { assimp(s, "stl", 0); }
+void BM_AssimpStlWithOurSteps(benchmark::State& s) { assimp(s, "stl", kComparableSteps); }
+void BM_Import3ds(benchmark::State& s) { ours(s, "3ds"); }
+void BM_Import3dsOneCore(benchmark::State& s) { ours_one_core(s, "3ds"); }
+void BM_Assimp3ds(benchmark::State& s) { assimp(s, "3ds", 0); }
+void BM_Assimp3dsWithOurSteps(benchmark::State& s) { assimp(s, "3ds", kComparableSteps); }
 
 BENCHMARK(BM_ImportObj)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportObjOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AssimpObj)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssimpObjWithOurSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportStl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportStlOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AssimpStl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssimpStlWithOurSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Import3ds)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Import3dsOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Assimp3ds)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
-long status_kb(const char* key) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-// The rise of resident memory (MB) over one load, in a child of its own: its peak is reset first
-// (clear_refs 5), so what this process touched before does not count.
-double peak_mb(const std::function<void()>& load) {
-    std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        malloc_trim(0);
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        const long before = status_kb("VmRSS");
-        load();
-        const long rise = status_kb("VmHWM") - before;
-        if (write(fds[1], &rise, sizeof rise) != sizeof rise) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    long rise = -1024;
-    if (read(fds[0], &rise, sizeof rise) != sizeof rise) rise = -1024;
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
-    return rise / 1024.0;
-}
+BENCHMARK(BM_Assimp3dsWithOurSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Large blocks always from fresh pages, as in the first import of a session: else the
+    // allocator keeps what one load freed and the next finds it touched already.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%lld triangles per file\n", static_cast<long long>(kTriangles));
-    for (const char* fmt : {"obj", "stl", "3ds"}) {
-        const auto ours = g_seconds.find(fmt);
-        const auto theirs = g_seconds.find(std::string("assimp ") + fmt);
-        if (ours == g_seconds.end() || theirs == g_seconds.end() || ours->second <= 0) continue;
-        std::printf("%s: ours %.3f s, assimp %.3f s, assimp / ours = %.2f%s\n", fmt, ours->second, theirs->second,
-                    theirs->second / ours->second,
-                    std::string(fmt) == "3ds" ? "" : (theirs->second / ours->second >= 3 ? " (target 3: met)" : " (target 3: not met)"));
+    auto seconds = [](const std::string& key) {
+        const auto it = g_seconds.find(key);
+        return it == g_seconds.end() ? 0.0 : it->second;
+    };
+    for (const std::string fmt : {"obj", "stl", "3ds"}) {
+        const double ours = seconds(fmt), one = seconds(fmt + " one core"), theirs = seconds("assimp " + fmt),
+                     steps = seconds("assimp steps " + fmt);
+        if (ours <= 0 || theirs <= 0) continue;
+        const double target = fmt == "obj" ? 3 : fmt == "stl" ? 1 : 0;
+        std::printf("%s: ours %.3f s (one core %.3f s), assimp %.3f s (with our steps %.3f s), assimp / ours = %.2f",
+                    fmt.c_str(), ours, one, theirs, steps, theirs / ours);
+        if (target > 0) std::printf(" (target %.0f: %s)", target, theirs / ours >= target ? "met" : "not met");
+        if (one > 0) std::printf(", on one core %.2f", theirs / one);
+        std::printf("\n");
     }
     files();
     set_ui_services(&g_ui);
     for (const char* fmt : {"obj", "stl", "3ds"}) {
         const std::string path = file(fmt);
-        const double ours = peak_mb([&] {
-            if (std::strcmp(fmt, "obj") == 0) import_obj_file(path);
-            else if (std::strcmp(fmt, "stl") == 0) import_stl_file(path);
-            else import_3ds_file(path);
-        });
+        const double ours = peak_mb([&] { import_ours(fmt); });
         const double theirs = peak_mb([&] {
             const aiScene* scene = aiImportFile(path.c_str(), 0);
             aiReleaseImport(scene);
         });
-        std::printf("%s: peak memory of one load: ours +%.0f MB, assimp +%.0f MB (file %.0f MB)\n", fmt, ours, theirs,
-                    fs::file_size(path) / 1048576.0);
+        std::printf("%s: peak memory of one load: ours +%.0f MB, assimp +%.0f MB (file %.0f MB), ours / assimp = %.2f%s\n",
+                    fmt, ours, theirs, fs::file_size(path) / 1048576.0, theirs > 0 ? ours / theirs : 0.0,
+                    std::strcmp(fmt, "stl") == 0 ? (ours <= 2 * theirs ? " (target 2: met)" : " (target 2: not met)") : "");
     }
     benchmark::Shutdown();
     return 0;

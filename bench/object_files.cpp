@@ -2,6 +2,9 @@
 // plain write or read of the same bytes (targets: save within 2x, open within 3x).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -64,24 +67,27 @@ void BM_SaveObjectFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveObjectFile)->Unit(benchmark::kMillisecond);
 
+// Each open is the first of a process (a child of its own), as is each raw read it is set beside:
+// in one process a later open finds the pages an earlier one freed already touched.
 void BM_OpenObjectFile(benchmark::State& state) {
     fill_table();
     save_objects_file(bench_file());
+    // Emptied here, not in the children, whose pages would then be copies of these.
+    empty_table();
+    malloc_trim(0);
     double open_seconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        empty_table();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        if (!open_object_file(bench_file())) state.SkipWithError("open failed");
-        open_seconds += seconds_since(start);
+        const double s = seconds_in_child([] { return open_object_file(bench_file()); });
+        if (s < 0) state.SkipWithError("open failed");
+        state.SetIterationTime(std::max(s, 0.0));
+        open_seconds += s;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file_size()));
     if (state.iterations() > 0)
-        set_ratio_counters(state, "read", open_seconds / double(state.iterations()), raw_read_seconds(bench_file()), 3.0);
-    empty_table();
+        set_ratio_counters(state, "read", open_seconds / double(state.iterations()), fresh_raw_read_seconds(bench_file()),
+                           3.0);
     std::filesystem::remove(bench_file());
 }
-BENCHMARK(BM_OpenObjectFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenObjectFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The floor a file reader or writer is measured against: the same bytes read into a fresh buffer
-// or written over an existing file with plain stdio, the fastest of three.
+// The floor a file reader or writer is measured against: the same bytes read into a fresh buffer,
+// or written into a new file renamed over the last one, with plain stdio, the fastest of three;
+// and the timing of a first run in a process of its own.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,9 +12,7 @@
 #include <string>
 #include <vector>
 
-inline double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+#include "bench/child_process.h"
 
 // Seconds to read the whole file into a newly allocated buffer; 0 when it cannot be read.
 inline double raw_read_seconds(const std::string& path) {
@@ -33,8 +32,8 @@ inline double raw_read_seconds(const std::string& path) {
     return best;
 }
 
-// Seconds to write the bytes of `path` over a file beside it, as a save writes over the file it
-// saved before; 0 when that fails.
+// Seconds to write the bytes of `path` as a save does: into a new file beside the one saved
+// before, renamed over it once whole; 0 when that fails.
 inline double raw_write_seconds(const std::string& path) {
     std::vector<char> bytes(std::filesystem::file_size(path));
     FILE* in = std::fopen(path.c_str(), "rb");
@@ -42,18 +41,38 @@ inline double raw_write_seconds(const std::string& path) {
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
     std::fclose(in);
     if (got != bytes.size()) return 0;
-    const std::string copy = path + ".raw";
+    const std::string copy = path + ".raw", fresh = path + ".raw.new";
     double best = 1e9;
     for (int i = 0; i < 4; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        FILE* out = std::fopen(copy.c_str(), "wb");
+        FILE* out = std::fopen(fresh.c_str(), "wb");
         if (!out) return 0;
         const size_t put = std::fwrite(bytes.data(), 1, bytes.size(), out);
         const bool closed = std::fclose(out) == 0;
-        if (put != bytes.size() || !closed) return 0;
+        if (put != bytes.size() || !closed || std::rename(fresh.c_str(), copy.c_str()) != 0) return 0;
         if (i > 0) best = std::min(best, seconds_since(start));  // the first makes the file
     }
     std::filesystem::remove(copy);
+    return best;
+}
+
+// raw_read_seconds as the first read in a process, the fastest of three.
+inline double fresh_raw_read_seconds(const std::string& path) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const double s = seconds_in_child([&] {
+            const size_t size = std::filesystem::file_size(path);
+            std::vector<char> buffer(size);
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (!f) return false;
+            const size_t read = std::fread(buffer.data(), 1, size, f);
+            std::fclose(f);
+            benchmark::DoNotOptimize(buffer.data());
+            return read == size;
+        });
+        if (s < 0) return 0;
+        best = std::min(best, s);
+    }
     return best;
 }
 

@@ -1,7 +1,9 @@
 // A photo of a scene of 1,000,000 triangles (a rolling terrain under a point light with shadows)
 // at 1920 x 1080, quality 0 and 3, through the program's hand-over and the tracer library;
-// in the same run Embree casts the same primary rays bare (no shading, no shadows, nothing
-// written), and the ratio of the two times is printed (target: at most 3).
+// in the same run Embree casts the same primary rays bare and, for each hit, the shadow ray to
+// the light (no shading, nothing written). Both are timed with and without the scene build a
+// user waits for too (the hand-over and the Embree scene), and the ratios printed (target: at
+// most 3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,32 +76,42 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The photo as the program takes it; returns the seconds of the render call alone.
-double photo_seconds(int quality) {
+struct Seconds {
+    double cast = 0;        // the rays alone
+    double with_build = 0;  // the scene build before them included
+};
+
+// The photo as the program takes it: the hand-over and the render.
+Seconds photo_seconds(int quality) {
     build_scene();
-    if (!bind_raytracer()) return -1;
+    if (!bind_raytracer()) return {-1, -1};
     *raytracer_width_value() = kWidth;
     *raytracer_height_value() = kHeight;
     *g_photo_quality = quality;
     int cloth = 1;
+    const auto begin = std::chrono::steady_clock::now();
     start_photo_render(&cloth, &g_background[0], &g_background[1], &g_background[2], &g_eye[0], &g_eye[1], &g_eye[2],
                        &g_target[0], &g_target[1], &g_target[2], &g_up[0], &g_up[1], &g_up[2], &g_fov);
     const std::string name = (std::filesystem::temp_directory_path() / "zelvik_bench_photo.bmp").string();
     const auto start = std::chrono::steady_clock::now();
     render_photo_thread(name.c_str());
-    const double seconds = seconds_since(start);
+    const Seconds seconds{seconds_since(start), seconds_since(begin)};
     free_photo_render_data();
     std::filesystem::remove(photo_temporary_name(name));
     return seconds;
 }
 
-// The same primary rays, cast bare by Embree over the same triangles on every core.
-double bare_seconds(int quality) {
+// The same primary rays and the shadow ray of each hit, cast bare by Embree over the same
+// triangles on every core, the Embree scene built first.
+Seconds bare_seconds(int quality) {
     build_scene();
-    static raytracer::TracerScene scene;
-    if (scene.meshes.empty()) {
+    const auto begin = std::chrono::steady_clock::now();
+    raytracer::TracerScene scene;
+    {
         const SceneObject& o = g_scene_objects[0];
         raytracer::Mesh mesh;
+        mesh.positions.reserve(size_t(o.vertex_count) * 3);
+        mesh.indices.reserve(size_t(o.face_count) * 3);
         for (int i = 0; i < o.vertex_count; ++i)
             mesh.positions.insert(mesh.positions.end(),
                                   {float(o.vertices[i].x), float(o.vertices[i].y), float(-o.vertices[i].z)});
@@ -108,6 +120,9 @@ double bare_seconds(int quality) {
         scene.meshes.push_back(std::move(mesh));
         scene.commit();
     }
+    const SceneLight& light = g_lights[0];
+    const float lx = float(light.position.x), ly = float(light.position.y), lz = float(-light.position.z);
+    const float offset = float(scene.extent() * 1e-5);
     RaytracerSettings settings{};
     for (int i = 0; i < 3; ++i) {
         settings.eye[i] = g_eye[i];
@@ -120,7 +135,7 @@ double bare_seconds(int quality) {
     const raytracer::Camera camera(settings, kWidth, kHeight);
     const int n = quality + 1;
     std::atomic<int> nextRow{0};
-    std::atomic<long> hits{0};
+    std::atomic<long> lit{0};
     auto work = [&] {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
@@ -142,38 +157,55 @@ double bare_seconds(int quality) {
                         rh.ray.mask = 0xFFFFFFFFu;
                         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
                         rtcIntersect1(scene.embreeScene(), &context, &rh);
-                        found += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                        if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) continue;
+                        // The shadow ray from the hit towards the light.
+                        const float t = rh.ray.tfar;
+                        const float px = rh.ray.org_x + t * rh.ray.dir_x, py = rh.ray.org_y + t * rh.ray.dir_y,
+                                    pz = rh.ray.org_z + t * rh.ray.dir_z;
+                        RTCRay shadow{};
+                        shadow.org_x = px;
+                        shadow.org_y = py;
+                        shadow.org_z = pz;
+                        shadow.dir_x = lx - px;
+                        shadow.dir_y = ly - py;
+                        shadow.dir_z = lz - pz;
+                        shadow.tnear = offset;
+                        shadow.tfar = 1.0f;
+                        shadow.mask = 0xFFFFFFFFu;
+                        rtcOccluded1(scene.embreeScene(), &context, &shadow);
+                        found += shadow.tfar >= 0;
                     }
-        hits += found;
+        lit += found;
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (unsigned i = 1; i < std::max(1u, std::thread::hardware_concurrency()); ++i) workers.emplace_back(work);
     work();
     for (std::thread& t : workers) t.join();
-    benchmark::DoNotOptimize(hits.load());
-    return seconds_since(start);
+    benchmark::DoNotOptimize(lit.load());
+    return {seconds_since(start), seconds_since(begin)};
 }
 
 void BM_Photo1MTriangles1080p(benchmark::State& state) {
     const int quality = int(state.range(0));
     const double rays = double(kWidth) * kHeight * (quality + 1) * (quality + 1);
-    double photo = 0, bare = 0;
+    Seconds photo, bare;
     for (auto _ : state) {
         photo = photo_seconds(quality);
         bare = bare_seconds(quality);
     }
-    if (photo < 0) {
+    if (photo.cast < 0) {
         state.SkipWithError("libraytracer.so could not be bound");
         return;
     }
-    state.counters["photo_rays_per_s"] = rays / photo;
-    state.counters["bare_rays_per_s"] = rays / bare;
-    state.counters["photo_over_bare"] = photo / bare;
-    std::printf("quality %d, %d x %d, %d triangles: photo %.3g rays/s (%.3f s), bare Embree %.3g rays/s (%.3f s), "
-                "ratio %.2f (target <= 3)\n",
-                quality, kWidth, kHeight, g_scene_objects[0].face_count, rays / photo, photo, rays / bare, bare,
-                photo / bare);
+    state.counters["photo_rays_per_s"] = rays / photo.cast;
+    state.counters["bare_rays_per_s"] = rays / bare.cast;
+    state.counters["photo_over_bare"] = photo.cast / bare.cast;
+    state.counters["photo_over_bare_with_build"] = photo.with_build / bare.with_build;
+    std::printf("quality %d, %d x %d, %d triangles: photo %.3f s (%.3f s with the build), bare Embree with shadow "
+                "rays %.3f s (%.3f s with the build); ratio %.2f, with the build %.2f (target <= 3)\n",
+                quality, kWidth, kHeight, g_scene_objects[0].face_count, photo.cast, photo.with_build, bare.cast,
+                bare.with_build, photo.cast / bare.cast, photo.with_build / bare.with_build);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // write, open within 3x of the raw read).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -117,5 +119,37 @@ void BM_OpenSceneFile(benchmark::State& state) {
     std::filesystem::remove(bench_file());
 }
 BENCHMARK(BM_OpenSceneFile)->Unit(benchmark::kMillisecond);
+
+// The open a user waits for most: the first of a session, into an empty scene, in a process of
+// its own beside a raw read that is the first of its process too; with the rise of resident
+// memory over it (target: at most 3x the file's size).
+void BM_OpenSceneFileFirstInProcess(benchmark::State& state) {
+    ScriptedUiServices ui;
+    set_ui_services(&ui);
+    ensure_scene();
+    save_scene_file(bench_file());
+    // Emptied here, not in the children, whose pages would then be copies of these.
+    clear_scene();
+    malloc_trim(0);
+    double open_seconds = 0;
+    for (auto _ : state) {
+        const double s = seconds_in_child([] { return open_scene_file(bench_file()); });
+        if (s < 0) state.SkipWithError("open failed");
+        state.SetIterationTime(std::max(s, 0.0));
+        open_seconds += s;
+    }
+    set_file_counters(state, "read");
+    if (state.iterations() > 0)
+        set_ratio_counters(state, "read", open_seconds / double(state.iterations()),
+                           fresh_raw_read_seconds(bench_file()), 3.0);
+    const double rise = peak_mb([] { open_scene_file(bench_file()); });
+    const double file_mb = double(file_size()) / 1048576.0;
+    state.counters["peak_MiB"] = rise;
+    state.counters["x_file_size"] = rise / file_mb;
+    state.counters["memory_target_met"] = rise <= 3 * file_mb ? 1 : 0;
+    set_ui_services(nullptr);
+    std::filesystem::remove(bench_file());
+}
+BENCHMARK(BM_OpenSceneFileFirstInProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "dialogs/create_video_dialog.h"
 
+#include "animation/keyframe_capture.h"
+#include "app/optional_windows.h"
 #include "widgets/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
@@ -28,13 +30,20 @@ constexpr const char* kPictureFilter =
     "JPG File (*.JPG)|*.JPG|GIF (*.GIF)|*.GIF|TGA (*.TGA)|*.TGA|BMP (*.BMP)|*.BMP||";
 constexpr const char* kSoundFilter = "AUDIO File (*.WAV)|*.WAV||";
 
-// A file to open from the animation folder (both browse buttons carry the same caption); none
-// when the chooser is cancelled or gives an empty path.
-std::optional<FileChoice> choose_animation_file(const char* filter, const char* fileName) {
+bool folder_exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+// A file to open (both browse buttons carry the same caption), from the folder of the file last
+// named, else the animation folder; none when the chooser is cancelled or gives an empty path.
+std::optional<FileChoice> choose_animation_file(const char* filter, const char* fileName,
+                                                const std::string& lastFile) {
     FileChooserRequest request;
     request.caption = "Load Image File";
     request.filter = filter;
-    request.folder = join_path(g_app_path, "动画");
+    const std::string lastFolder = lastFile.empty() ? std::string() : folder_of(lastFile);
+    request.folder = folder_exists(lastFolder) ? lastFolder : join_path(g_app_path, "动画");
     request.fileName = fileName;
     std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
     if (choice && choice->path.empty()) choice.reset();
@@ -79,18 +88,14 @@ bool has_pixels(const CImageFile& image) { return image.pixels || image.displayC
 // The sound file as the writer will take it; a message and false when it cannot, so that no
 // video is made without the sound that was asked for.
 bool check_sound_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    WavSound wav;
+    const long result = read_wav_file(path, wav);
+    if (result == AVIERR_FILEOPEN) {
         message_box_ok(format_text("不能打开声音文件%s.", path));
         return false;
     }
-    std::vector<uint8_t> header(44);
-    in.read(reinterpret_cast<char*>(header.data()), 44);
-    header.resize(size_t(in.gcount()));
-    WavSound wav;
-    if (parse_wav_bytes(header.data(), header.size(), wav) != AVIERR_OK) {
-        message_box_ok(format_text(
-            "声音文件%s不能加入视频: 只能用8或16位PCM, 单声道或立体声, 每秒100到200000个采样的WAV文件.", path));
+    if (result != AVIERR_OK) {
+        message_box_ok(format_text("声音文件%s", path) + wav.problem);
         return false;
     }
     return true;
@@ -263,7 +268,10 @@ void CCreateVideoDialog::OnSpin(int spinId, int delta) {
 }
 
 void CCreateVideoDialog::OnBrowsePicture() {
-    const std::optional<FileChoice> choice = choose_animation_file(kPictureFilter, "*.jpg");
+    // Before a series is named here, the chooser starts where the last capture run wrote its pictures.
+    const bool named = m_pictureFileName != join_path(join_path(g_app_path, "动画"), "NON");
+    const std::optional<FileChoice> choice = choose_animation_file(
+        kPictureFilter, "*.jpg", named || g_photo_frame_base.empty() ? m_pictureFileName : g_photo_frame_base);
     if (!choice) return;
     static const char* const kExtensions[] = {".jpg", ".gif", ".tga", ".bmp"};
     if (choice->filterIndex < 1 || choice->filterIndex > 4) {
@@ -272,13 +280,19 @@ void CCreateVideoDialog::OnBrowsePicture() {
     }
     m_pictureFileName = choice->path;
     SplitPictureName();
+    // A picture of the series was chosen ("run1.jpg"): its number is not part of the series' name.
+    const size_t nameStart = m_namePrefix.size() - file_name_of(m_namePrefix).size();
+    size_t end = m_namePrefix.size();
+    while (end > nameStart && m_namePrefix[end - 1] >= '0' && m_namePrefix[end - 1] <= '9') --end;
+    m_namePrefix.resize(end);
     m_nameExtension = kExtensions[choice->filterIndex - 1];
     m_pictureFileName = m_namePrefix + m_nameExtension;
     TransferDataToWindow();
 }
 
 void CCreateVideoDialog::OnBrowseSound() {
-    const std::optional<FileChoice> choice = choose_animation_file(kSoundFilter, "*.wav");
+    const std::optional<FileChoice> choice =
+        choose_animation_file(kSoundFilter, "*.wav", m_soundFileName.empty() ? m_pictureFileName : m_soundFileName);
     if (!choice) return;
     m_soundFileName = choice->path;
     TransferDataToWindow();
@@ -319,10 +333,7 @@ void CCreateVideoDialog::OnOK() {
                    IDC_TIME_INTERVAL_SPIN})
         if (wxWindow* w = FindWindow(id)) w->Hide();
     Layout();
-    if (m_soundFileName.empty())
-        WriteDirect();
-    else
-        WriteWithSound();
+    if (m_soundFileName.empty() ? WriteDirect() : WriteWithSound()) g_last_video_path = video;
     Hide();
 }
 
@@ -344,6 +355,7 @@ bool CCreateVideoDialog::WriteDirect() {
     for (int n = m_firstFrame; n <= m_lastFrame; n += m_frameStep) {
         // A picture missing from the series is skipped; the one before stays on screen for it.
         const std::string path = PicturePath(n);
+        ShowProgress(n);
         if (n != m_firstFrame) {
             image.freeImage();
             if (!file_exists(path) || !image.loadFile(path)) continue;
@@ -358,7 +370,6 @@ bool CCreateVideoDialog::WriteDirect() {
             file.abandon();
             return false;
         }
-        ShowProgress(n);
         const long position = long(n - m_firstFrame) * m_timeInterval;
         if (!bitmap_of(image, scratch, bitmap) ||
             file.writeFrame(bitmap, position, m_compressionRatio * 100) != AVIERR_OK) {
@@ -371,6 +382,10 @@ bool CCreateVideoDialog::WriteDirect() {
         message_box_ok("发生错误AVI中断 !");
         return false;
     }
+    // The window shows the run whole before it says so.
+    m_progress->SetValue(100);
+    m_progress->Update();
+    m_status->Update();
     message_box_ok("Done !");
     return true;
 }

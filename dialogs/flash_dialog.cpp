@@ -169,3 +169,8 @@ void play_flash_file(wxWindow* parent, const std::string& path, bool asVideo) {
         message_box_ok(dialog->Notice());
     }
 }
+
+// The module's entry point, found by name when it is loaded (app/optional_windows).
+extern "C" void zelvik_play_flash_file(wxWindow* parent, const std::string* path, bool asVideo) {
+    play_flash_file(parent, *path, asVideo);
+}

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/regular_file.h"
 #include "widgets/dialog_helpers.h"
 #include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
@@ -135,9 +136,10 @@ COpen2DClothDialog::COpen2DClothDialog(wxWindow* parent)
                                   "*.2d", "打开的布料数量太多,最多打开%d个 !"}) {}
 
 bool COpen2DClothDialog::ReadInto(const std::string& path, int slot) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    FileRefusal refusal;
+    std::FILE* file = open_regular_file(path, &refusal);
     if (!file) {
-        message_box_ok(path + "文件不存在.");
+        message_refused_file(path, refusal, path + "文件不存在.");
         return false;
     }
     const bool read =

@@ -222,9 +222,9 @@ void CMaterialPage::Load() {
 
 void CMaterialPage::Colour(bool diffuse) {
     const Targets t = EditTargets();
+    // The dialog starts from the colour it changes.
     ColourBytes start;
-    if (ColourStartsFromItem(diffuse))
-        with_first(t, [&](auto& r) { start = colour_bytes(diffuse ? r.diffuse : r.ambient); });
+    with_first(t, [&](auto& r) { start = colour_bytes(diffuse ? r.diffuse : r.ambient); });
     if (const auto chosen = material_colour_chooser()(this, start)) {
         // The records are looked up again: the dialog may have run while another command deleted some.
         for_each_material(MaterialTargets(), [&](auto& r) { write_colour(diffuse ? r.diffuse : r.ambient, *chosen); });
@@ -1265,11 +1265,10 @@ bool open_material_for_tree_item(wxWindow*& frame, int kind, const MaterialItemN
     return true;
 }
 
-void open_material_for_selection() {
-    CVelmorDoc* doc = g_main_frame ? g_main_frame->GetDocument() : nullptr;
-    if (!doc) return;
-    MaterialItemNumbers n;
-    int kind = kTreeObjectsRoot;
+namespace {
+
+// The material kind and numbers of what the views have selected; false when nothing is.
+bool selection_item(int& kind, MaterialItemNumbers& n) {
     if (g_object_selection && g_object_selection->active && g_object_selection->objects &&
         g_object_selection->object_count > 0) {
         n.object = g_object_selection->objects[0];
@@ -1287,7 +1286,60 @@ void open_material_for_selection() {
         n.selectedWalls = static_cast<int>(g_walls.selectedWalls.size());
         kind = kTreeWall;
     } else {
-        n.object = 1;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void show_material_page_of_selection(CMaterialPropertyFrame& sheet) {
+    wxNotebook* book = sheet.Sheet();
+    int kind = 0;
+    MaterialItemNumbers n;
+    if (selection_item(kind, n)) {
+        switch (kind) {
+            case kTreeObject:
+            case kTreeObjectsRoot:
+                book->ChangeSelection(CMaterialPropertyFrame::kObjectPage);
+                sheet.ObjectPage()->SelectObject(n.object);
+                break;
+            case kTreeLimb:
+            case kTreeCharacter:
+                book->ChangeSelection(CMaterialPropertyFrame::kCharacterPage);
+                sheet.CharacterPage()->SelectCharacter(n.character);
+                sheet.CharacterPage()->SelectSegment(n.segment);
+                break;
+            case kTreePanel:
+                book->ChangeSelection(CMaterialPropertyFrame::kClothPage);
+                sheet.ClothPage()->SelectPanel(n.garment, n.panel);
+                break;
+            default:
+                book->ChangeSelection(CMaterialPropertyFrame::kWallPage);
+                sheet.WallPage()->SelectWall(n.wall);
+                break;
+        }
+        return;
+    }
+    // Nothing selected: the first page that has something to edit.
+    const std::pair<int, bool> pages[] = {
+        {CMaterialPropertyFrame::kWallPage, !g_walls.walls.empty()},
+        {CMaterialPropertyFrame::kClothPage, first_set_garments() > 0},
+        {CMaterialPropertyFrame::kObjectPage, g_scene_object_count > 0},
+        {CMaterialPropertyFrame::kCharacterPage, g_character_count > 0},
+    };
+    for (const auto& [page, hasItems] : pages)
+        if (hasItems) {
+            book->ChangeSelection(page);
+            return;
+        }
+}
+
+void open_material_for_selection() {
+    CVelmorDoc* doc = g_main_frame ? g_main_frame->GetDocument() : nullptr;
+    if (!doc) return;
+    MaterialItemNumbers n;
+    int kind = kTreeObjectsRoot;
+    if (!selection_item(kind, n)) n.object = 1;
     open_material_for_tree_item(doc->m_materialFrame, kind, n);
 }

@@ -96,7 +96,6 @@ protected:
     virtual std::string ItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
     virtual void ExtraLoad() {}
-    virtual bool ColourStartsFromItem(bool diffuse) const { (void)diffuse; return true; }
     void Lock(bool locked, bool nameToo);
     void Redraw();
     wxSizer* Column() const { return m_column; }
@@ -148,7 +147,6 @@ protected:
     Targets TextureTargets() const override;
     std::string ItemName() const override;
     void SetItemName(const std::string& name) override;
-    bool ColourStartsFromItem(bool) const override { return false; }
 
 private:
     wxTextCtrl* m_height = nullptr;
@@ -231,7 +229,6 @@ protected:
     Targets PreviewTargets() const override;
     void ExtraLoad() override;
     void OnNumberStep() override;
-    bool ColourStartsFromItem(bool diffuse) const override { return !diffuse; }
 
 private:
     wxCheckBox* m_switches[8] = {};
@@ -300,9 +297,12 @@ private:
     CMaterialCharacterPropertyPage* m_character = nullptr;
 };
 
-// The Materials command: the frame made once in `frame` (the document's member), every page
-// unlocked and loaded, the body page active, the frame shown.
+// The frame made once in `frame` (the document's member), every page unlocked and loaded, the
+// body page active, the frame shown.
 CMaterialPropertyFrame* open_material_sheet(wxWindow*& frame);
+// The Materials command's page: that of the first selected item, showing it (unlocked), else the
+// first page that has items; the body page when the scene has none.
+void show_material_page_of_selection(CMaterialPropertyFrame& sheet);
 
 // The scene tree's Property command for an item of `kind` (the tree's item kinds) with the
 // numbers the tree resolved; false for kinds the material sheet does not edit.

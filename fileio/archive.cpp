@@ -1,8 +1,11 @@
 #include "fileio/archive.h"
 
+#include "platform/part_files.h"
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,15 +120,9 @@ void Archive::waitForAll() {
 Archive Archive::openRead(const std::string& path) {
     Archive a(Mode::Load);
     a.path_ = path;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    uint64_t size = 0;
+    std::FILE* in = open_regular_file(path, &a.refusal_, &size);
     if (!in) {
-        a.ok_ = false;
-        return a;
-    }
-    long size = -1;
-    if (std::fseek(in, 0, SEEK_END) == 0) size = std::ftell(in);
-    if (size < 0 || std::fseek(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
         a.ok_ = false;
         return a;
     }
@@ -133,6 +130,7 @@ Archive Archive::openRead(const std::string& path) {
     a.file_.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
     if (!a.file_) {
         std::fclose(in);
+        a.refusal_ = {FileRefusal::OutOfMemory, 0};
         a.ok_ = false;
         return a;
     }
@@ -151,6 +149,7 @@ Archive Archive::openRead(const std::string& path) {
         a.file_.reset();
         a.in_ = nullptr;
         a.total_size_ = 0;
+        a.refusal_ = {FileRefusal::Unreadable, errno};
         a.ok_ = false;
     } else {
         a.in_size_ = n;
@@ -165,15 +164,19 @@ constexpr size_t kFileChunk = size_t(1) << 20;
 // A file's buffer starts small so that writing a small file clears little memory.
 constexpr size_t kFirstFileChunk = size_t(64) << 10;
 
-std::string part_path(const std::string& path) { return path + ".part"; }
+std::string part_path(const std::string& path) { return part_file_path(path); }
 
 }  // namespace
 
 Archive Archive::openWrite(const std::string& path) {
     Archive a(Mode::Store);
     a.path_ = path;
+    remove_stale_part_files(path);
     a.out_ = std::fopen(part_path(path).c_str(), "wb");
-    if (!a.out_) a.ok_ = false;
+    if (!a.out_) {
+        a.write_error_ = errno;
+        a.ok_ = false;
+    }
     a.data_.resize(kFirstFileChunk);
     return a;
 }
@@ -198,6 +201,8 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     path_ = std::move(other.path_);
     scratch_ = std::move(other.scratch_);
     ok_ = other.ok_;
+    refusal_ = other.refusal_;
+    write_error_ = other.write_error_;
     closed_ = other.closed_;
     out_ = std::exchange(other.out_, nullptr);
     return *this;
@@ -214,7 +219,10 @@ void Archive::abandon() {
 }
 
 void Archive::flush() {
-    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) ok_ = false;
+    if (out_ && ok_ && end_ > 0 && std::fwrite(data_.data(), 1, end_, out_) != end_) {
+        write_error_ = errno;
+        ok_ = false;
+    }
     end_ = 0;
 }
 
@@ -246,6 +254,14 @@ bool Archive::readBytes(void* out, size_t n) {
     if (n) std::memcpy(out, in_ + pos_, n);
     pos_ += n;
     return true;
+}
+
+size_t Archive::peek(void* out, size_t n) {
+    if (mode_ != Mode::Load) return 0;
+    n = std::min(n, remaining());
+    if (!arrives(n)) n = std::min(n, in_size_ - pos_);
+    if (n) std::memcpy(out, in_ + pos_, n);
+    return n;
 }
 
 bool Archive::skip(size_t n) {
@@ -294,12 +310,12 @@ bool Archive::close() {
         abandon();
         return ok_ = false;
     }
-    const bool written = std::fflush(out_) == 0 && !std::ferror(out_);
-    const bool closed = std::fclose(out_) == 0;
+    // On the disk before the rename: a crash after it finds the new file whole.
+    write_error_ = finish_part_file(out_);
     out_ = nullptr;
     std::error_code ec;
     const std::string tmp = part_path(path_);
-    if (!written || !closed) {
+    if (write_error_) {
         std::filesystem::remove(tmp, ec);
         return ok_ = false;
     }
@@ -307,6 +323,7 @@ bool Archive::close() {
     std::filesystem::rename(tmp, path_, ec);
     release_in_background(replaced);
     if (ec) {
+        write_error_ = ec.value();
         std::filesystem::remove(tmp, ec);
         return ok_ = false;
     }

@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/part_files.h"
+#include "platform/regular_file.h"
+
 // The version being read or written (a date YYYYMMDD; 0 for a file without the "ver" header).
 extern int32_t g_file_version;
 
@@ -45,6 +48,8 @@ public:
     // met a value outside its limit.
     bool ok() const { return ok_; }
     const std::string& path() const { return path_; }
+    // Why openRead could not read the file (none once it was read).
+    const FileRefusal& refusal() const { return refusal_; }
 
     // --- loading ---
     int32_t readInt32() {
@@ -76,6 +81,13 @@ public:
     // one beyond `max_bytes` or beyond the data left fails the archive and yields "".
     std::string readText(size_t max_bytes = kMaxText);
     bool readBytes(void* out, size_t n);
+    // Copies up to n bytes from the read position without passing over them; returns how many
+    // there were.
+    size_t peek(void* out, size_t n);
+    // Back to an earlier read position (one position() gave), for a reader that reads again.
+    void rewindTo(size_t position) {
+        if (mode_ == Mode::Load && position <= pos_) pos_ = position;
+    }
     // Skips n bytes; fails when fewer are left.
     bool skip(size_t n);
     // The next n bytes as they lie in the input, passed over: valid while the archive lives, for
@@ -117,9 +129,11 @@ public:
         return data_;
     }
 
-    // Storing to a file: writes everything beside the target and renames it into place.
-    // Returns false (and leaves any old file untouched) when that fails.
+    // Storing to a file: writes everything beside the target, flushes it to the disk and renames
+    // it into place. Returns false (and leaves any old file untouched) when that fails.
     bool close();
+    // The system's reason a store to a file failed, as " (reason)"; "" when it gave none.
+    std::string failureReason() const { return system_reason(write_error_); }
 
     // The version header: "ver" and an int32 date. readHeader sets g_file_version to the date, or
     // to 0 when the file does not begin with "ver". A file read as version 0 is read from byte 0,
@@ -183,5 +197,7 @@ private:
     size_t pos_ = 0;
     std::string path_;
     bool ok_ = true;
+    FileRefusal refusal_;
+    int write_error_ = 0;  // errno of a failed store to a file
     bool closed_ = false;
 };

@@ -208,7 +208,7 @@ Archive start_body_file(const std::string& path, int32_t n, int32_t stored_flag,
 
 bool finish_file(Archive& ar, const std::string& path) {
     if (ar.close()) return true;
-    message_box_ok(path + "该文件不能写.");
+    message_box_ok(path + "该文件不能写." + ar.failureReason());
     return false;
 }
 
@@ -291,7 +291,7 @@ bool open_body_file(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + ".该文件不存在");
+        message_refused_file(path, ar.refusal(), path + ".该文件不存在");
         return false;
     }
     if (!g_characters && !allocate_character_table()) return false;
@@ -313,11 +313,11 @@ bool open_body_file(const std::string& path) {
     }
 
     // The layout follows the header as found; the reader takes the header again from byte 0.
-    const std::vector<uint8_t>& bytes = ar.bytes();
+    uint8_t head[7];
     int32_t version = 0;
-    if (bytes.size() >= 7 && std::memcmp(bytes.data(), "ver", 3) == 0)
-        version = static_cast<int32_t>(uint32_t(bytes[3]) | uint32_t(bytes[4]) << 8 | uint32_t(bytes[5]) << 16 |
-                                       uint32_t(bytes[6]) << 24);
+    if (ar.peek(head, 7) == 7 && std::memcmp(head, "ver", 3) == 0)
+        version = static_cast<int32_t>(uint32_t(head[3]) | uint32_t(head[4]) << 8 | uint32_t(head[5]) << 16 |
+                                       uint32_t(head[6]) << 24);
     g_file_version = version;
 
     Character body = g_characters[slot];
@@ -334,6 +334,9 @@ bool open_body_file(const std::string& path) {
     if (slot == g_character_count) ++g_character_count;
 
     for (int number = 2; number <= g_character_count; ++number) make_character_names_unique(number);
+    // With no character to work on, the body becomes it: the waist window and a garment's
+    // attachment work on the current character, and nothing else would name the first one.
+    if (!g_current_character || g_current_character->limb_count == 0) g_current_character = &target;
     clear_character_selection();
     Character& last = g_characters[g_character_count - 1];
     compute_character_bounds(&last);

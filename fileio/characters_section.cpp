@@ -13,6 +13,7 @@
 
 #include "fileio/body_files.h"
 #include "fileio/object_records.h"
+#include "platform/regular_file.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -128,13 +129,6 @@ BlockResult read_character_block(Character& c, Archive& ar, bool keep, bool& lim
     return BlockResult::Read;
 }
 
-bool read_whole_file(const fs::path& path, std::vector<char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 void show_copy_failure(const std::string& source, const std::string& target, int layer) {
     message_box_ok(source);
     message_box_ok(target);
@@ -155,8 +149,7 @@ bool copy_texture_file(const std::string& stored, const std::string& folder, int
     }
     if (fs::exists(target, ec)) {
         if (fs::equivalent(*source, target, ec)) return true;
-        std::vector<char> a, b;
-        if (read_whole_file(*source, a) && read_whole_file(target, b) && a == b) return true;
+        if (same_file_bytes(*source, target)) return true;
         ui_services().infoAddLine("出错: 贴图文件'" + *source + "'与已有的文件'" + target + "'同名，未复制!");
         return false;
     }

@@ -609,6 +609,7 @@ ReadResult read_record_into(Archive& ar, Garment& g, Placement placement, bool w
         restore_state(saved);
         return r;
     }
+    ++g_cloth_generation;
     // Fresh full-capacity tables even when appending: the garment's own may be a frame's
     // exact ones, which hold no further panel.
     FullTables full;
@@ -649,7 +650,7 @@ bool open_cloth_archive(const std::string& path, Archive& ar, const char* missin
     if (!ar.ok()) {
         char text[1024];
         std::snprintf(text, sizeof text, missing_format, path.c_str());
-        message_box_ok(text);
+        message_refused_file(path, ar.refusal(), text);
         return false;
     }
     // A cloth file read as version 0 carries on after its tag, "ver" or not.
@@ -930,7 +931,7 @@ bool save_garment_file(const std::string& path, int n) {
     g_current_garment = g;
     write_garment(ar);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写");
+        message_box_ok(path + "该文件不能写" + ar.failureReason());
         return false;
     }
     return true;

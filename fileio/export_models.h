@@ -1,7 +1,10 @@
 // Save Object File and Save Body File into other tools' formats: every scene object (or every
 // limb of a character) as DXF R12 text (one polyface mesh per object, on a layer of its name),
 // VRML 2.0 (one indexed face set per object) and binary 3DS (one material and one triangle mesh
-// per object). DXF and VRML write (x, y, -z) with the corners c0, c2, c1; 3DS writes (x, z, y).
+// per object, with its picture and texture coordinates). DXF writes (x, y, -z) with the corners
+// in their order, in polyface meshes of at most 32,767 vertices and faces, names in GBK under the
+// header's code page ANSI_936; VRML writes (x, y, -z) with the corners c0, c2, c1 and "ccw FALSE";
+// 3DS writes (x, z, y), the material group inside the face list.
 // The writers change nothing in the scene.
 #pragma once
 

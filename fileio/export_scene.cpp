@@ -1,6 +1,8 @@
 #include "fileio/export_scene.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "records/texture_image.h"
+#include "render/view_camera.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"
@@ -39,6 +42,15 @@ void for_each_light_on(Fn fn) {
 // The perspective view's world eye point and background; the origin and black while no view exists.
 void camera_eye(double (&eye)[3]) {
     for (int i = 0; i < 3; ++i) eye[i] = g_perspective_camera ? g_perspective_camera->eye[i] : 0.0;
+}
+// The camera's target and up vector, in the same (OpenGL) space as its eye; the origin and +y
+// while no view exists.
+void camera_frame(double (&target)[3], double (&up)[3]) {
+    for (int i = 0; i < 3; ++i) {
+        target[i] = g_perspective_camera ? g_perspective_camera->target[i] : 0.0;
+        up[i] = g_perspective_camera ? g_perspective_camera->up[i] : 0.0;
+    }
+    if (up[0] == 0 && up[1] == 0 && up[2] == 0) up[1] = 1;  // no up vector yet: +y
 }
 void background(double (&rgb)[3]) {
     for (int i = 0; i < 3; ++i) rgb[i] = g_perspective_background ? g_perspective_background[i] : 0.0;
@@ -88,12 +100,23 @@ void write_ray_scene(ExportText& out) {
     out.text("screen 600 400\n");
     out.text("background ");
     put3(out, rgb[0], rgb[1], rgb[2]);
+    // The geometry goes out with z negated, into the camera's (OpenGL) space: the lights follow
+    // it; the camera looks at its target with the view's vertical angle over the 3:2 screen.
+    double target[3], up[3];
+    camera_frame(target, up);
+    const double pi = 3.14159265358979323846;
+    const double vertical = g_view_angle;
+    const double horizontal = 2 * std::atan(std::tan(vertical * pi / 360) * 600 / 400) * 180 / pi;
     out.text("\neyep  ");
     put3(out, eye[0], eye[1], eye[2]);
-    out.text("\nlookp 0.0 0.0 0.0\nfov 45\nup 0 1 0\n");
+    out.text("\nlookp ");
+    put3(out, target[0], target[1], target[2]);
+    out.text("\nfov ").fixed(horizontal).ch(' ').fixed(vertical).text("\nup ");
+    put3(out, up[0], up[1], up[2]);
+    out.ch('\n');
     for_each_light_on([&](int32_t n, const SceneLight& light) {
-        out.text("light ").integer(n).text(" directional ");
-        put3(out, light.position.x, light.position.y, light.position.z);
+        out.text("light ").integer(n).text(light.type == 1 ? " directional " : " point ");
+        put3(out, light.position.x, light.position.y, -light.position.z);
         out.text(" color ");
         put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z);
         out.ch('\n');
@@ -103,22 +126,55 @@ void write_ray_scene(ExportText& out) {
     write_garments_raytracer_text(out);
 }
 
+// The pictures of the POV-Ray export being written (per object; "" for none), set by the file
+// command that knows the folder; without it the objects keep their colours only.
+const std::vector<std::string>* s_pov_pictures = nullptr;
+
+// The light colours' ambient parts, summed: POV-Ray has one ambient light for the scene.
+Point5 ambient_of_lights() {
+    Point5 sum{0, 0, 0, 0, 0};
+    for_each_light_on([&](int32_t, const SceneLight& light) {
+        sum.x += light.ambient.x;
+        sum.y += light.ambient.y;
+        sum.z += light.ambient.z;
+    });
+    return sum;
+}
+
 void write_pov_scene(ExportText& out) {
     double rgb[3], eye[3];
     background(rgb);
     camera_eye(eye);
+    out.text("#version 3.7;\n");
     out.text("// Persistence Of Vision raytracer version 3.0 file.\n");
     out.text("// Written by Velmor Studio 2000, Tessaly, Inc.\n");
-    out.text("global_settings { assumed_gamma 2.2 }\n");
+    // The light's ambient parts are in each finish: the scene's ambient light is white.
+    out.text("global_settings { assumed_gamma 2.2 ambient_light rgb <1,1,1> }\n");
+    // The meshes and lights go out as stored, left-handed as POV-Ray is; the camera is kept in
+    // OpenGL's right-handed space, so its z turns over to meet them. Its horizontal angle spans
+    // what the view's vertical angle spans at 4:3.
+    double target[3], up[3];
+    camera_frame(target, up);
+    const double pi = 3.14159265358979323846;
+    const double angle = 2 * std::atan(std::tan(g_view_angle * pi / 360) * 4 / 3) * 180 / pi;
     out.text("camera {\n  location <");
-    put3(out, eye[0], eye[1], eye[2], ",");
-    out.text(">\n  right 4/3*x\n  up y\n  look_at <0, 0, 0>\n}\n");
+    put3(out, eye[0], eye[1], -eye[2], ",");
+    out.text(">\n  right 4/3*x\n  up y\n  sky <");
+    put3(out, up[0], up[1], -up[2], ",");
+    out.text(">\n  angle ").fixed(angle).text("\n  look_at <");
+    put3(out, target[0], target[1], -target[2], ",");
+    out.text(">\n}\n");
     for_each_light_on([&](int32_t, const SceneLight& light) {
+        // A directional light's position is its direction: far along it, pointing at the origin.
+        const double far = light.type == 1 ? 1e6 : 1;
         out.text("light_source { <");
-        put3(out, light.position.x, light.position.y, light.position.z, ",");
+        put3(out, light.position.x * far, light.position.y * far, light.position.z * far, ",");
         out.text("> color rgb<");
         put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z, ",");
-        out.text("> }\n");
+        out.ch('>');
+        if (light.type == 1) out.text(" parallel point_at <0,0,0>");
+        if (!light.casts_shadows) out.text(" shadowless");
+        out.text(" }\n");
     });
     out.text("background { color rgb<").fixed(rgb[0]).ch(',').fixed(rgb[1]).text(", ").fixed(rgb[2]).text("> }\n");
     const int32_t n = object_count();
@@ -134,15 +190,33 @@ void write_pov_scene(ExportText& out) {
     write_garments_pov_meshes(out);
 }
 
+// POV-Ray reads these picture formats by these keywords; others leave the object its colour.
+std::string_view pov_picture_keyword(std::string_view name) {
+    const std::string ext = extension_of(name);
+    if (ext == ".jpg" || ext == ".jpeg") return "jpeg";
+    if (ext == ".png") return "png";
+    if (ext == ".bmp") return "bmp";
+    if (ext == ".tga") return "tga";
+    if (ext == ".gif") return "gif";
+    if (ext == ".ppm") return "ppm";
+    if (ext == ".tif" || ext == ".tiff") return "tiff";
+    return {};
+}
+
 void write_asc_scene(ExportText& out) {
     double eye[3];
     camera_eye(eye);
     out.text("Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n");
     write_asc_objects(out);
     write_garments_3ds_ascii(out);
+    // The camera is kept in OpenGL's space, the scene's with z negated: back in the scene's, then
+    // y and z exchanged as for the geometry.
+    double target[3], up[3];
+    camera_frame(target, up);
     out.text("\nNamed object:\" Camera01\"\nCamera(35mm)\nPosition: X:");
-    out.fixed(eye[0]).text(" Y:").fixed(eye[1]).text(" Z:").fixed(eye[2]);
-    out.text("\nTarget: X:0.0 Y:0.0 Z:0.0\nBank angle:0 degrees\nNear 0 Far 1000\n");
+    out.fixed(eye[0]).text(" Y:").fixed(-eye[2]).text(" Z:").fixed(eye[1]);
+    out.text("\nTarget: X:").fixed(target[0]).text(" Y:").fixed(-target[2]).text(" Z:").fixed(target[1]);
+    out.text("\nBank angle:0 degrees\nNear 0 Far 1000\n");
     for_each_light_on([&](int32_t n, const SceneLight& light) {
         out.text("Named object: \"Light").integer(n).text("\"\nDirect light\nPosition: X:");
         out.fixed(light.position.x).text(" Y:").fixed(light.position.z).text(" Z:").fixed(light.position.y);
@@ -184,11 +258,21 @@ bool close_export_file(std::FILE* f, bool written, const std::string& path) {
 bool export_single_file(const std::string& path, int type) {
     std::FILE* f = open_export_file(path);
     if (!f) return false;
-    return close_export_file(f, export_scene_as(type, f), path);
+    // POV-Ray finds the pictures beside the file, under names it can open (plain ASCII).
+    std::vector<std::string> pictures;
+    if (type == kExportPovRay) {
+        pictures = copy_object_pictures(folder_of(path), "pov_texture_", pov_picture_keyword);
+        s_pov_pictures = &pictures;
+    }
+    const bool written = export_scene_as(type, f);
+    s_pov_pictures = nullptr;
+    return close_export_file(f, written, path);
 }
 
 bool export_obj_and_mtl(const std::string& chosen) {
     const std::string obj_path = with_extension(chosen, "obj");
+    // room.obj names room.mtl: the library takes the place of the OBJ's own extension.
+    const std::string library = obj_path.substr(0, obj_path.size() - 4) + ".mtl";
     std::error_code ec;
     if (std::filesystem::exists(obj_path, ec)) {
         if (message_box_yes_no(obj_path + "文件已存在. 替换它吗 ?") != MessageAnswer::Yes) return false;
@@ -200,17 +284,19 @@ bool export_obj_and_mtl(const std::string& chosen) {
     {
         ExportText out(f);
         out.text("# Ombra OBJ File:\n# ").text(kObjHeaderWebAddress).ch('\n');
-        out.text("mtllib ").text(file_name_of(chosen)).text(".mtl\n");
+        out.text("mtllib ").text(file_name_of(library)).ch('\n');
         written = out.flush();
     }
     written = export_scene_as(kExportObjBody, f) && written;
     if (!close_export_file(f, written, obj_path)) return false;
 
-    const std::string mtl_path = chosen + ".mtl";
-    std::filesystem::remove(mtl_path, ec);
-    std::FILE* m = open_export_file(mtl_path);
+    std::filesystem::remove(library, ec);
+    std::FILE* m = open_export_file(library);
     if (!m) return false;
-    return close_export_file(m, export_3d_file(m), mtl_path);
+    if (!close_export_file(m, export_3d_file(m), library)) return false;
+    // The library names the pictures by file name: they go beside it.
+    copy_object_pictures(folder_of(obj_path));
+    return true;
 }
 
 bool has_cloth_set() { return g_cloth_sets && g_cloth_set_count > 0; }
@@ -276,15 +362,48 @@ void write_ray_objects(ExportText& out) {
     }
 }
 
+void write_pov_finish(ExportText& out, const Point5& ambient, const Point5& diffuse, const Point5& specular,
+                      const Point5& emission, double shininess, bool picture, bool mirror) {
+    // What the photo and the views compute: emission and the lights' ambient times the ambient
+    // colour, then the lights' diffuse times the surface colour, then highlights of the
+    // specular colour with the shininess as exponent. POV-Ray multiplies the ambient by the
+    // pigment: the ambient colour is given over the surface colour (a picture counts as white).
+    const Point5 light = ambient_of_lights();
+    const auto over = [&](double a, double l, double e, double d) {
+        const double base = picture ? 1.0 : d;
+        return base > 1e-6 ? std::clamp((a * l + e) / base, 0.0, 1.0) : 0.0;
+    };
+    out.text("\tfinish { ambient rgb <").fixed(over(ambient.x, light.x, emission.x, diffuse.x)).ch(',');
+    out.fixed(over(ambient.y, light.y, emission.y, diffuse.y)).ch(',').fixed(over(ambient.z, light.z, emission.z, diffuse.z));
+    out.text("> diffuse 1 specular ").fixed((specular.x + specular.y + specular.z) / 3);
+    out.text(" roughness ").fixed(1.0 / std::clamp(shininess, 1.0, 128.0));
+    if (mirror) out.text(" reflection rgb <").fixed(specular.x).ch(',').fixed(specular.y).ch(',').fixed(specular.z).ch('>');
+    out.text(" }\n");
+}
+
 void write_pov_texture(ExportText& out) {
     if (!g_current_object) return;
     const SceneObject& o = *g_current_object;
+    const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
+    const std::string picture = s_pov_pictures && index < s_pov_pictures->size() && textured_for_obj(o)
+                                    ? (*s_pov_pictures)[index] : std::string();
     out.text("\n\n#declare M").text(export_pov_name(name_of(o))).text(" = texture {\n");
-    out.text("\tpigment { color rgb <");
-    put3(out, o.ambient.x, o.ambient.y, o.ambient.z, ",");
-    out.text(">}\n\tfinish { ambient ").fixed(o.diffuse.x).text(" diffuse ").fixed(o.diffuse.x);
-    out.text(" specular ").fixed(o.specular.x).text(" reflection ").fixed(o.shininess);
-    out.text(" phong 0.6 phong_size 7 }\n}\n");
+    if (!picture.empty()) {
+        out.text("\tuv_mapping pigment { image_map { ").text(pov_picture_keyword(picture)).text(" \"").text(picture);
+        out.text("\" } }\n");  // texel for texel, as the photo samples it
+    } else {
+        out.text("\tpigment { color rgbt <");
+        put3(out, o.diffuse.x, o.diffuse.y, o.diffuse.z, ",");
+        out.ch(',').fixed(std::clamp(o.transparency.x, 0.0, 1.0)).text(">}\n");
+    }
+    const std::string lower = [&] {
+        std::string n(name_of(o));
+        for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return n;
+    }();
+    write_pov_finish(out, o.ambient, o.diffuse, o.specular, o.emission, o.shininess, !picture.empty(),
+                     lower.find("mirror") != std::string::npos);
+    out.text("}\n");
 }
 
 void write_pov_triangle(ExportText& out, const Point5& a, const Point5& b, const Point5& c, const std::string& id) {
@@ -302,9 +421,28 @@ void write_pov_mesh(ExportText& out) {
     const SceneObject& o = *g_current_object;
     if (!pov_has_triangle(o)) return;
     const std::string id = export_pov_name(name_of(o));
+    const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
+    const bool picture = s_pov_pictures && index < s_pov_pictures->size() && !(*s_pov_pictures)[index].empty() &&
+                         textured_for_obj(o);
     out.text("mesh { // name ").text(export_text_name(name_of(o))).ch('\n');
-    for (int32_t f = 0; f < o.face_count; ++f)
-        write_pov_triangle(out, o.vertices[o.faces[f].c0], o.vertices[o.faces[f].c1], o.vertices[o.faces[f].c2], id);
+    for (int32_t f = 0; f < o.face_count; ++f) {
+        if (!picture) {
+            write_pov_triangle(out, o.vertices[o.faces[f].c0], o.vertices[o.faces[f].c1], o.vertices[o.faces[f].c2], id);
+            continue;
+        }
+        // The picture's coordinates at the corners, as the views lay it.
+        const ObjectFace& t = o.uv1_faces[f];
+        const auto uv = [&](int32_t c) { return c >= 0 && c < o.uv1_count ? o.uv1[c] : UvPair{0, 0}; };
+        out.text("\ttriangle {<");
+        put3(out, o.vertices[o.faces[f].c0].x, o.vertices[o.faces[f].c0].y, o.vertices[o.faces[f].c0].z, ",");
+        out.text(">, <");
+        put3(out, o.vertices[o.faces[f].c1].x, o.vertices[o.faces[f].c1].y, o.vertices[o.faces[f].c1].z, ",");
+        out.text(">, <");
+        put3(out, o.vertices[o.faces[f].c2].x, o.vertices[o.faces[f].c2].y, o.vertices[o.faces[f].c2].z, ",");
+        out.text(">\n\t  uv_vectors <").fixed(uv(t.c0).u).ch(',').fixed(uv(t.c0).v).text(">, <").fixed(uv(t.c1).u);
+        out.ch(',').fixed(uv(t.c1).v).text(">, <").fixed(uv(t.c2).u).ch(',').fixed(uv(t.c2).v);
+        out.text("> texture {M").text(id).text("}}\n");
+    }
     out.text("}\n\n");
 }
 
@@ -507,8 +645,8 @@ void write_vrml_lights(ExportText& out) {
         out.text("\tPointLight {\n\t\t\tambientIntensity  0\n\t\t\tattenuation       1 0 0\n\t\t\tintensity 1\n");
         out.text("\t\t\tcolor  ");
         put3(out, light.diffuse.x, light.diffuse.y, light.diffuse.z);
-        out.text("\n\t\t\tlocation  ");
-        put3(out, light.position.x, light.position.y, light.position.z);
+        out.text("\n\t\t\tlocation  ");  // z negated, as the geometry's
+        put3(out, light.position.x, light.position.y, -light.position.z);
         out.text("\n\t\t\ton TRUE\n\t}\n");
     });
 }

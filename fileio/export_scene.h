@@ -45,6 +45,11 @@ struct ObjCounters {
 // g_current_object on the last object).
 void write_ray_objects(ExportText& out);
 void write_pov_texture(ExportText& out);
+// The finish line of a POV-Ray texture that lights a surface as the photo does: the ambient and
+// emission over the surface colour (a picture's counts as white), diffuse 1, the specular colour's
+// mean with the shininess as exponent, and a mirror's reflection.
+void write_pov_finish(ExportText& out, const Point5& ambient, const Point5& diffuse, const Point5& specular,
+                      const Point5& emission, double shininess, bool picture, bool mirror);
 void write_pov_mesh(ExportText& out);
 // One triangle of a POV-Ray mesh block, textured with the material "M<id>"; the garments' meshes
 // share it.

@@ -2,9 +2,18 @@
 
 #include <charconv>
 #include <utility>
+#include <algorithm>
 #include <cmath>
 #include <immintrin.h>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <map>
+#include <set>
+
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "scene/scene_object.h"
 
 namespace {
 
@@ -383,4 +392,37 @@ std::string export_pov_name(std::string_view name) {
 
 std::string export_quoted_name(std::string_view name) {
     return map_name(name, [](char c) { return std::string(1, c == '"' ? '\'' : c); }, keep_other);
+}
+
+std::vector<std::string> copy_object_pictures(const std::string& folder, std::string_view prefix,
+                                              std::string_view (*readable)(std::string_view)) {
+    const int32_t n = g_scene_objects ? std::clamp(g_scene_object_count, 0, kMaxSceneObjects) : 0;
+    std::vector<std::string> names(static_cast<size_t>(n));
+    std::set<std::string> copied;
+    std::map<std::string, std::string> renamed;  // local picture -> its plain name
+    for (int32_t i = 0; i < n; ++i) {
+        const SceneObject& o = g_scene_objects[i];
+        const std::string_view stored(o.texture1_file, strnlen(o.texture1_file, kObjectTextureFileSize));
+        if (stored.size() <= 1) continue;
+        const std::optional<std::string> local = find_local_path(stored);
+        if (!local) continue;
+        std::string name = file_name_of(*local);
+        if (!prefix.empty()) {
+            if (readable && readable(name).empty()) continue;
+            auto [at, fresh] = renamed.emplace(*local, std::string(prefix) + std::to_string(renamed.size() + 1) + extension_of(name));
+            name = at->second;
+            if (!fresh) {
+                names[static_cast<size_t>(i)] = name;
+                continue;
+            }
+        }
+        names[static_cast<size_t>(i)] = name;
+        if (!copied.insert(name).second) continue;
+        const std::filesystem::path target = std::filesystem::path(join_path(folder, name));
+        std::error_code ec;
+        if (std::filesystem::equivalent(*local, target, ec)) continue;
+        std::filesystem::copy_file(*local, target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) ui_services().infoAddLine("出错: 贴图'" + *local + "'不能复制到'" + target.string() + "'!");
+    }
+    return names;
 }

@@ -147,3 +147,12 @@ std::string export_vrml_name(std::string_view name);
 std::string export_pov_name(std::string_view name);
 // A 3D Studio ASCII quoted name: quotes become '\''.
 std::string export_quoted_name(std::string_view name);
+
+// The pictures the exported objects use, copied into `folder` beside the exported file (each file
+// name once; the first object's picture wins a name two pictures share), so that the file can
+// name them relatively. Returns, per object of the table, the name to write: the picture's file
+// name, or "" for an object without a picture that can be found. With a prefix, each picture
+// that `readable` gives a keyword for is copied as prefix + number + extension (for readers that
+// take plain ASCII names only) and the others are left out.
+std::vector<std::string> copy_object_pictures(const std::string& folder, std::string_view prefix = {},
+                                              std::string_view (*readable)(std::string_view) = nullptr);

@@ -173,9 +173,9 @@ void write_panel_pov_texture(ExportText& out, int g, int p) {
     out.text("\n\n#declare M").text(numbered("gt", g, "pl", p)).text(" = texture {\n");
     out.text("\tpigment { color rgb <");
     put3(out, panel->diffuse.x, panel->diffuse.y, panel->diffuse.z, ",");
-    out.text(">}\n\tfinish { ambient ").fixed(panel->diffuse.x).text(" diffuse ").fixed(panel->diffuse.x);
-    out.text(" specular ").fixed(panel->specular.x).text(" reflection ").fixed(panel->shininess);
-    out.text(" phong 0.6 phong_size 7}\n}\n");
+    out.text(">}\n");
+    write_pov_finish(out, panel->ambient, panel->diffuse, panel->specular, panel->emission, panel->shininess, false, false);
+    out.text("}\n");
 }
 
 void write_garments_pov_textures(ExportText& out) {
@@ -509,7 +509,7 @@ bool save_selected_panels(const std::string& path) {
     }
     Archive ar = Archive::openWrite(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     g_file_version = kObjectFileVersion;
@@ -518,7 +518,7 @@ bool save_selected_panels(const std::string& path) {
     for (size_t k = 0; k < panels.size(); ++k)
         write_panel_object_record(ar, *panels[k], numbers[k].first, numbers[k].second);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;

@@ -346,7 +346,7 @@ void C3dsImporter::import(const std::string& path) {
     folder = folder_of(path);
     FileBytes bytes;
     if (!bytes.read(path)) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+        message_refused_file(path, bytes.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     data_ = reinterpret_cast<const uint8_t*>(bytes.data());

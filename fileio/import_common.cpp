@@ -9,8 +9,11 @@
 #include <optional>
 #include <new>
 
+#include <GL/glu.h>
+
 #include "fileio/object_records.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "records/texture_image.h"
@@ -138,6 +141,31 @@ bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill) {
     for (size_t i = 0; i < nf; ++i) fo[i] = static_cast<int32_t>(i);
     o.faces = f;
     o.face_order = fo;
+    o.face_count = faces;
+    return true;
+}
+
+bool allocate_filled_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces) {
+    if (vertices < 0 || vertices > kMaxImportedElements || faces < 0 || faces > kMaxImportedElements) return false;
+    const size_t nv = static_cast<size_t>(vertices), nf = static_cast<size_t>(faces);
+    Point5* v = make_array<Point5>(nv, false);
+    Point5* iv = make_array<Point5>(nv, false);
+    Point5* vn = make_array<Point5>(nv, false);
+    ObjectFace* f = make_array<ObjectFace>(nf, false);
+    if (!v || !iv || !vn || !f) {
+        delete[] v;
+        delete[] iv;
+        delete[] vn;
+        delete[] f;
+        return false;
+    }
+    o.vertices = v;
+    o.initial_vertices = iv;
+    o.vertex_normals = vn;
+    o.vertex_work[0] = o.vertex_work[1] = nullptr;
+    o.vertex_order = o.face_order = nullptr;
+    o.faces = f;
+    o.vertex_count = vertices;
     o.face_count = faces;
     return true;
 }
@@ -277,18 +305,16 @@ std::string find_model_texture(const std::string& folder, std::string_view name,
 
 bool FileBytes::read(const std::string& path, uint64_t max_bytes) {
     release();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    uint64_t size = 0;
+    std::FILE* file = open_regular_file(path, &refusal_, &size);
     if (!file) return false;
     bool ok = false;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size >= 0 && static_cast<uint64_t>(size) <= max_bytes) {
-            data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
-            if (data_) {
-                size_ = std::fread(data_.get(), 1, static_cast<size_t>(size), file);
-                ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
-            }
+    if (size > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
+    if (size <= max_bytes) {
+        data_.reset(make_array<char>(static_cast<size_t>(size) + 1, false));
+        if (data_) {
+            size_ = std::fread(data_.get(), 1, static_cast<size_t>(size), file);
+            ok = size_ == static_cast<size_t>(size) && !std::ferror(file);
         }
     }
     std::fclose(file);
@@ -355,4 +381,97 @@ std::string_view TextScanner::bytes(size_t n) {
     const size_t take = std::min(n, text_.size() - pos_);
     pos_ += take;
     return text_.substr(start, take);
+}
+
+namespace {
+
+struct PolygonTessellation {
+    const std::vector<Point5>* corners;
+    std::vector<int32_t> indices;
+    bool failed = false;
+};
+
+void polygon_begin(GLenum, void*) {}
+void polygon_end(void*) {}
+void polygon_edge_flag(GLboolean, void*) {}  // present, so that only separate triangles come
+void polygon_vertex(void* vertex, void* user) {
+    static_cast<PolygonTessellation*>(user)->indices.push_back(int32_t(reinterpret_cast<intptr_t>(vertex)));
+}
+// Crossing edges: the corner with the largest weight stands for the new point.
+void polygon_combine(GLdouble[3], void* data[4], GLfloat weight[4], void** out, void*) {
+    int best = 0;
+    for (int i = 1; i < 4; ++i)
+        if (data[i] && weight[i] > weight[best]) best = i;
+    *out = data[best];
+}
+void polygon_error(GLenum, void* user) { static_cast<PolygonTessellation*>(user)->failed = true; }
+
+}  // namespace
+
+bool triangulate_polygon(const std::vector<Point5>& corners, std::vector<std::array<int32_t, 3>>& out) {
+    const size_t n = corners.size();
+    if (n < 3) return false;
+    // Newell's normal: the polygon's plane and the side its order winds about.
+    double nx = 0, ny = 0, nz = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Point5& a = corners[i];
+        const Point5& b = corners[(i + 1) % n];
+        nx += (a.y - b.y) * (a.z + b.z);
+        ny += (a.z - b.z) * (a.x + b.x);
+        nz += (a.x - b.x) * (a.y + b.y);
+    }
+    bool convex = true;
+    for (size_t i = 0; i < n && convex; ++i) {
+        const Point5& a = corners[i];
+        const Point5& b = corners[(i + 1) % n];
+        const Point5& c = corners[(i + 2) % n];
+        const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - b.x, c.y - b.y, c.z - b.z};
+        const double turn = (u[1] * v[2] - u[2] * v[1]) * nx + (u[2] * v[0] - u[0] * v[2]) * ny + (u[0] * v[1] - u[1] * v[0]) * nz;
+        convex = turn >= 0;
+    }
+    bool finite = std::isfinite(nx) && std::isfinite(ny) && std::isfinite(nz);
+    for (const Point5& c : corners) finite = finite && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
+    // Corners off every finite place give the tessellator nothing to work on: a fan, as before.
+    if (convex || n == 3 || !finite || nx * nx + ny * ny + nz * nz == 0) {
+        for (size_t q = 2; q < n; ++q) out.push_back({0, int32_t(q - 1), int32_t(q)});
+        return true;
+    }
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) return false;
+    PolygonTessellation t{&corners, {}, false};
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(polygon_begin));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(polygon_end));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(polygon_edge_flag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(polygon_vertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(polygon_combine));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(polygon_error));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    // Triangles come counter-clockwise about the normal given: the polygon's own turn.
+    gluTessNormal(tess, nx, ny, nz);
+    std::vector<std::array<GLdouble, 3>> coords(n);
+    gluTessBeginPolygon(tess, &t);
+    gluTessBeginContour(tess);
+    for (size_t i = 0; i < n; ++i) {
+        coords[i] = {corners[i].x, corners[i].y, corners[i].z};
+        gluTessVertex(tess, coords[i].data(), reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+    }
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+    if (t.failed || t.indices.size() % 3 != 0) {
+        for (size_t q = 2; q < n; ++q) out.push_back({0, int32_t(q - 1), int32_t(q)});
+        return true;
+    }
+    // Slivers between corners on one line cover nothing and would have no normal.
+    const double plane = std::sqrt(nx * nx + ny * ny + nz * nz);
+    for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
+        const std::array<int32_t, 3> tri = {t.indices[k], t.indices[k + 1], t.indices[k + 2]};
+        const Point5& a = corners[size_t(tri[0])];
+        const Point5& b = corners[size_t(tri[1])];
+        const Point5& c = corners[size_t(tri[2])];
+        const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        if (std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) > 1e-12 * plane) out.push_back(tri);
+    }
+    return true;
 }

@@ -4,12 +4,14 @@
 // formats read with (locale-independent numbers, CR LF or LF, a UTF-8 byte-order mark).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "scene/scene_object.h"
 
 struct TextureImage;
@@ -19,6 +21,8 @@ inline constexpr const char* kTooManyObjectsMessage = "物体的数目太多，�
 inline constexpr const char* kCannotOpenMessage = "文件 %s 不能打开.";
 inline constexpr const char* kNoSuchFileMessage = "%s该文件不存在.";
 inline constexpr const char* kNoRoomMessage = "没有足够的空间创建新的物体.";
+// A mesh file with points or lines only (or text the reader cannot take): nothing is imported.
+inline constexpr const char* kNoFacesMessage = "文件 %s 中没有面片, 没有载入物体.";
 // Most triangles, vertices or texture coordinates one imported object may hold: far beyond any
 // mesh the views can draw, and small enough that every array size fits an int32 multiplication.
 inline constexpr int64_t kMaxImportedElements = 50'000'000;
@@ -74,6 +78,10 @@ bool allocate_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces, bool 
 bool allocate_vertex_arrays(SceneObject& o, int32_t vertices, bool work, bool fill_positions = false);
 // With fill the caller writes every face whole (corners and normal), so the array is not cleared.
 bool allocate_face_arrays(SceneObject& o, int32_t faces, bool fill = false);
+// Only what a record needs at once, none of it cleared, for a reader that writes every entry
+// itself: vertices, initial vertices, normals and faces. The orders and work arrays are made on
+// first use (object_vertex_order ...).
+bool allocate_filled_mesh_arrays(SceneObject& o, int32_t vertices, int32_t faces);
 
 // The material every importer starts a record with: the given diffuse colour, every other colour
 // and value 0 but the material weight 1; no textures, no keyframes, no link.
@@ -92,6 +100,12 @@ void make_imported_names_unique(int32_t first, int32_t last);
 void add_import_group(std::string_view path, int32_t first, int32_t last);
 // The information-window line for a polygon of `corners` corners cut into triangles.
 void report_polygon_split(int corners);
+
+// Triangles covering the polygon of `corners` (in order, n >= 3), as indices into it, wound as
+// the polygon is: a fan for a convex polygon, the GLU tessellator's triangles for any other, so
+// that they cover the polygon once. Where edges cross, the nearest corner stands in for the
+// crossing point. Appends to `out`; false when nothing could be made.
+bool triangulate_polygon(const std::vector<Point5>& corners, std::vector<std::array<int32_t, 3>>& out);
 
 // Drops the faces with a corner outside 0..limit-1 (the later faces move up); returns how many.
 int32_t drop_bad_faces(ObjectFace* faces, int32_t& count, int32_t limit);
@@ -113,6 +127,8 @@ class FileBytes {
 public:
     // False when the file cannot be opened or read whole; files above max_bytes are refused.
     bool read(const std::string& path, uint64_t max_bytes = 4ull << 30);
+    // Why the last read failed, as the shared open tells it.
+    const FileRefusal& refusal() const { return refusal_; }
     const char* data() const { return data_.get(); }
     size_t size() const { return size_; }
     std::string_view view() const { return size_ ? std::string_view(data_.get(), size_) : std::string_view("", 0); }
@@ -124,6 +140,7 @@ public:
 private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
+    FileRefusal refusal_;
 };
 
 // A cursor over text: words separated by blanks, tabs, CR and LF; numbers parsed with from_chars.

@@ -89,7 +89,14 @@ void parse_dxf(std::string_view text, DxfFile& file) {
     int code = 0;
     std::string_view value;
     bool first_group = false;
+    bool code_page_next = false;
     while (reader.next(code, value)) {
+        if (code == 9) {
+            code_page_next = value == "$DWGCODEPAGE";
+            continue;
+        }
+        if (code_page_next && code == 3) file.code_page = std::string(value);
+        code_page_next = false;
         if (code == 0) {
             end_entity();
             if (value == "EOF") break;
@@ -146,15 +153,22 @@ void parse_dxf(std::string_view text, DxfFile& file) {
 void import_dxf_file(const std::string& path) {
     FileBytes text;
     if (!text.read(path)) {
-        message_box_ok(format_message(kCannotOpenMessage, path));
+        message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
+        return;
+    }
+    DxfFile file;
+    parse_dxf(text.view(), file);
+    text.release();
+    const bool any_face = file.face_entities > 0 ||
+                          std::any_of(file.meshes.begin(), file.meshes.end(), [](const DxfMesh& m) { return !m.faces.empty(); });
+    if (!any_face) {
+        // Lines, points or entities this reader does not take: nothing to make an object of.
+        message_box_ok(format_message(kNoFacesMessage, path));
         return;
     }
     const ReplaceAnswer answer = ask_replace_objects();
     if (answer == ReplaceAnswer::Cancel) return;
 
-    DxfFile file;
-    parse_dxf(text.view(), file);
-    text.release();
     if (file.face_entities > 0) {
         file.body.name = "Body";
         file.meshes.push_back(std::move(file.body));
@@ -170,7 +184,8 @@ void import_dxf_file(const std::string& path) {
         int32_t nf = static_cast<int32_t>(std::min<size_t>(m.faces.size(), kMaxImportedElements));
         m.bad_faces = drop_bad_faces(m.faces.data(), nf, nv);
         SceneObject& o = batch.add();
-        copy_to_field(o.name, text_from_model(m.name));
+        // Names are in the code page the header gives; without one, as other tools write them.
+        copy_to_field(o.name, file.code_page == "ANSI_936" ? gbk_to_utf8(m.name) : text_from_model(m.name));
         const double* rgb = kDiffuseTable[(j + 1) % 6];
         set_imported_material(o, rgb[0], rgb[1], rgb[2]);
         if (!allocate_mesh_arrays(o, nv, nf, true)) {

@@ -25,6 +25,7 @@ struct DxfFile {
     std::vector<DxfMesh> meshes;  // one per POLYLINE, in file order
     DxfMesh body;                 // the 3DFACE entities
     int32_t face_entities = 0;
+    std::string code_page;  // the header's $DWGCODEPAGE ("ANSI_936": names are GBK)
 };
 
 void parse_dxf(std::string_view text, DxfFile& file);

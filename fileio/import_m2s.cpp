@@ -282,7 +282,7 @@ void set_texture_set_question(TextureSetQuestion question) { texture_set_questio
 void import_m2s_file(const std::string& path) {
     FileBytes text;
     if (!text.read(path)) {
-        message_box_ok(format_message(kCannotOpenMessage, path));
+        message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
     }
     g_import_texture_sets = 0;

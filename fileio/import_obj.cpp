@@ -1,6 +1,7 @@
 #include "fileio/import_obj.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -44,6 +45,7 @@ struct ObjObject {
     int32_t t_begin = 0, t_end = 0;
     int32_t n_begin = 0, n_end = 0;
     size_t tri_begin = 0, tri_end = 0;
+    int32_t group = 0;                   // the "o" it comes from: pieces of one object share it
     int32_t bad_corners = 0;             // corners naming no vertex of the file: their triangle is dropped
     std::set<int> split_corner_counts;   // polygons cut into fans, by corner count
 };
@@ -56,6 +58,8 @@ struct ObjFile {
     std::vector<ObjObject> objects;
     std::string mtllib;  // the name after "mtllib"; empty when none
     bool mtllib_named = false;
+    uint64_t bad_line = 0;  // the first line that could not be read (1-based), 0 for none
+    std::string bad_text;
 };
 
 std::string_view first_word(std::string_view& line) {
@@ -67,10 +71,23 @@ std::string_view first_word(std::string_view& line) {
     return w;
 }
 
+// A number as the C library's strtod reads a word: an optional sign, then the longest number the
+// word begins with ("3.1+e2" is 3.1); p moves past the whole word. False when none begins it.
+bool read_c_number(const char*& p, const char* end, double& out) {
+    const char* q = p;
+    if (q < end && *q == '+' && q + 1 < end && q[1] != '-' && q[1] != '+') ++q;
+    const auto r = std::from_chars(q, end, out);
+    if (r.ec != std::errc()) return false;
+    p = r.ptr;
+    while (p < end && *p != ' ' && *p != '\t') ++p;
+    return true;
+}
+
 bool read_numbers(std::string_view rest, double* out, int n) {
     for (int i = 0; i < n; ++i) {
         std::string_view w = first_word(rest);
-        if (!parse_double(w, out[i])) return false;
+        const char* p = w.data();
+        if (!read_c_number(p, w.data() + w.size(), out[i])) return false;
     }
     return true;
 }
@@ -89,11 +106,7 @@ struct LineCursor {
     }
     bool number(double& out) {
         skipBlanks();
-        if (p < end && *p == '+') ++p;
-        const auto r = std::from_chars(p, end, out);
-        if (r.ec != std::errc() || (r.ptr < end && *r.ptr != ' ' && *r.ptr != '\t')) return false;
-        p = r.ptr;
-        return true;
+        return read_c_number(p, end, out);
     }
     // An index of a corner field: digits up to a slash, blank or the end; false when none.
     bool index(int64_t& out) {
@@ -136,6 +149,9 @@ struct ObjChunk {
     std::vector<Face> faces;
     std::vector<Event> events;
     bool damaged = false;
+    uint32_t newlines = 0;   // line breaks in the part
+    uint32_t bad_line = 0;   // 1-based within the part: the line that could not be read
+    std::string bad_text;
 };
 
 int32_t raw_index(LineCursor& line) {
@@ -151,6 +167,8 @@ void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
     size_t lines = 1;
     for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(text_end - q)))); ++q)
         ++lines;
+    out.newlines = static_cast<uint32_t>(lines - 1);
+    uint32_t line_number = 0;
     out.vertices.reserve(lines);
     out.texcoords.reserve(lines);
     out.normals.reserve(lines);
@@ -166,6 +184,14 @@ void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
         if (!eol) eol = text_end;
         const char* hash = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(eol - p)));
         LineCursor line{p, hash ? hash : eol};
+        const char* const line_start = p;
+        ++line_number;
+        auto unreadable = [&] {
+            out.damaged = true;
+            out.bad_line = line_number;
+            out.bad_text.assign(line_start, std::min<size_t>(static_cast<size_t>(eol - line_start), 200));
+            if (!out.bad_text.empty() && out.bad_text.back() == '\r') out.bad_text.pop_back();
+        };
         p = eol < text_end ? eol + 1 : eol;
         if (line.end > line.p && line.end[-1] == '\r') --line.end;
         line.skipBlanks();
@@ -176,21 +202,21 @@ void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
         if (key == "v") {
             double x, y, z;
             if (!line.number(x) || !line.number(y) || !line.number(z)) {
-                out.damaged = true;
+                unreadable();
                 return;
             }
             out.vertices.push_back(Point5{x, y, -z, 0, 0});
         } else if (key == "vt") {
             double u, v = 0;  // "vt u" alone gives v 0, as the format allows
             if (!line.number(u) || (!line.atEnd() && !line.number(v))) {
-                out.damaged = true;
+                unreadable();
                 return;
             }
             out.texcoords.push_back(UvPair{u, v});
         } else if (key == "vn") {
             double x, y, z;
             if (!line.number(x) || !line.number(y) || !line.number(z)) {
-                out.damaged = true;
+                unreadable();
                 return;
             }
             out.normals.push_back(Point5{x, y, -z, 0, 0});
@@ -235,8 +261,16 @@ int32_t resolve_index(int32_t raw, int64_t so_far) {
 // whole text would have made them.
 bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
     size_t nv = 0, nt = 0, nn = 0;
+    uint64_t lines_before = 0;
     for (const ObjChunk& c : parts) {
-        if (c.damaged) return false;
+        if (c.damaged) {
+            if (c.bad_line > 0) {
+                file.bad_line = lines_before + c.bad_line;
+                file.bad_text = c.bad_text;
+            }
+            return false;
+        }
+        lines_before += c.newlines;
         nv += c.vertices.size();
         nt += c.texcoords.size();
         nn += c.normals.size();
@@ -250,6 +284,7 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
     leading.name = "obj-01";
     file.objects.push_back(leading);
     bool named_seen = false;
+    int32_t groups = 0;
     std::string current_material;
     int64_t V = 0, T = 0, N = 0;  // lines of the parts before the current one
     auto close_object = [&](int64_t v, int64_t t, int64_t n) {
@@ -271,6 +306,7 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
             named_seen = true;
             ObjObject next;
             next.name = text.empty() ? std::string("obj-01") : text_from_model(text);
+            next.group = ++groups;
             next.material = current_material;
             next.v_begin = static_cast<int32_t>(V + e.v_before);
             next.t_begin = static_cast<int32_t>(T + e.t_before);
@@ -279,6 +315,19 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
             file.objects.push_back(std::move(next));
         } else if (e.kind == ObjChunk::Kind::Material) {
             current_material = std::string(text);
+            ObjObject& o = file.objects.back();
+            if (o.material != current_material && file.triangles.size() > o.tri_begin) {
+                // Another material after faces of the first: its faces are an object of their own.
+                close_object(V + e.v_before, T + e.t_before, N + e.n_before);
+                ObjObject next;
+                next.name = file.objects.back().name;
+                next.group = file.objects.back().group;
+                next.v_begin = next.v_end = static_cast<int32_t>(V + e.v_before);
+                next.t_begin = next.t_end = static_cast<int32_t>(T + e.t_before);
+                next.n_begin = next.n_end = static_cast<int32_t>(N + e.n_before);
+                next.tri_begin = file.triangles.size();
+                file.objects.push_back(std::move(next));
+            }
             file.objects.back().material = current_material;
         } else {
             file.mtllib_named = true;
@@ -292,6 +341,8 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
         }
     };
     std::vector<std::pair<int32_t, int32_t>> corners;
+    std::vector<Point5> points;
+    std::vector<std::array<int32_t, 3>> triangles;
     for (ObjChunk& c : parts) {
         size_t ev = 0;
         for (size_t f = 0; f < c.faces.size(); ++f) {
@@ -306,9 +357,25 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
                 corners.emplace_back(resolve_index(corner.v, vs), resolve_index(corner.t, ts));
             }
             if (corners.size() < 3) continue;
-            if (corners.size() > 3) o.split_corner_counts.insert(static_cast<int>(corners.size()));
-            for (size_t q = 2; q < corners.size(); ++q) {
-                const std::pair<int32_t, int32_t> k[3] = {corners[0], corners[q - 1], corners[q]};
+            triangles.clear();
+            if (corners.size() > 3) {
+                o.split_corner_counts.insert(static_cast<int>(corners.size()));
+                // A polygon is cut so that its triangles cover it once, concave ones too.
+                points.clear();
+                bool placed = true;
+                for (const auto& k : corners) {
+                    if (k.first < 0) {
+                        placed = false;
+                        break;
+                    }
+                    points.push_back(k.first < V ? file.vertices[size_t(k.first)] : c.vertices[size_t(k.first - V)]);
+                }
+                if (!placed || !triangulate_polygon(points, triangles)) triangles.clear();
+            }
+            if (triangles.empty())
+                for (size_t q = 2; q < corners.size(); ++q) triangles.push_back({0, int32_t(q - 1), int32_t(q)});
+            for (const std::array<int32_t, 3>& tri : triangles) {
+                const std::pair<int32_t, int32_t> k[3] = {corners[size_t(tri[0])], corners[size_t(tri[1])], corners[size_t(tri[2])]};
                 if (k[0].first < 0 || k[1].first < 0 || k[2].first < 0) {
                     ++o.bad_corners;
                     continue;
@@ -328,6 +395,20 @@ bool merge_obj_parts(std::vector<ObjChunk>& parts, ObjFile& file) {
         c = ObjChunk();
     }
     close_object(V, T, N);
+    // An object cut by its materials: each piece holds the vertices its faces use, and is named
+    // after the object and its material.
+    for (size_t i = 0; i < file.objects.size();) {
+        size_t j = i + 1;
+        while (j < file.objects.size() && file.objects[j].group == file.objects[i].group) ++j;
+        if (j - i > 1) {
+            for (size_t k = i; k < j; ++k) {
+                ObjObject& o = file.objects[k];
+                o.v_begin = o.v_end = o.t_begin = o.t_end = o.n_begin = o.n_end = 0;
+                if (!o.material.empty()) o.name += "_" + text_from_model(o.material);
+            }
+        }
+        i = j;
+    }
     return true;
 }
 
@@ -513,7 +594,10 @@ void read_mtl_file(const std::string& path) {
                         : key == "Ke" ? m.emission : nullptr;
         if (colour) {
             double rgb[3];
-            if (read_numbers(line, rgb, 3)) std::copy(rgb, rgb + 3, colour);
+            if (read_numbers(line, rgb, 3)) {
+                std::copy(rgb, rgb + 3, colour);
+                colour[3] = 1;  // the slot's fourth value: the library gives this colour
+            }
         } else if (key == "Ns" || key == "Ni") {
             double value;
             if (parse_double(first_word(line), value)) (key == "Ns" ? m.shininess : m.refraction_index) = static_cast<float>(value);
@@ -550,7 +634,15 @@ void import_obj_file(const std::string& path) {
         return;
     }
     if (!parsed) {
+        if (file.bad_line > 0)
+            ui_services().infoAddLine("出错: OBJ文件第" + std::to_string(file.bad_line) + "行不能读: " +
+                                      text_from_model(file.bad_text));
         show_damaged_file_message(path);
+        return;
+    }
+    if (file.triangles.empty()) {
+        // Points, lines or text of another coding: nothing to make an object of.
+        message_box_ok(format_message(kNoFacesMessage, path));
         return;
     }
     if (!fill_entries(file)) {
@@ -649,6 +741,12 @@ void import_obj_file(const std::string& path) {
         SceneObject& r = g_scene_objects[first - 1 + i];
         g_current_object = &r;
         const int32_t k = find_obj_material(g_obj_entries[i].material);
+        if (k < g_mtl_material_count && g_mtl_materials[k].diffuse[3] != 0) {
+            // The material's colour, as other programs show the object.
+            r.diffuse.x = g_mtl_materials[k].diffuse[0];
+            r.diffuse.y = g_mtl_materials[k].diffuse[1];
+            r.diffuse.z = g_mtl_materials[k].diffuse[2];
+        }
         if (k < g_mtl_material_count && g_mtl_materials[k].diffuse_map[0] != '\0') {
             const MtlMaterial& m = g_mtl_materials[k];
             ui.waitSetLowerText(format_message("载入贴图'%s'...", m.diffuse_map));

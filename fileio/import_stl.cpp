@@ -41,35 +41,43 @@ bool looks_ascii(const FileBytes& data) {
     return s.word() == "solid";
 }
 
-// Triangles first..last of the file into the record's arrays, written whole (the normals and work
-// arrays cleared).
+// Triangles first..last of the file into the record's arrays, each entry written once where it
+// is made: corners, initial corners (less the centre), faces with their normals, and each
+// corner's normal (its one face's). Done in blocks that stay in the cache between the passes.
 void fill_triangles(SceneObject& o, const char* triangles, uint32_t first, uint32_t last) {
-    const Point5 zero{0, 0, 0, 0, 0};
-    for (uint32_t i = first; i < last; ++i) {
-        const char* p = triangles + size_t(i) * kTriangleSize;
-        for (uint32_t c = 0; c < 3; ++c) {
-            const char* q = p + 12 + 12 * c;
-            const size_t v = 3 * size_t(i) + c;
-            o.vertices[v] = Point5{float_at(q), float_at(q + 4), float_at(q + 8), 0, 0};
-            o.initial_vertices[v] = o.vertices[v];
-            o.vertex_normals[v] = zero;
-            o.vertex_work[0][v] = zero;
-            o.vertex_work[1][v] = zero;
+    constexpr uint32_t kBlock = 512;
+    const Point5 centre = o.centre;
+    for (uint32_t begin = first; begin < last; begin += kBlock) {
+        const uint32_t end = std::min(last, begin + kBlock);
+        for (uint32_t i = begin; i < end; ++i) {
+            const char* p = triangles + size_t(i) * kTriangleSize;
+            for (uint32_t c = 0; c < 3; ++c) {
+                const char* q = p + 12 + 12 * c;
+                const size_t v = 3 * size_t(i) + c;
+                // z negated, as every other mesh format comes in: one handedness for all of them.
+                const Point5 corner{float_at(q), float_at(q + 4), -float_at(q + 8), 0, 0};
+                o.vertices[v] = corner;
+                o.initial_vertices[v] = Point5{corner.x - centre.x, corner.y - centre.y, corner.z - centre.z, 0, 0};
+            }
+            const int32_t corner = static_cast<int32_t>(3 * i);
+            o.faces[i].c0 = corner;
+            o.faces[i].c1 = corner + 1;
+            o.faces[i].c2 = corner + 2;
         }
-        const int32_t corner = static_cast<int32_t>(3 * i);
-        o.faces[i] = ObjectFace{corner, corner + 1, corner + 2, {}};
+        compute_face_normal_run(&o, static_cast<int>(begin), static_cast<int>(end));
+        for (uint32_t i = begin; i < end; ++i)
+            for (uint32_t c = 0; c < 3; ++c) o.vertex_normals[3 * size_t(i) + c] = o.faces[i].normal;
     }
 }
 
 bool fill_binary(SceneObject& o, const FileBytes& data) {
     const uint32_t n = u32_at(data.data() + kHeaderSize);
     if (n > kMaxImportedElements / 3) return false;
-    if (!allocate_vertex_arrays(o, static_cast<int32_t>(3 * n), true, true)) return false;
-    if (!allocate_face_arrays(o, static_cast<int32_t>(n), true)) return false;
+    if (!allocate_filled_mesh_arrays(o, static_cast<int32_t>(3 * n), static_cast<int32_t>(n))) return false;
     const char* triangles = data.data() + kHeaderSize + 4;
-    // A large mesh is copied by several threads, each a run of triangles of the record, which is
+    // A large mesh is filled by several threads, each a run of triangles of the record, which is
     // not in the table yet: most of the time goes into the first writes to new memory.
-    run_in_parallel(n, int64_t{1} << 17, [&](int64_t first, int64_t last) {
+    run_in_parallel(n, int64_t{1} << 16, [&](int64_t first, int64_t last) {
         fill_triangles(o, triangles, static_cast<uint32_t>(first), static_cast<uint32_t>(last));
     });
     return true;
@@ -83,6 +91,7 @@ bool fill_ascii(SceneObject& o, const FileBytes& data) {
         if (s.word() != "vertex") continue;
         Point5 p{0, 0, 0, 0, 0};
         if (!s.readDouble(p.x) || !s.readDouble(p.y) || !s.readDouble(p.z)) return false;
+        p.z = -p.z;
         corners.push_back(p);
         if (corners.size() > static_cast<size_t>(kMaxImportedElements)) return false;
     }
@@ -104,7 +113,7 @@ void import_stl_file(const std::string& path) {
     if (answer == ReplaceAnswer::Cancel) return;
     FileBytes data;
     if (!data.read(path)) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+        message_refused_file(path, data.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     ImportBatch batch(answer == ReplaceAnswer::Replace);
@@ -121,7 +130,8 @@ void import_stl_file(const std::string& path) {
     for (int32_t& child : o.children) child = 0;
 
     bool filled = false;
-    if (is_binary(data)) {
+    const bool binary = is_binary(data);
+    if (binary) {
         filled = fill_binary(o, data);
     } else if (looks_ascii(data)) {
         filled = fill_ascii(o, data);
@@ -137,7 +147,14 @@ void import_stl_file(const std::string& path) {
     SceneObject& made = g_scene_objects[first - 1];
     g_current_object = &made;
     // The centre stays the slot's: only the extremes are computed.
-    finish_imported_record(made, false);
+    if (binary) {
+        // The corners, initial corners and normals were written by the fill.
+        store_initial_placement(&made);
+        compute_object_bounds(&made);
+        made.parent = 0;
+    } else {
+        finish_imported_record(made, false);
+    }
     compute_scene_bounds();
     make_imported_names_unique(first, first);
     add_import_group(path, first, first);

@@ -119,13 +119,13 @@ void save_lightmap_file(const std::string& path) {
                 ar.writeInt32(o.uv1_faces[f].c2);
             }
     }
-    if (!ar.ok() || !ar.close()) message_box_ok("文件'" + path + "'不能写.");
+    if (!ar.ok() || !ar.close()) message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
 }
 
 void open_lightmap_file(const std::string& path) {
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return;
     }
     if (!g_scene_objects) {

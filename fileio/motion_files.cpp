@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "animation/motions.h"
 #include "fileio/archive.h"
 #include "fileio/object_records.h"
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/character.h"
@@ -50,34 +49,32 @@ std::string read_motion_name(Archive& ar) {
     return ar.ok() ? cut_to_stored_width(name, kMotionNameBytes) : std::string();
 }
 
-// The file's bytes; nullopt when it cannot be read.
-std::optional<std::vector<uint8_t>> file_bytes(const std::string& path) {
+// The file opened for reading; nullopt (after the message, `missing_message` for a missing file)
+// when it cannot be read. Read where it lies: a file of any size is never copied.
+std::optional<Archive> open_motion_file(const std::string& path, const std::string& missing_message) {
     Archive ar = Archive::openRead(path);
-    if (!ar.ok()) return std::nullopt;
-    return ar.bytes();
+    if (!ar.ok()) {
+        message_refused_file(path, ar.refusal(), missing_message);
+        return std::nullopt;
+    }
+    return ar;
 }
 
 // An .ofm: "ver" and the version are passed over when present, else the count is at byte 0.
-bool read_object_motion(std::vector<uint8_t> bytes, CObjectMotion& motion) {
-    size_t start = 0;
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "ver", 3) == 0) {
-        if (bytes.size() < 7) return false;
-        start = 7;
-    }
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start));
-    Archive ar = Archive::fromBytes(std::move(bytes));
-    return motion.load(ar);
+// Bytes after the last key are damage.
+bool read_object_motion(Archive& ar, CObjectMotion& motion) {
+    const int32_t kept_version = g_file_version;  // the motion's own is not used
+    ar.readHeader(false);
+    g_file_version = kept_version;
+    return motion.load(ar) && ar.remaining() == 0;
 }
 
 // Reads an .ofm into g_object_motion; false after the matching message.
 bool read_object_motion_file(const std::string& path, const std::string& missing_message) {
-    std::optional<std::vector<uint8_t>> bytes = file_bytes(path);
-    if (!bytes) {
-        message_box_ok(missing_message);
-        return false;
-    }
+    std::optional<Archive> ar = open_motion_file(path, missing_message);
+    if (!ar) return false;
     CObjectMotion motion;
-    if (!read_object_motion(std::move(*bytes), motion)) {
+    if (!read_object_motion(*ar, motion)) {
         show_damaged_file_message(path);
         return false;
     }
@@ -109,7 +106,11 @@ bool CObjectMotion::load(Archive& ar) {
 bool CLimbMotion::load(Archive& ar) {
     std::string read_name = read_motion_name(ar);
     const int32_t flag = ar.readInt32();
-    if (!ar.ok()) return false;
+    // The writer stores 0 or 1: any other flag is damage, whose keys would be lost unseen.
+    if (!ar.ok() || (flag != 0 && flag != 1)) {
+        ar.fail();
+        return false;
+    }
     std::vector<MotionKey> read;
     if (flag == 1) {
         const int32_t count = ar.readCount(INT32_MAX, kLimbMotionRecordBytes);
@@ -157,18 +158,14 @@ bool load_object_motion_to_character(Character* character, const std::string& pa
 }
 
 bool load_character_motion_file(Character* character, const std::string& path) {
-    std::optional<std::vector<uint8_t>> bytes = file_bytes(path);
-    if (!bytes) {
-        message_box_ok(path + ".该文件不存在");
-        return false;
-    }
+    std::optional<Archive> ar = open_motion_file(path, path + ".该文件不存在");
+    if (!ar) return false;
     if (!character) {
         message_box_ok("角色的指针无效 !");
         return false;
     }
-    Archive ar = Archive::fromBytes(std::move(*bytes));
     CCharacterMotion motion;
-    if (!motion.load(ar)) {
+    if (!motion.load(*ar) || ar->remaining() != 0) {
         show_damaged_file_message(path);
         return false;
     }
@@ -214,6 +211,10 @@ private:
     size_t pos_ = 0;
 };
 
+// A line a limb (a name of at most 179 bytes and three numbers) for at most 50 limbs, with
+// room for any spacing a hand-edited file has.
+constexpr uint64_t kCentreFileMaxBytes = uint64_t(1) << 20;
+
 std::string without_spaces(const std::string& s) { return CFieldString(s).removeChar(' '); }
 
 }  // namespace
@@ -223,12 +224,12 @@ bool read_centre_file(const std::string& path) {
         message_box_ok("角色数目不等于一个, 请只载入一个角色.");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        message_box_ok("文件 " + path + " 不能打开.");
+    std::vector<uint8_t> bytes;
+    if (const FileRefusal refusal = read_regular_file(path, bytes, kCentreFileMaxBytes)) {
+        message_refused_file(path, refusal, "文件 " + path + " 不能打开.");
         return false;
     }
-    WordReader reader{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    WordReader reader{std::string(bytes.begin(), bytes.end())};
     Character& c = g_characters[0];
     const std::optional<int32_t> count = reader.number<int32_t>();
     if (!count || *count != c.limb_count) {
@@ -289,12 +290,12 @@ bool save_character_animation_file(Character* character, const std::string& path
     }
     Archive ar = Archive::openWrite(path);
     if (!ar.ok()) {
-        message_box_ok(path + " 该文件不能写.");
+        message_box_ok(path + " 该文件不能写." + ar.failureReason());
         return false;
     }
     write_character_keyframes(character, ar);
     if (!ar.close()) {
-        message_box_ok(path + " 该文件不能写.");
+        message_box_ok(path + " 该文件不能写." + ar.failureReason());
         return false;
     }
     return true;
@@ -353,7 +354,7 @@ bool read_character_keyframes(Character* character, Archive& ar) {
             return false;
         }
         const int32_t flag = ar.readInt32();
-        if (!ar.ok()) {
+        if (!ar.ok() || (flag != 0 && flag != 1)) {
             ok = false;
             break;
         }

@@ -1,5 +1,6 @@
 #include "fileio/object_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "fileio/archive.h"
 #include "fileio/object_records.h"
 #include "platform/paths.h"
+#include "render/texture_manager.h"
 #include "platform/ui_services.h"
 #include "scene/object_group.h"
 #include "scene/scene_object.h"
@@ -21,7 +23,7 @@ std::optional<Archive> open_for_reading(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return std::nullopt;
     }
     ar.readHeader();
@@ -58,10 +60,36 @@ bool write_objects_file(const std::string& path, const std::string& shown_name,
         write_object_record(*object, ar);
     }
     if (!ar.close()) {
-        message_box_ok(shown_name + "该文件不能写.");
+        message_box_ok(shown_name + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;
+}
+
+// The records of an object file read without their textures, to see that the whole file reads
+// before any texture is loaded (a damaged file shows no texture message before it is refused).
+// The count of records with vertices; -1 when the file is damaged (or, with `to_end`, holds more
+// after them). The archive is put back.
+int32_t count_whole_records(Archive& ar, int32_t n, bool to_end) {
+    const size_t start = ar.position();
+    CTextureManager* const textures = g_texture_manager;
+    SceneObject* const current = g_current_object;
+    g_texture_manager = nullptr;  // no texture is fetched
+    int32_t with_vertices = 0;
+    bool whole = true;
+    for (int32_t k = 0; whole && k < n; ++k) {
+        SceneObject record = blank_object_record(nullptr);
+        g_current_object = &record;
+        whole = read_object_record_unfinished(record, ar);
+        if (whole && record.vertex_count > 0) ++with_vertices;
+        discard_object_record(record);
+    }
+    whole = whole && (!to_end || ar.remaining() == 0);
+    g_texture_manager = textures;
+    g_current_object = current;
+    if (!whole) return -1;
+    ar.rewindTo(start);
+    return with_vertices;
 }
 
 }  // namespace
@@ -75,8 +103,14 @@ bool open_object_file(const std::string& path) {
         show_damaged_file_message(path);
         return false;
     }
+    // Too many objects is said only of a file that reads whole, counting the objects it adds.
+    const int32_t adding = count_whole_records(ar, n, true);
+    if (adding < 0) {
+        show_damaged_file_message(path);
+        return false;
+    }
     const int32_t old_count = g_scene_objects ? g_scene_object_count : 0;
-    if (static_cast<int64_t>(old_count) + n > kMaxSceneObjects) {
+    if (static_cast<int64_t>(old_count) + adding > kMaxSceneObjects) {
         message_box_ok("载入的物体数量太多，请删除一些以前的物体.");
         return false;
     }
@@ -88,30 +122,15 @@ bool open_object_file(const std::string& path) {
     // file has read.
     TableSlots slots(old_count);
     int32_t read_count = 0;
-    for (int32_t k = 0; k < n; ++k) {
-        SceneObject& record = slots.take(old_count + read_count);
-        if (!read_object_record_unfinished(record, ar)) {
-            slots.undo();
-            g_current_object = nullptr;
-            show_damaged_file_message(path);
-            return false;
-        }
-        if (record.vertex_count == 0) {
-            slots.giveBack();
-            continue;
-        }
-        ++read_count;
-    }
     // The records are the whole file: bytes after the last one mean the file is damaged.
-    if (ar.remaining() != 0) {
+    if (!read_object_records(ar, n, slots, old_count, read_count) || ar.remaining() != 0) {
         slots.undo();
         g_current_object = nullptr;
         show_damaged_file_message(path);
         return false;
     }
-    finish_object_records(g_scene_objects + old_count, read_count);
     g_scene_object_count = old_count + read_count;
-    // The records read have their extremes (finish_object_records); the others are taken again.
+    // The records read have their extremes (read_object_records); the others are taken again.
     for (int32_t i = 0; i < old_count; ++i) compute_object_bounds(&g_scene_objects[i]);
     merge_scene_bounds();
 
@@ -153,8 +172,10 @@ bool load_object_file_into(SceneObject* object, const std::string& path) {
     record.back_faces_visible = 0;
     g_current_object = &record;
     const int32_t n = read_object_count_header(ar);
-    // Only the first record is read; a file of one record must end after it.
-    const bool read = n >= 0 && read_object_record(record, ar) && (n > 1 || ar.remaining() == 0);
+    // Only the first record is read; a file of one record must end after it. It is read whole
+    // before its textures load.
+    const bool read = n >= 0 && count_whole_records(ar, std::min(n, 1), n <= 1) >= 0 &&
+                      read_object_record(record, ar) && (n > 1 || ar.remaining() == 0);
     if (!read) {
         discard_object_record(record);
         g_current_object = object;
@@ -196,7 +217,7 @@ bool save_object_animation_file(const std::string& path) {
     ar.writeHeader(kObjectMotionFileVersion);
     write_object_keyframes(*object, ar);
     if (!ar.close()) {
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "animation/keyframes.h"
 #include "platform/parallel_runs.h"
 #include "platform/paths.h"
@@ -255,6 +256,7 @@ struct GeometryJob {
     const uint8_t* faces = nullptr;
     const uint8_t* uv1_faces = nullptr;  // null when the record has none
     const uint8_t* uv2_faces = nullptr;
+    bool initial_shape = false;  // object files: the initial shape is made from the centre
 };
 
 // Index triples as they lie in the file into whole face records (so the array need not be
@@ -310,6 +312,7 @@ bool run_geometry_job(const GeometryJob& job) {
     if (!decode_index_triples(job.faces, o.faces, o.face_count, vc)) return false;
     if (job.uv1_faces && !decode_index_triples(job.uv1_faces, o.uv1_faces, o.face_count, o.uv1_count)) return false;
     if (job.uv2_faces && !decode_index_triples(job.uv2_faces, o.uv2_faces, o.face_count, o.uv2_count)) return false;
+    if (job.initial_shape) store_initial_shape(&o);
     compute_face_normals(&o);
     compute_object_bounds(&o);
     return true;
@@ -396,15 +399,16 @@ bool geometry_goes_to_pipeline(const SceneObject& o) {
 }
 
 // read_geometry's part for a record of the current layout that goes to the pipeline.
-bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2) {
+bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2, bool object_file) {
     const size_t nv = static_cast<size_t>(o.vertex_count);
     const size_t nf = static_cast<size_t>(o.face_count);
     GeometryJob job;
     job.object = &o;
+    job.initial_shape = object_file;
     job.vertex_pairs = ar.takeSpan(nv * 6 * sizeof(double));
     if (!job.vertex_pairs) return false;
-    if (!read_uv_pairs(ar, o.uv1, o.uv1_count, false)) return false;
-    if (!read_uv_pairs(ar, o.uv2, o.uv2_count, false)) return false;
+    if (!read_uv_pairs(ar, o.uv1, o.uv1_count, object_file)) return false;
+    if (!read_uv_pairs(ar, o.uv2, o.uv2_count, object_file)) return false;
     ar.skip(3 * 8);
     job.faces = ar.takeSpan(nf * 3 * sizeof(int32_t));
     if (!job.faces) return false;
@@ -443,10 +447,11 @@ bool read_geometry(SceneObject& o, Archive& ar, Variant variant, int32_t flag1, 
     Point5* const normals = o.vertex_normals;
     Point5* const work0 = o.vertex_work[0];
     Point5* const work1 = o.vertex_work[1];
-    if (geometry_goes_to_pipeline(o) && scene && !order && !work0 && !work1) {
-        const bool read1 = o.texture1 || gbk_length(o.texture1_file) > 4;
-        const bool read2 = o.texture2 || gbk_length(o.texture2_file) > 4;
-        return pass_geometry_over(o, ar, read1, read2);
+    if (geometry_goes_to_pipeline(o) && !order && !work0 && !work1) {
+        // The layers' UV faces as the end of this function decides them.
+        const bool read1 = scene ? o.texture1 || gbk_length(o.texture1_file) > 4 : flag1 == 1;
+        const bool read2 = scene ? o.texture2 || gbk_length(o.texture2_file) > 4 : flag2 == 1;
+        return pass_geometry_over(o, ar, read1, read2, !scene);
     }
     if (initial && !vertex_uvs) {
         const uint8_t* pairs = ar.takeSpan(static_cast<size_t>(vc) * 6 * sizeof(double));
@@ -883,6 +888,47 @@ void finish_object_records(SceneObject* first, int32_t count) {
     });
 }
 
+bool read_object_records(Archive& ar, int32_t n, TableSlots& slots, int32_t first, int32_t& read_count) {
+    read_count = 0;
+    // Files this large have their records' geometry decoded and finished by the workers while
+    // the records are read on; below, threads do not pay.
+    std::optional<GeometryPipeline> pipeline;
+    if (n > 0 && ar.remaining() >= (size_t(1) << 20)) pipeline.emplace(static_cast<size_t>(n));
+    std::vector<uint8_t> finished;
+    bool ok = true;
+    for (int32_t k = 0; k < n && ok; ++k) {
+        SceneObject& record = slots.take(first + read_count);
+        g_geometry_pipeline = pipeline && !pipeline->full() ? &*pipeline : nullptr;
+        ok = read_object_record_unfinished(record, ar);
+        g_geometry_pipeline = nullptr;
+        if (!ok) break;
+        const bool published = g_pending_geometry.has_value();
+        if (published) {
+            pipeline->publish(*g_pending_geometry);
+            g_pending_geometry.reset();
+        }
+        if (record.vertex_count == 0) {
+            slots.giveBack();
+            continue;
+        }
+        finished.push_back(published ? 1 : 0);
+        ++read_count;
+    }
+    g_pending_geometry.reset();
+    // The workers are done before the caller frees or keeps what they fill.
+    if (pipeline && !pipeline->finish()) ok = false;
+    if (!ok) {
+        ar.fail();
+        return false;
+    }
+    SceneObject* records = g_scene_objects + first;
+    run_in_parallel(read_count, 64, [records, &finished](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            if (!finished[static_cast<size_t>(i)]) finish_object_records(&records[i], 1);
+    });
+    return true;
+}
+
 bool read_object_record(SceneObject& object, Archive& ar) {
     if (!read_object_record_unfinished(object, ar)) return false;
     finish_object_records(&object, 1);
@@ -973,10 +1019,9 @@ namespace {
 std::optional<std::string> openable(std::string_view stored) {
     std::optional<std::string> found = find_local_path(stored);
     if (!found) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*found, ec)) return std::nullopt;
-    std::ifstream probe(*found, std::ios::binary);
-    if (!probe.is_open()) return std::nullopt;
+    const int fd = open_regular_file_descriptor(*found);
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
     return found;
 }
 

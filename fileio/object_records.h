@@ -96,6 +96,12 @@ private:
     std::vector<std::pair<int32_t, SceneObject>> kept_;
 };
 
+// n records of an object file read into `slots` from table place `first` and finished, the
+// geometry of a large file decoded and finished by worker threads while the reading goes on;
+// records without vertices are given back. read_count: the records kept. False (the archive
+// failed) on damage, with the slots taken still to be undone by the caller.
+bool read_object_records(Archive& ar, int32_t n, TableSlots& slots, int32_t first, int32_t& read_count);
+
 // --- pieces of the record shared with the limb readers of body files and the characters section ---
 
 // The limb record of the characters section: the scene variant without the frame counts.

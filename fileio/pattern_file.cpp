@@ -1,5 +1,6 @@
 #include "fileio/pattern_file.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/part_files.h"
+#include "platform/regular_file.h"
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/export_text.h"
 #include "fileio/object_records.h"
@@ -400,15 +403,22 @@ bool read_2d_garment_file(std::FILE* file, int n, const std::string& name) {
 bool save_2d_garment_file(const std::string& path, int n) {
     if (!first_set_garment(n)) return false;
     // Written beside the target and renamed, so a failed save keeps the old file whole.
-    const std::string temporary = path + ".part";
+    const std::string temporary = part_file_path(path);
+    remove_stale_part_files(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    int error = file ? 0 : errno;
     bool ok = file && write_2d_garment_file(file, n);
-    if (file && std::fclose(file) != 0) ok = false;
+    if (file) {
+        if (!ok) error = errno;
+        if (const int finished = finish_part_file(file); finished && !error) error = finished;
+        if (error) ok = false;
+    }
     std::error_code ec;
     if (ok) std::filesystem::rename(temporary, path, ec);
+    if (ec) error = ec.value();
     if (!ok || ec) {
         std::filesystem::remove(temporary, ec);
-        message_box_ok(path + "该文件不能写.");
+        message_box_ok(path + "该文件不能写." + system_reason(error));
         return false;
     }
     return true;
@@ -416,9 +426,10 @@ bool save_2d_garment_file(const std::string& path, int n) {
 
 bool open_2d_garment_file(const std::string& path, int n) {
     if (!first_set_garment(n)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    FileRefusal refusal;
+    std::FILE* file = open_regular_file(path, &refusal);
     if (!file) {
-        message_box_ok(path + "该文件不存在");
+        message_refused_file(path, refusal, path + "该文件不存在");
         return false;
     }
     const bool ok = is_dxf_path(path) ? import_dxf_garment(file, n, path) : read_2d_garment_file(file, n, path);

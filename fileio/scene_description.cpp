@@ -18,6 +18,7 @@
 #include "fileio/view_state.h"
 #include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
+#include "platform/regular_file.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -51,13 +52,6 @@ std::string trimmed_folder(std::string folder) {
     return folder;
 }
 
-bool same_bytes(const fs::path& a, const fs::path& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
-    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
-}
-
 void show_copy_failure(const std::string& source, const std::string& target, int layer) {
     message_box_ok(source);
     message_box_ok(target);
@@ -78,7 +72,7 @@ bool copy_texture_file(const std::string& stored, const std::string& folder, int
         return false;
     }
     if (fs::exists(target, ec)) {
-        if (fs::equivalent(*source, target, ec) || same_bytes(*source, target)) return true;
+        if (fs::equivalent(*source, target, ec) || same_file_bytes(*source, target)) return true;
         ui_services().infoAddLine("出错: 贴图文件'" + *source + "'与已有的文件'" + target + "'同名，未复制!");
         return false;
     }
@@ -140,7 +134,7 @@ bool write_object_file_at(SceneObject& object, const std::string& path) {
     write_object_record(object, ar);
     g_file_version = kSceneFileVersion;
     if (!ar.close()) {
-        message_box_ok(std::string(object.name) + "该文件不能写.");
+        message_box_ok(std::string(object.name) + "该文件不能写." + ar.failureReason());
         return false;
     }
     return true;
@@ -363,7 +357,7 @@ bool save_scene_description(const std::string& folder_path) {
     write_cloth_set(ar);
     copy_garment_textures_into(folder);
     if (!ar.close()) {
-        message_box_ok("文件'" + file + "'不能写.");
+        message_box_ok("文件'" + file + "'不能写." + ar.failureReason());
         return false;
     }
     return objects_written;
@@ -373,7 +367,7 @@ bool open_scene_description(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return false;
     }
     if (scene_has_content() && message_box_yes_no("载入场景文件, 替换现有场景吗 ?") != MessageAnswer::Yes)

@@ -531,7 +531,7 @@ bool open_scene_file(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return false;
     }
     bool replace = true;
@@ -571,10 +571,19 @@ bool save_scene_file(const std::string& path) {
     Archive ar = Archive::openWrite(path);
     write_scene(ar);
     if (!ar.close()) {
-        message_box_ok("文件'" + path + "'不能写.");
+        message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
         return false;
     }
     return true;
+}
+
+uint64_t scene_fingerprint() {
+    Archive ar = Archive::toMemory();
+    write_scene(ar);
+    // FNV-1a: only equality matters.
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : ar.bytes()) hash = (hash ^ b) * 1099511628211ull;
+    return hash;
 }
 
 void clear_scene() {

@@ -36,6 +36,8 @@ bool save_scene_file(const std::string& path);
 
 // The scene as a scene file holds it, header and all ten sections, written into `ar`.
 void write_scene(Archive& ar);
+// A digest of the bytes write_scene gives for the scene as it is now.
+uint64_t scene_fingerprint();
 // Empties the scene without asking; keeps the loaded textures.
 void clear_scene();
 // Frees the objects, cloth sets, characters, walls and areas and clears every selection;

@@ -152,7 +152,7 @@ void CThumbnailObjectSet::loadObjectFile(const std::string& path) {
     if (!objects.empty()) clear();
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(format_message(kNoSuchFileMessage, path));
+        message_refused_file(path, ar.refusal(), format_message(kNoSuchFileMessage, path));
         return;
     }
     ar.readHeader();
@@ -513,7 +513,7 @@ void CThumbnailBodySet::loadBodyFile(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + ".该文件不存在");
+        message_refused_file(path, ar.refusal(), path + ".该文件不存在");
         return;
     }
     ar.readHeader();

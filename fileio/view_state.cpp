@@ -290,14 +290,14 @@ void save_camera_file(const std::string& path) {
     Archive ar = Archive::openWrite(path);
     ar.writeHeader(kCameraFileVersion);
     write_camera(g_perspective_camera ? *g_perspective_camera : Camera{}, ar);
-    if (!ar.close()) message_box_ok("文件'" + path + "'不能写.");
+    if (!ar.close()) message_box_ok("文件'" + path + "'不能写." + ar.failureReason());
 }
 
 void open_camera_file(const std::string& path) {
     g_file_version = 0;
     Archive ar = Archive::openRead(path);
     if (!ar.ok()) {
-        message_box_ok(path + "该文件不存在.");
+        message_refused_file(path, ar.refusal(), path + "该文件不存在.");
         return;
     }
     ar.readHeader();

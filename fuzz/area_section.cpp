@@ -4,13 +4,33 @@
 #include <vector>
 
 #include "fileio/archive.h"
+#include "fuzz_scene.h"
 #include "platform/ui_services.h"
 #include "scene/areas.h"
 
 static ScriptedUiServices s_ui;
 
+// Seeds: a roaming section and a jump section of two areas each, as the scene writer makes them.
+static void write_seeds() {
+    for (CAreaSet* set : {static_cast<CAreaSet*>(&g_roaming_areas), static_cast<CAreaSet*>(&g_jump_areas)}) {
+        for (int a = 0; a < 2; ++a) {
+            AreaPolygon area{};
+            area.count = 3 + a;
+            for (int i = 0; i < area.count; ++i) area.vertices[i] = {100.0 * a + 50 * (i % 2), 40.0 * (i / 2)};
+            copy_to_field(area.name, a ? "hall" : "door");
+            set->addArea(area);
+        }
+        Archive out = Archive::toMemory();
+        set->writeSection(out);
+        fuzz_write_seed(set == &g_roaming_areas ? "roaming" : "jump", out.bytes());
+        set->clear();
+    }
+    std::exit(0);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     set_ui_services(&s_ui);
+    if (fuzz_seed_folder()) write_seeds();
     return 0;
 }
 

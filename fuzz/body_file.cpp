@@ -61,7 +61,20 @@ std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
     });
 }
 
+// Seeds: the well-formed body in each layout, as it is (the first byte even).
+void write_seeds() {
+    const char* names[4] = {"body_current", "body_20111124", "body_20041224", "body_20030420"};
+    const int32_t versions[4] = {0, 20111124, 20041224, 20030420};
+    for (int i = 0; i < 4; ++i) fuzz_write_seed(names[i], 0, build_body(versions[i]));
+    std::exit(0);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (fuzz_seed_folder()) write_seeds();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_ui_services(&g_ui);

@@ -12,6 +12,7 @@
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "fuzz_input.h"
+#include "fuzz_scene.h"
 #include "scene/character.h"
 
 namespace {
@@ -65,7 +66,18 @@ std::vector<uint8_t> input(const uint8_t* data, size_t size) {
     });
 }
 
+// Seeds: the well-formed section, as it is (the first byte even).
+void write_seeds() {
+    fuzz_write_seed("two_characters", 0, build_section());
+    std::exit(0);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (fuzz_seed_folder()) write_seeds();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_ui_services(&g_ui);

@@ -68,14 +68,20 @@ inline std::filesystem::path fuzz_work_folder(const char* target) {
 // own writers) into that folder and ends, before fuzzing starts (tools/make-fuzz-seeds.sh).
 inline const char* fuzz_seed_folder() { return std::getenv("ZELVIK_FUZZ_WRITE_SEEDS"); }
 
-// One seed: the selector byte (even: the rest as it is), then the file.
-inline void fuzz_write_seed(const char* name, uint8_t selector, const std::vector<uint8_t>& file) {
+// One seed: the bytes as they are.
+inline void fuzz_write_seed(const char* name, const std::vector<uint8_t>& bytes) {
     const std::string path = std::string(fuzz_seed_folder()) + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) __builtin_trap();
-    std::fputc(selector, f);
-    if (!file.empty()) std::fwrite(file.data(), 1, file.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// One seed: the selector byte (even: the rest as it is), then the file.
+inline void fuzz_write_seed(const char* name, uint8_t selector, const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> bytes{selector};
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    fuzz_write_seed(name, bytes);
 }
 
 inline std::vector<uint8_t> fuzz_read_file(const std::string& path) {

@@ -70,7 +70,19 @@ std::vector<uint8_t> input_file(const uint8_t* data, size_t size) {
     return fuzz_patched_input(data, size, [](uint8_t choice) { return well_formed_file(choice & 4); });
 }
 
+// Seeds: the well-formed object file and objects section, as they are (the first byte even).
+void write_seeds() {
+    fuzz_write_seed("object_file", 0, build_file(false));
+    fuzz_write_seed("objects_section", 0, build_file(true));
+    std::exit(0);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (fuzz_seed_folder()) write_seeds();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set_ui_services(&g_ui);

@@ -4,13 +4,35 @@
 #include <vector>
 
 #include "fileio/archive.h"
+#include "fuzz_scene.h"
 #include "platform/ui_services.h"
 #include "scene/wall.h"
 
 static ScriptedUiServices s_ui;
 
+// Seeds: the current layout (its first byte picks 20211025) of two walls, one textured with a
+// bend, as the scene writer makes them.
+static void write_seeds() {
+    for (int w = 0; w < 2; ++w) {
+        CWall wall;
+        wall.appendPoint({0, 100.0 * w});
+        wall.appendPoint({300, 100.0 * w});
+        if (w) wall.appendPoint({300, 400});
+        wall.setHeight(260);
+        if (w) copy_to_field(wall.object.texture1_file, "\\贴图\\brick.bmp");
+        wall.rebuildMesh();
+        g_walls.addWall(wall);
+    }
+    Archive out = Archive::toMemory();
+    g_walls.writeSection(out);
+    fuzz_write_seed("two_walls", 3, out.bytes());
+    g_walls.clear();
+    std::exit(0);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     set_ui_services(&s_ui);
+    if (fuzz_seed_folder()) write_seeds();
     return 0;
 }
 

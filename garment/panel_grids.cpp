@@ -10,6 +10,7 @@
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "render/render_globals.h"
+#include "scene/character.h"
 #include "scene/selection.h"
 
 namespace {
@@ -153,6 +154,95 @@ void walk_outline(ClothPanel& p, const ShapeMap& map) {
 
 void clear_xyz(Point5& p) { p.x = p.y = p.z = 0.0; }
 
+// The character a new garment is put on: the current one, when it has a body.
+const Character* waist_character() {
+    const Character* c = g_current_character;
+    return c && c->limbs && c->limb_count > 0 ? c : nullptr;
+}
+
+// Where a panel goes round the waist ring: the point of its grid frame (xm, ym) that is laid at
+// the ring angle theta (degrees) and the ring's height, and the direction (+1 or -1) in which
+// its grid x runs round the ring. A panel with a waist line takes the line's middle and the
+// middle of the line's stretch of the ring, running as the line runs from its start angle to
+// its end angle; any other panel takes its outline's middle, garment panel pn of count at its
+// share of the ring from the front.
+struct WaistPlace {
+    double xm = 0.0, ym = 0.0, theta = 270.0, sense = 1.0;
+};
+
+WaistPlace waist_place(const Garment& g, const ClothPanel& p, int pn) {
+    WaistPlace w;
+    for (int i = 0; g.attachments && i < std::min(g.attachment_count, kMaxAttachments); ++i) {
+        const Attachment& a = g.attachments[i];
+        const int n = std::min(a.line.point_count, kMaxLinePoints);
+        if (a.line.panel_number != pn || n < 1) continue;
+        double lo = a.line.grid_points[0].x, hi = lo, ys = 0.0;
+        for (int k = 0; k < n; ++k) {
+            lo = std::min(lo, a.line.grid_points[k].x);
+            hi = std::max(hi, a.line.grid_points[k].x);
+            ys += a.line.grid_points[k].y;
+        }
+        w.xm = (lo + hi) / 2.0;
+        w.ym = ys / n;
+        w.theta = (a.start_angle + a.end_angle) / 2.0;
+        const double run = (a.line.grid_points[n - 1].x - a.line.grid_points[0].x) * (a.end_angle - a.start_angle);
+        w.sense = run < 0.0 ? -1.0 : 1.0;
+        return w;
+    }
+    const int count = std::clamp(p.outline_count, 0, kMaxOutlinePoints);
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const Point2 q = p.grid_outline[k];
+        if (k == 0 || q.x < x0) x0 = q.x;
+        if (k == 0 || q.x > x1) x1 = q.x;
+        if (k == 0 || q.y < y0) y0 = q.y;
+        if (k == 0 || q.y > y1) y1 = q.y;
+    }
+    w.xm = (x0 + x1) / 2.0;
+    w.ym = (y0 + y1) / 2.0;
+    w.theta = 270.0 + 360.0 * (pn - 1) / std::max(g.panel_count, 1);
+    return w;
+}
+
+// Stands the panel's initial shape round the character's waist ring, upright, outside the ring
+// by a margin, as the ring is turned: a flat panel tangent to the ring at its angle, a cone
+// turned about its axis, which stands on the ring's centre. The rest shape stays as built.
+void place_round_waist(ClothPanel& p, int pn, const Character& body, const ShapeMap& map) {
+    const WaistPlace w = waist_place(*g_current_garment, p, pn);
+    const double theta = w.theta * std::numbers::pi / 180.0;
+    const double margin = 2.0 * p.grid_size;
+    const double ax = std::abs(body.waist_axis_x) + margin, az = std::abs(body.waist_axis_z) + margin;
+    const double px = ax * std::cos(theta), pz = az * std::sin(theta);
+    double tx = -ax * std::sin(theta), tz = az * std::cos(theta);
+    const double tl = std::hypot(tx, tz);
+    tx /= tl;
+    tz /= tl;
+    // The cone turns so that the place's middle comes to the ring angle.
+    const double turn = map.cone && map.R > 0.0 ? theta - (w.xm / map.R + std::numbers::pi) : 0.0;
+    const double ct = std::cos(turn), st = std::sin(turn);
+    for (int i = 0; i < p.rows; ++i)
+        for (int j = 0; j < p.columns; ++j) {
+            if (p.node_states[i][j] < 0) continue;
+            const Point5& q = p.initial_positions[i][j];
+            double x = 0.0, y = 0.0, z = 0.0;
+            if (map.cone) {
+                x = q.x * ct - q.z * st;
+                z = q.x * st + q.z * ct;
+                y = q.y - w.ym * map.c;
+            } else {
+                const double along = w.sense * (q.x - w.xm);
+                x = px + along * tx;
+                z = pz + along * tz;
+                y = q.y - w.ym;
+            }
+            const Point5 at = turn_by_waist_angles(body, x, body.waist_height + y, z);
+            Point5& pos = p.positions[i][j];
+            pos.x = at.x;
+            pos.y = at.y;
+            pos.z = at.z;
+        }
+}
+
 }  // namespace
 
 void build_garment_grids(int n) {
@@ -249,7 +339,10 @@ void build_panel_mesh(int n, int pn) {
         walk_outline(p, map);
     }
 
-    // Placement: the first outline vertex's node goes to that vertex's layout point.
+    // Placement: the first outline vertex's node goes to that vertex's layout point; with a
+    // character to dress, the panel stands round its waist ring instead.
+    const Character* body = shaped ? waist_character() : nullptr;
+    const ShapeMap placed = shape_map(p);
     const GridNode first = p.outline_nodes[0];
     double dx = 0.0, dy = 0.0;
     if (first.row >= 0 && first.row < p.rows && first.column >= 0 && first.column < p.columns) {
@@ -269,12 +362,13 @@ void build_panel_mesh(int n, int pn) {
                 if (m) clear_xyz(m[i][j]);
             if (p.shape == 'p') std::swap(x.y, x.z);
         }
+    if (body) place_round_waist(p, pn, *body, placed);
 
     build_panel_triangles();
     bind_tarnet_data();
     get_panel_center_minmax();
     // A cone stands around the origin.
-    if (p.shape == 'c') translate_current_panel(Point5{-p.centre.x, -p.centre.y, -p.centre.z, 0.0, 0.0});
+    if (p.shape == 'c' && !body) translate_current_panel(Point5{-p.centre.x, -p.centre.y, -p.centre.z, 0.0, 0.0});
     calcul_normal_o();
     calcul_normal_dnormal();
     get_panel_center_minmax();
@@ -284,6 +378,7 @@ void build_panel_mesh(int n, int pn) {
         g_cloth_selection->reference_point.z = p.centre.z;
     }
     p.rebuild = 0;
+    ++g_cloth_generation;
 }
 
 void build_panel_triangles() {

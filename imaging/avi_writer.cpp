@@ -1,9 +1,12 @@
 #include "imaging/avi_writer.h"
 
+#include "platform/sound.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -20,8 +23,6 @@ constexpr long kHeaderRoom = 1024;
 // RIFF sizes are 32-bit: a video stops growing well before 4 GB.
 constexpr uint64_t kMaxFileBytes = 0xF0000000u;
 
-uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 struct Bytes {
     std::vector<uint8_t> b;
@@ -232,26 +233,67 @@ std::vector<uint8_t> encode_msvideo1_frame(const AviBitmap& picture, int quality
     return out;
 }
 
+namespace {
+
+// The decoded sound in the PCM the stream stores: 8-bit files stay 8-bit (unsigned), every other
+// width the writer takes is 16-bit.
+long take_wav_sound(std::optional<SoundPcm> pcm, const std::string& problem, WavSound& out) {
+    if (!pcm) {
+        out.problem = problem.empty() ? "不是能读的WAV文件, 不能加入视频!" : problem;
+        return AVIERR_BADFORMAT;
+    }
+    if (pcm->bitsPerSample != 8 && pcm->bitsPerSample != 16) {
+        out.problem = "的采样是 " + std::to_string(pcm->bitsPerSample) + " 位, 只能用8或16位的声音!";
+        return AVIERR_BADFORMAT;
+    }
+    WaveFormat& f = out.format;
+    f.formatTag = 1;
+    f.channels = uint16_t(pcm->channels);
+    f.samplesPerSec = uint32_t(pcm->sampleRate);
+    f.bitsPerSample = uint16_t(pcm->bitsPerSample);
+    f.blockAlign = uint16_t(f.channels * f.bitsPerSample / 8);
+    f.avgBytesPerSec = f.samplesPerSec * f.blockAlign;
+    out.samples.resize(pcm->samples.size() * (f.bitsPerSample / 8));
+    for (size_t i = 0; i < pcm->samples.size(); ++i) {
+        const uint16_t v = uint16_t(pcm->samples[i]);
+        if (f.bitsPerSample == 8) out.samples[i] = uint8_t((v >> 8) ^ 0x80);
+        else {
+            out.samples[2 * i] = uint8_t(v);
+            out.samples[2 * i + 1] = uint8_t(v >> 8);
+        }
+    }
+    return AVIERR_OK;
+}
+
+}  // namespace
+
 long parse_wav_bytes(const uint8_t* bytes, size_t size, WavSound& out) {
     out = {};
-    if (!bytes || size < 44) return AVIERR_FILEOPEN;
-    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return AVIERR_BADFORMAT;
-    WaveFormat f;
-    f.formatTag = read16(bytes + 20);
-    f.channels = read16(bytes + 22);
-    f.samplesPerSec = read32(bytes + 24);
-    f.avgBytesPerSec = read32(bytes + 28);
-    f.blockAlign = read16(bytes + 32);
-    f.bitsPerSample = read16(bytes + 34);
-    if (f.formatTag != 1 || (f.channels != 1 && f.channels != 2) || (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
-        f.samplesPerSec < 100 || f.samplesPerSec > 200000 || f.blockAlign != f.channels * f.bitsPerSample / 8 ||
-        f.avgBytesPerSec != f.samplesPerSec * f.blockAlign)
-        return AVIERR_BADFORMAT;
-    out.format = f;
-    out.samples = bytes + 44;
-    out.dataSize = std::min<size_t>(read32(bytes + 40), size - 44);
-    out.dataSize -= out.dataSize % f.blockAlign;
-    return AVIERR_OK;
+    if (!bytes || size == 0) {
+        out.problem = "是空的!";
+        return AVIERR_FILEOPEN;
+    }
+    std::string problem;
+    auto pcm = decode_sound_memory(bytes, size, SoundFileKind::Wav, &problem);
+    return take_wav_sound(std::move(pcm), problem, out);
+}
+
+long read_wav_file(const std::string& path, WavSound& out) {
+    out = {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        out.problem = "不能打开!";
+        return AVIERR_FILEOPEN;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        out.problem = "不能打开!";
+        return AVIERR_FILEOPEN;
+    }
+    std::fclose(f);
+    std::string problem;
+    auto pcm = decode_sound_file(path, SoundFileKind::Wav, &problem);
+    return take_wav_sound(std::move(pcm), problem, out);
 }
 
 // ---- the file ------------------------------------------------------------------------------
@@ -499,7 +541,7 @@ void AviFile::abandon() {
 AviWriter* avi_open(const std::string& path, int period, const WaveFormat* audioFormat) {
     auto* writer = new AviWriter;
     writer->period = period > 0 ? period : 1;
-    if (!writer->file.open(path, uint32_t(writer->period), 50)) {
+    if (!writer->file.open(path, uint32_t(writer->period), 25)) {
         delete writer;
         return nullptr;
     }
@@ -525,50 +567,13 @@ long avi_add_wav(AviWriter* writer, const void* source, unsigned flags, long len
     if (!source) return AVIERR_BADPARAM;
     if (flags != kAviWavFromFile && flags != kAviWavFromMemory) return AVIERR_BADFLAGS;
     if (writer->error) return AVIERR_ERROR;
-    std::vector<uint8_t> fileBytes;
-    const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    // The data size the header gives, cut to what the file holds (the sample count).
-    uint64_t dataSize = 0;
-    if (flags == kAviWavFromFile) {
-        std::FILE* f = std::fopen(static_cast<const char*>(source), "rb");
-        if (!f) {
-            writer->error = true;
-            return AVIERR_FILEOPEN;
-        }
-        std::error_code ec;
-        const auto fileSize = std::filesystem::file_size(static_cast<const char*>(source), ec);
-        // The header first; then only the samples that can go into the video are read.
-        fileBytes.resize(44);
-        size_t got = ec ? 0 : std::fread(fileBytes.data(), 1, 44, f);
-        WavSound header;
-        long result = parse_wav_bytes(fileBytes.data(), got, header);
-        if (result == AVIERR_OK) {
-            const WaveFormat& h = header.format;
-            dataSize = std::min<uint64_t>(read32(fileBytes.data() + 40), fileSize - 44);
-            const uint64_t wanted =
-                std::min<uint64_t>(dataSize, length > 0 ? uint64_t(h.bitsPerSample) * h.samplesPerSec * uint64_t(length) / 200 : 0);
-            if (wanted > kMaxFileBytes) result = AVIERR_FILEOPEN;
-            else {
-                fileBytes.resize(44 + size_t(wanted));
-                got += wanted ? std::fread(fileBytes.data() + 44, 1, size_t(wanted), f) : 0;
-            }
-        }
-        std::fclose(f);
-        if (result != AVIERR_OK) {
-            writer->error = true;
-            return result;
-        }
-        fileBytes.resize(got);
-        bytes = fileBytes.data();
-        size = fileBytes.size();
-    }
     WavSound wav;
-    long result = parse_wav_bytes(bytes, size, wav);
+    const long result = flags == kAviWavFromFile ? read_wav_file(static_cast<const char*>(source), wav)
+                                                 : parse_wav_bytes(static_cast<const uint8_t*>(source), size, wav);
     if (result != AVIERR_OK) {
         writer->error = true;
         return result;
     }
-    if (flags == kAviWavFromMemory) dataSize = wav.dataSize;
     WaveFormat& have = writer->audioFormat;
     const WaveFormat& got = wav.format;
     if (have.channels == 0) {
@@ -583,14 +588,14 @@ long avi_add_wav(AviWriter* writer, const void* source, unsigned flags, long len
     AviFile& file = writer->file;
     if (!file.isOpen()) return AVIERR_ERROR;
     static_cast<void>(file.setSoundFormat(have));  // refused (already set) for a later sound
-    const long samples = long(dataSize * 8 / got.bitsPerSample);
-    uint64_t allowed = length > 0 ? uint64_t(got.bitsPerSample) * got.samplesPerSec * uint64_t(length) / 200 : 0;
-    allowed -= allowed % got.blockAlign;
-    const size_t bytesToWrite = size_t(std::min<uint64_t>(wav.dataSize, allowed));
-    result = file.writeSound(wav.samples, bytesToWrite);
-    if (result != AVIERR_OK) {
+    // `length` frames at the video's 25 a second, whatever the channel count.
+    const long samples = long(wav.samples.size() * 8 / got.bitsPerSample);
+    const uint64_t allowed = length > 0 ? uint64_t(got.blockAlign) * got.samplesPerSec * uint64_t(length) / 25 : 0;
+    const size_t bytesToWrite = size_t(std::min<uint64_t>(wav.samples.size(), allowed - allowed % got.blockAlign));
+    const long written = file.writeSound(wav.samples.data(), bytesToWrite);
+    if (written != AVIERR_OK) {
         writer->error = true;
-        return result;
+        return written;
     }
     writer->audioSamplesWritten += samples;
     return AVIERR_OK;

@@ -37,19 +37,20 @@ struct WaveFormat {
     uint16_t extraSize = 0;
 };
 
-// A WAV file taken by its 44-byte canonical header: the format at bytes 20..35, the data size at
-// byte 40 and the samples from byte 44 (no chunk is searched). The data size is cut to what the
-// file holds.
+// A WAV file's sound as libsndfile reads it (any chunk layout; a LIST or other chunk is no
+// sample), in the PCM the sound stream stores: unsigned 8-bit or signed 16-bit little-endian.
 struct WavSound {
     WaveFormat format;
-    const uint8_t* samples = nullptr;
-    size_t dataSize = 0;
+    std::vector<uint8_t> samples;
+    std::string problem;  // why it was refused, for a message that begins with the file
 };
 
-// AVIERR_OK, or why the bytes are not a sound the writer takes: not RIFF WAVE (AVIERR_FILEOPEN
-// for fewer than 44 bytes, else AVIERR_BADFORMAT), or not plain PCM of 8 or 16 bits, one or two
-// channels, 100..200000 samples a second, with a block align and byte rate that agree.
+// AVIERR_OK, or why the bytes are not a sound the writer takes: AVIERR_BADFORMAT for what
+// libsndfile cannot read as a WAV, and for a sound that is not 8 or 16 bits a sample, one or two
+// channels, 100..200000 samples a second.
 long parse_wav_bytes(const uint8_t* bytes, size_t size, WavSound& out);
+// The same from a file; AVIERR_FILEOPEN when it cannot be opened.
+long read_wav_file(const std::string& path, WavSound& out);
 
 // A picture in the layout of a 24-bit DIB: blue, green, red, bottom row first, rows of rowBytes.
 struct AviBitmap {
@@ -135,14 +136,14 @@ struct AviWriter {
     bool error = false;
 };
 
-// A writer for path whose video has time scale `period` and 50 frames a unit; audioFormat, when
-// given, is copied. Null when the file cannot be created.
+// A writer for path whose video has time scale `period` and 25 frames a unit, the rate the sound's
+// measure assumes; audioFormat, when given, is copied. Null when the file cannot be created.
 AviWriter* avi_open(const std::string& path, int period, const WaveFormat* audioFormat);
 // One key frame at `position`, compressed at quality x 100. AVIERR_BADHANDLE for no writer,
 // AVIERR_BADPARAM for no bits or not 24 bits, AVIERR_ERROR after an earlier failure.
 long avi_add_frame(AviWriter* writer, const AviBitmap* bitmap, long position, int quality);
 // The sound of a WAV file (flags kAviWavFromFile: source is a path; kAviWavFromMemory: source
-// points to `size` bytes of a file), at most bits x rate x length / 200 bytes of it. A later
+// points to `size` bytes of a file), at most `length` frames' time of it at 25 a second. A later
 // sound must have the format of the first (AVIERR_BADFORMAT).
 long avi_add_wav(AviWriter* writer, const void* source, unsigned flags, long length, size_t size = 0);
 // Finishes the file (renamed over the chosen name only when no step failed) and frees the

@@ -9,7 +9,10 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/image_codecs.h"
+#include "platform/part_files.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/ui_services.h"
 
 namespace {
@@ -19,7 +22,7 @@ constexpr uint32_t kCompressionRgb = 0, kCompressionRle8 = 1, kCompressionRle4 =
 // Largest picture a conversion makes: far beyond any view or thumbnail, small enough to allocate.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 // Largest .bmp file read whole.
-constexpr long kMaxBmpFileBytes = 1L << 30;
+const long kMaxBmpFileBytes = static_cast<long>(largest_picture_file(PictureFileFormat::Bmp));
 
 uint32_t read_u32(const uint8_t* p) {
     uint32_t v;
@@ -651,9 +654,10 @@ DibBlock open_bmp_file(std::string* title, std::string* path, bool ask) {
     std::string local_title = title ? *title : std::string();
     std::string local_path = path ? *path : std::string();
     if (ask && !choose_bmp_file_remembered(local_title, local_path)) return {};
-    std::FILE* f = std::fopen(local_path.c_str(), "rb");
+    FileRefusal refusal;
+    std::FILE* f = open_regular_file(local_path, &refusal);
     if (!f) {
-        show_error("Cannot open file");
+        show_error(refusal.kind == FileRefusal::NotAFile ? "Not a file" : "Cannot open file");
         return {};
     }
     uint8_t header[14];
@@ -742,7 +746,7 @@ void CBmpFile::take(DibBlock block) {
 
 void CBmpFile::readFile(const std::string& path) {
     block_.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = open_regular_file(path);
     if (!f) return;
     const long length = file_length(f);
     uint8_t header[14];
@@ -752,7 +756,14 @@ void CBmpFile::readFile(const std::string& path) {
         message_box_ok("没有位图文件");
         return;
     }
-    DibBlock dib(size_t(length - 14));
+    DibBlock dib;
+    try {
+        dib.resize(size_t(length - 14));
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        message_box_ok("没有位图文件");
+        return;
+    }
     const bool whole = std::fread(dib.data(), 1, dib.size(), f) == dib.size();
     std::fclose(f);
     if (whole) take(std::move(dib));
@@ -761,12 +772,13 @@ void CBmpFile::readFile(const std::string& path) {
 void CBmpFile::writeFile(const std::string& path) {
     if (block_.empty()) return;
     // Written beside the target and renamed, so a failed write leaves any old file whole.
-    const std::string part = path + ".part";
+    const std::string part = part_file_path(path);
+    remove_stale_part_files(path);
     std::FILE* f = std::fopen(part.c_str(), "wb");
     if (!f) return;
     DibBlock copy = block_;
     bool ok = save_dib_file(copy, f);
-    ok = std::fclose(f) == 0 && ok;
+    ok = finish_part_file(f) == 0 && ok;
     std::error_code error;
     if (ok) std::filesystem::rename(part, path, error);
     if (!ok || error) std::filesystem::remove(part, error);

@@ -7,6 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "platform/image_codecs.h"
+#include "platform/regular_file.h"
+
 namespace {
 
 constexpr int kHeaderBytes = 40;
@@ -502,7 +505,7 @@ bool CDibImage::convertTo8Bit(const CDibImage& source) {
 }
 
 bool CDibImage::loadFile(const std::string& path) {
-    if (File probe{std::fopen(path.c_str(), "rb")}; !probe) return false;
+    if (File probe{open_regular_file(path)}; !probe) return false;
     return readBmp(path);
 }
 
@@ -513,7 +516,7 @@ bool CDibImage::saveFile(const std::string& path, int format) {
 
 bool CDibImage::readBmp(const std::string& path) {
     release();
-    File file{std::fopen(path.c_str(), "rb")};
+    File file{open_regular_file(path)};
     if (!file) return false;
     uint8_t fileHeader[14];
     if (std::fread(fileHeader, 1, 14, file.get()) != 14 || fileHeader[0] != 'B' || fileHeader[1] != 'M') return false;
@@ -524,7 +527,9 @@ bool CDibImage::readBmp(const std::string& path) {
     // The file must hold the rows it claims before anything is allocated for them.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     const long fileSize = std::ftell(file.get());
-    if (header.width <= 0 || header.height <= 0 || header.bit_count == 0 || fileSize < 0) return false;
+    if (header.width <= 0 || header.height <= 0 || header.bit_count == 0 || fileSize < 0 ||
+        uint64_t(fileSize) > largest_picture_file(PictureFileFormat::Bmp))
+        return false;
     const int64_t rowBytes = row_bytes_of(header.width, header.bit_count);
     if (rowBytes > fileSize / header.height) return false;
     const int64_t rows = rowBytes * header.height;

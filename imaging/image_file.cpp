@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <vector>
 
@@ -12,6 +10,7 @@
 
 #include "platform/image_codecs.h"
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "imaging/image_resample.h"
@@ -46,17 +45,31 @@ bool ends_exactly(const std::string& name, const char* lower) {
 bool find_file(const std::string& stored, std::string& path) {
     const auto found = find_local_path(stored);
     path = found ? *found : to_local_path(stored);
-    FILE* f = found ? std::fopen(path.c_str(), "rb") : nullptr;
-    if (!f) return false;
-    std::fclose(f);
+    return found.has_value();
+}
+
+// A picture path that is no regular file, or a file larger than its format can need, is refused
+// with its reason before any decoder reads it. True when refused.
+bool refuse_picture_file(const std::string& path, PictureFileFormat format) {
+    FileRefusal refusal;
+    uint64_t size = 0;
+    const int fd = open_regular_file_descriptor(path, &refusal, &size);
+    if (fd >= 0) ::close(fd);
+    if (!refusal && size > largest_picture_file(format)) refusal = {FileRefusal::TooLarge, 0};
+    if (refusal.kind != FileRefusal::NotAFile && refusal.kind != FileRefusal::TooLarge) return false;
+    message_refused_file(path, refusal, path);
     return true;
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// The whole picture file, or false after the message: `cannot_open` when it is missing or
+// unreadable, the reason when it is no file or larger than its format can need.
+bool read_picture(const std::string& path, PictureFileFormat format, std::vector<uint8_t>& out,
+                  const std::string& cannot_open) {
+    const FileRefusal refusal = read_regular_file(path, out, largest_picture_file(format));
+    if (!refusal) return true;
+    out.clear();
+    message_refused_file(path, refusal.kind == FileRefusal::Unreadable ? FileRefusal{} : refusal, cannot_open);
+    return false;
 }
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -183,6 +196,7 @@ bool CImageFile::loadColourKeyed(const std::string& fileName, int red, int green
 
 bool CImageFile::loadJpeg(const std::string& fileName) {
     freeImage();
+    if (refuse_picture_file(fileName, PictureFileFormat::Jpeg)) return false;
     PictureClaim claim;
     if (!jpeg_read_claim(fileName, claim) || claim.width <= 0 || claim.height <= 0) {
         message_box_ok("错误的JPG图形文件!");
@@ -210,6 +224,7 @@ bool CImageFile::loadJpeg(const std::string& fileName) {
 // Decoded by content, as every stb_image path is: a PNG or TGA named .gif loads as what it is.
 bool CImageFile::loadGif(const std::string& fileName) {
     freeImage();
+    if (refuse_picture_file(fileName, PictureFileFormat::Gif)) return false;
     DecodedPicture picture;
     if (!decode_picture_file(fileName, picture, 3) || picture.width <= 0 || picture.height <= 0) {
         if (!refuse_claim(fileName, picture.claim)) message_box_ok(*g_image_error_text);
@@ -226,11 +241,9 @@ bool CImageFile::loadGif(const std::string& fileName) {
 
 bool CImageFile::loadBmp(const std::string& fileName) {
     freeImage();
+    if (refuse_picture_file(fileName, PictureFileFormat::Bmp)) return false;
     std::vector<uint8_t> file;
-    if (!read_whole_file(fileName, file)) {
-        message_box_ok("不能打开一个正在读取的文件:\n" + fileName);
-        return false;
-    }
+    if (!read_picture(fileName, PictureFileFormat::Bmp, file, "不能打开一个正在读取的文件:\n" + fileName)) return false;
     // A header, palette or pixel block that the file does not hold is not a BMP we can read.
     const char* const kInvalid = "不是一个合法的BMP文件";
     if (file.size() < 2 || file[0] != 'B' || file[1] != 'M' || file.size() < 54) {
@@ -297,11 +310,12 @@ bool CImageFile::loadBmp(const std::string& fileName) {
     return true;
 }
 
-bool CImageFile::loadWithDecoder(const std::string& fileName) {
+bool CImageFile::loadWithDecoder(const std::string& fileName, PictureFileFormat kind) {
     freeImage();
+    if (refuse_picture_file(fileName, kind)) return false;
     DecodedPicture picture;
     if (!decode_picture_file(fileName, picture) || picture.width <= 0 || picture.height <= 0) {
-        refuse_claim(fileName, picture.claim);
+        if (!refuse_claim(fileName, picture.claim)) message_box_ok("图形文件 " + fileName + " 不能打开: " + *g_image_error_text);
         return false;
     }
     width = picture.width;
@@ -322,13 +336,15 @@ bool CImageFile::loadWithDecoder(const std::string& fileName) {
     return true;
 }
 
-bool CImageFile::loadTga(const std::string& fileName) { return loadWithDecoder(fileName); }
-bool CImageFile::loadPng(const std::string& fileName) { return loadWithDecoder(fileName); }
+bool CImageFile::loadTga(const std::string& fileName) { return loadWithDecoder(fileName, PictureFileFormat::Tga); }
+bool CImageFile::loadPng(const std::string& fileName) { return loadWithDecoder(fileName, PictureFileFormat::Png); }
 
 bool CImageFile::loadImg(const std::string& fileName) {
     freeImage();
+    if (refuse_picture_file(fileName, PictureFileFormat::Raw)) return false;
     std::vector<uint8_t> file;
-    if (!read_whole_file(fileName, file) || file.size() < 10) {
+    if (!read_picture(fileName, PictureFileFormat::Raw, file, "不能打开文件" + fileName + ".\n")) return false;
+    if (file.size() < 10) {
         message_box_ok("不能打开文件" + fileName + ".\n");
         return false;
     }
@@ -439,8 +455,9 @@ TextureImage* CImageFile::makeTexture(int tilesAcross, int tilesDown) {
     if (tilesAcross == 1 && tilesDown == 1) {
         texture->width = round_texture_size(width);
         texture->height = round_texture_size(height);
-        uint8_t* copy = tileImage(pixels, width, height, 1, 1);
-        texture->pixels = copy ? scaleImage(copy, width, height, texture->width, texture->height) : nullptr;
+        // Scaled straight from the picture's pixels, which it keeps: a large picture is not
+        // copied whole on the way to its texture.
+        texture->pixels = scale_pixels(pixels, width, height, texture->width, texture->height);
     } else {
         // Counts below 1 or above 512 would leave no pixel per cell.
         const int across = std::clamp(tilesAcross, 1, 512);

@@ -6,6 +6,7 @@
 #include <string>
 
 struct TextureImage;
+enum class PictureFileFormat;
 
 class CImageFile {
 public:
@@ -66,7 +67,7 @@ private:
     bool allocatePixels(size_t bytes);
     // RGB top row first, rebuilt from the display copy (what every writer encodes).
     bool rgbFromDisplay(uint8_t*& out) const;
-    bool loadWithDecoder(const std::string& fileName);
+    bool loadWithDecoder(const std::string& fileName, PictureFileFormat kind);
 };
 
 // The loader through which the texture manager reads every uncompressed file.

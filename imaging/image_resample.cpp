@@ -135,10 +135,18 @@ void fromPixelValues(const std::vector<uint32_t>& values, uint8_t* packed) {
 uint8_t* scale_pixels(const uint8_t* packed, int width, int height, int newWidth, int newHeight) {
     if (!packed || width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0) return nullptr;
     try {
-        const std::vector<uint32_t> values = toPixelValues(packed, width, height);
-        std::vector<uint32_t> result(static_cast<size_t>(newWidth) * newHeight);
+        // Row by row into the narrow middle picture, so that a large picture is never held
+        // again in the resampler's four bytes a pixel.
         CImageResampler resampler;
-        resampler.scale(values.data(), width, height, result.data(), newWidth, newHeight);
+        const ContributionTable table =
+            resampler.calcContributions(newWidth, width, static_cast<double>(newWidth) / width);
+        std::vector<uint32_t> middle(static_cast<size_t>(newWidth) * height);
+        for (int y = 0; y < height; ++y) {
+            const std::vector<uint32_t> row = toPixelValues(packed + static_cast<size_t>(y) * width * 3, width, 1);
+            resampler.scaleRow(row.data(), width, middle.data() + static_cast<size_t>(y) * newWidth, newWidth, 0, table);
+        }
+        std::vector<uint32_t> result(static_cast<size_t>(newWidth) * newHeight);
+        resampler.scaleColumns(middle.data(), newWidth, height, result.data(), newWidth, newHeight);
         auto* out = new uint8_t[result.size() * 3];
         fromPixelValues(result, out);
         return out;

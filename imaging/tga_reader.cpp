@@ -1,3 +1,4 @@
+#include "platform/regular_file.h"
 #include "imaging/tga_reader.h"
 
 #include <new>
@@ -56,7 +57,7 @@ uint8_t* CTgaReader::read8BitPixels(FILE* file, size_t count) {
 
 int CTgaReader::load(const std::string& path) {
     release();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = open_regular_file(path);
     if (!file) return CannotOpen;
     uint8_t head[3], spec[6];
     const bool header = std::fread(head, 1, 3, file) == 3 && std::fseek(file, 12, SEEK_SET) == 0 &&

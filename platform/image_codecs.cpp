@@ -12,10 +12,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 #include <gif_lib.h>
+#include <zlib.h>
 #include <jpeglib.h>
 #include <jerror.h>
 
+// stb_image allocates with new[], so that the picture it decodes is handed on as it is: a large
+// picture is not copied whole on its way to the image classes.
+namespace {
+void* stb_allocate(size_t n) { return new (std::nothrow) unsigned char[n > 0 ? n : 1]; }
+void stb_release(void* p) { delete[] static_cast<unsigned char*>(p); }
+// As realloc: the old block stays when no new one can be had.
+void* stb_reallocate(void* p, size_t old_size, size_t n) {
+    auto* q = static_cast<unsigned char*>(stb_allocate(n));
+    if (!q) return nullptr;
+    if (p) std::memcpy(q, p, std::min(old_size, n));
+    stb_release(p);
+    return q;
+}
+}  // namespace
+#define STBI_MALLOC(n) stb_allocate(n)
+#define STBI_FREE(p) stb_release(p)
+#define STBI_REALLOC_SIZED(p, old_size, n) stb_reallocate(p, old_size, n)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_GIF
@@ -32,16 +52,6 @@ bool fail(std::string text) {
     return false;
 }
 
-bool read_bytes(const std::string& path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return fail("cannot open " + path);
-    out.clear();
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok ? true : fail("cannot read " + path);
-}
 
 // libjpeg reports fatal errors through a callback; we return to the caller with longjmp. The
 // first warning of a decode (damaged or cut data, which libjpeg decodes past) is kept.
@@ -187,7 +197,7 @@ bool jpeg_decode(const std::vector<uint8_t>& file, PictureClaim& claim, int widt
 bool jpeg_decode_file(const std::string& path, PictureClaim& claim, int width, int height, uint8_t* rgb,
                       std::string* damage) {
     std::vector<uint8_t> file;
-    return read_bytes(path, file) && jpeg_decode(file, claim, width, height, rgb, damage);
+    return read_picture_file(path, PictureFileFormat::Jpeg, file) && jpeg_decode(file, claim, width, height, rgb, damage);
 }
 
 int gif_append(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -262,6 +272,94 @@ bool png_chunks_usable(const uint8_t* d, size_t n, std::vector<uint8_t>& out) {
         at = end;
     }
     out.insert(out.end(), d + at, d + n);
+    return true;
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void put_png_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n) {
+    put_be32(out, static_cast<uint32_t>(n));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (n) out.insert(out.end(), data, data + n);
+    put_be32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// Bytes of the filtered rows a PNG header claims: one filter byte and the packed pixels a row,
+// for each of the seven passes of an interlaced picture. 0 for a header we cannot use.
+uint64_t png_filtered_bytes(const uint8_t* ihdr) {
+    const uint64_t w = be32(ihdr), h = be32(ihdr + 4);
+    const int depth = ihdr[8], type = ihdr[9], interlace = ihdr[12];
+    const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    const auto rows = [&](uint64_t pw, uint64_t ph) { return pw && ph ? ph * (1 + (pw * channels * depth + 7) / 8) : 0; };
+    if (interlace != 1) return rows(w, h);
+    static const int kPass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                    {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass)
+        total += rows((w + p[2] - 1 - p[0]) / p[2], (h + p[3] - 1 - p[1]) / p[3]);
+    return total;
+}
+
+// A PNG whose data ends early (cut short) made whole: the compressed rows are inflated as far as
+// they go, the missing rest is filled with zeros (black, or the first palette colour) and the
+// whole is stored again in one data chunk. False when the file is not cut or holds no rows.
+bool repair_cut_png(const uint8_t* d, size_t n, std::vector<uint8_t>& out, std::string& damage) {
+    if (n < 8 + 25 || std::memcmp(d + 12, "IHDR", 4) != 0 || be32(d + 8) != 13) return false;
+    const uint8_t* ihdr = d + 16;
+    const uint64_t expected = png_filtered_bytes(ihdr);
+    if (expected == 0 || expected > (uint64_t(1) << 31)) return false;
+    // Cut: the chunks run past the file's end or stop before the end chunk. Only then is
+    // anything inflated here.
+    bool whole = false;
+    for (size_t at = 8; at + 8 <= n; at += 12 + size_t{be32(d + at)}) {
+        if (at + 12 + uint64_t{be32(d + at)} > n) break;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0) {
+            whole = true;
+            break;
+        }
+    }
+    if (whole) return false;
+    std::vector<uint8_t> head(d, d + 8), compressed;
+    bool ended = false;
+    for (size_t at = 8; at + 8 <= n && !ended;) {
+        const uint64_t length = be32(d + at);
+        const uint8_t* type = d + at + 4;
+        const size_t have = static_cast<size_t>(std::min<uint64_t>(length, n - at - 8));
+        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), d + at + 8, d + at + 8 + have);
+        else if (std::memcmp(type, "IEND", 4) == 0) ended = true;
+        else if (compressed.empty() && have == length) put_png_chunk(head, reinterpret_cast<const char*>(type), d + at + 8, have);
+        at += 12 + length;
+    }
+    if (compressed.empty()) return false;
+    std::vector<uint8_t> rows(static_cast<size_t>(expected), 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = compressed.data();
+    z.avail_in = static_cast<uInt>(compressed.size());
+    z.next_out = rows.data();
+    z.avail_out = static_cast<uInt>(rows.size());
+    const int result = inflate(&z, Z_SYNC_FLUSH);
+    const uint64_t got = z.total_out;
+    inflateEnd(&z);
+    if ((result == Z_STREAM_END || got == expected) || got == 0) return false;  // whole, or nothing at all
+    const uint64_t w = be32(ihdr), h = be32(ihdr + 4);
+    if (ihdr[12] != 1) {
+        const uint64_t stride = expected / h;
+        damage = missing_rows_text(static_cast<int>(h - got / stride), static_cast<int>(h));
+    } else {
+        damage = "交错的像素数据缺少 " + std::to_string((expected - got) * 100 / expected) + "% (共 " +
+                 std::to_string(w) + " x " + std::to_string(h) + " 像素)";
+    }
+    // Rows the data ended in: the filter byte of a row never reached stays 0 (none).
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 1) != Z_OK) return false;
+    out = std::move(head);
+    put_png_chunk(out, "IDAT", packed.data(), packedSize);
+    put_png_chunk(out, "IEND", nullptr, 0);
     return true;
 }
 
@@ -427,6 +525,29 @@ uint8_t* gif_decode_frame(const uint8_t* data, size_t size, int channels, int& w
 
 int g_picture_edge_limit = 8192;
 
+uint64_t largest_picture_file(PictureFileFormat format) {
+    const uint64_t edge = static_cast<uint64_t>(std::max(g_picture_edge_limit, 1));
+    const uint64_t pixels = edge * edge;
+    constexpr uint64_t kNotes = uint64_t(16) << 20;  // headers, palettes, metadata chunks
+    switch (format) {
+    case PictureFileFormat::Bmp: return 4 * pixels + kNotes;                  // 32 bits a pixel
+    case PictureFileFormat::Jpeg: return 6 * pixels + kNotes;                 // above libjpeg's worst coding
+    case PictureFileFormat::Png: return 8 * pixels + pixels / 64 + edge * 8 + kNotes;  // 16-bit RGBA, stored
+    case PictureFileFormat::Gif: return 2 * pixels + kNotes;                  // 12-bit codes in sub-blocks
+    case PictureFileFormat::Tga: return 4 * pixels + pixels / 32 + kNotes;    // 32 bits, raw packets
+    case PictureFileFormat::Dds: return 6 * pixels + kNotes;                  // 32 bits with its mip levels
+    case PictureFileFormat::Raw: return 4 * pixels + kNotes;                  // a 4-byte run a pixel
+    }
+    return kNotes;
+}
+
+bool read_picture_file(const std::string& path, PictureFileFormat format, std::vector<uint8_t>& out) {
+    const FileRefusal refusal = read_regular_file(path, out, largest_picture_file(format));
+    if (!refusal) return true;
+    out.clear();
+    return fail(refused_file_text(path, refusal, "cannot open " + path));
+}
+
 PictureClaimVerdict judge_picture_size(int width, int height, bool holds) {
     if (width > g_picture_edge_limit || height > g_picture_edge_limit) return PictureClaimVerdict::TooLarge;
     return holds ? PictureClaimVerdict::Fits : PictureClaimVerdict::BeyondData;
@@ -494,14 +615,16 @@ bool jpeg_write(const std::string& path, const uint8_t* rgb, int width, int heig
 
 bool decode_picture_file(const std::string& path, DecodedPicture& out, int channels) {
     std::vector<uint8_t> file;
-    if (!read_bytes(path, file)) {
+    if (!read_picture_file(path, PictureFileFormat::Png, file)) {  // the largest of the three
         out.claim = {};
         return false;
     }
     return decode_picture_memory(file.data(), file.size(), out, channels);
 }
 
-bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
+namespace {
+
+bool decode_picture_bytes(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
     delete[] out.pixels;
     out.pixels = nullptr;
     out.claim = {};
@@ -547,9 +670,15 @@ bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out
         const uint8_t* source = data;
         size_t sourceSize = size;
         std::vector<uint8_t> padded;
+        std::vector<uint8_t> repaired;
         if (claim.kind == PictureKind::Png) {
-            if (!png_chunks_usable(data, size, padded)) return false;
-            if (!padded.empty()) {
+            // A file cut short loads what it holds, as the other formats do.
+            if (repair_cut_png(data, size, repaired, out.damage)) {
+                source = repaired.data();
+                sourceSize = repaired.size();
+            } else if (!png_chunks_usable(data, size, padded)) {
+                return false;
+            } else if (!padded.empty()) {
                 source = padded.data();
                 sourceSize = padded.size();
             }
@@ -572,17 +701,26 @@ bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out
         int got = 0;
         stbi_uc* image = stbi_load_from_memory(source, static_cast<int>(sourceSize), &w, &h, &got, want);
         if (!image) return fail(stbi_failure_reason() ? stbi_failure_reason() : "cannot decode picture");
-        const size_t bytes = static_cast<size_t>(w) * h * want;
-        decoded = new (std::nothrow) uint8_t[bytes];
-        if (decoded) std::memcpy(decoded, image, bytes);
-        stbi_image_free(image);
-        if (!decoded) return fail("Out of memory");
+        decoded = image;  // new[] memory, as stb allocates here
     }
     out.width = w;
     out.height = h;
     out.channels = want;
     out.pixels = decoded;
     return true;
+}
+
+}  // namespace
+
+bool decode_picture_memory(const uint8_t* data, size_t size, DecodedPicture& out, int channels) {
+    try {
+        return decode_picture_bytes(data, size, out, channels);
+    } catch (const std::bad_alloc&) {
+        // A copy of the file's bytes (a closed GIF frame, a padded PNG or TGA) found no memory.
+        delete[] out.pixels;
+        out.pixels = nullptr;
+        return fail("Out of memory");
+    }
 }
 
 // Median cut over a 5-bit-per-channel histogram: boxes of histogram cells are split at the
@@ -725,7 +863,12 @@ bool convert_jpeg(const std::string& options, const std::string& input, const st
     if (!jpeg_read_claim(input, claim)) return false;
     if (claim.verdict != PictureClaimVerdict::Fits || !valid_size(claim.width, claim.height)) return fail("bad JPEG size");
     const int w = claim.width, h = claim.height;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    std::vector<uint8_t> rgb;
+    try {
+        rgb.resize(static_cast<size_t>(w) * h * 3);
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory");
+    }
     if (!jpeg_read(input, w, h, rgb.data())) return false;
     std::vector<uint8_t> bytes;
     if (options == "-gif") {

@@ -34,6 +34,16 @@ struct PictureClaim {
 // The verdict on a size whose data the file can (holds) or cannot hold.
 PictureClaimVerdict judge_picture_size(int width, int height, bool holds);
 
+// The formats of picture files, for the largest file each can need.
+enum class PictureFileFormat { Bmp, Jpeg, Png, Gif, Tga, Dds, Raw };
+// The largest file of `format` that a picture of g_picture_edge_limit on each edge can need at
+// the format's widest pixels and worst coding, with room for its headers, palettes and notes.
+// A larger file is refused before it is read.
+uint64_t largest_picture_file(PictureFileFormat format);
+// The whole picture file, refused when it is not a regular file or larger than its format can
+// need; image_last_error() says why.
+bool read_picture_file(const std::string& path, PictureFileFormat format, std::vector<uint8_t>& out);
+
 // JPEG: the claim (size and verdict, without decoding); the decode into width x height
 // x 3 RGB bytes (fails when the file's size differs from the one given or its claim does not
 // fit). A damaged file that still decodes gives its rows and sets `damage` to what is missing.

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include "platform/regular_file.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -97,12 +98,13 @@ std::vector<Line> split_lines(const std::string& content) {
     return lines;
 }
 
+// A settings file larger than this is no settings file of ours.
+constexpr uint64_t kMaxProfileBytes = uint64_t(16) << 20;
+
 std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return std::move(s).str();
+    std::vector<uint8_t> bytes;
+    if (read_regular_file(path, bytes, kMaxProfileBytes)) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Where a key sits: the index of its line, or of the section's header when the key is missing.

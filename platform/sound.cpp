@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
 #include "platform/ui_services.h"
 
 #include <SDL2/SDL.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 CSoundDevice* g_sound_device = nullptr;
 CSoundBuffer* g_background_player = nullptr;
@@ -232,7 +235,9 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
 // of a file that is not a WAV, and its decoding of MPEG in a WAV, go through a libmpg123 handle
 // of its own that prints a line for every damaged frame. MPEG in a WAV is decoded by our own
 // handle, which steps over the RIFF chunks in front of the frames.
-enum class Container { Other, Wav, MpegWav };
+// Damaged: a chunk before the samples runs past the end of the file, which libsndfile's chunk
+// parser would read forever.
+enum class Container { Other, Wav, MpegWav, Damaged };
 
 // `read_at(offset, out, n)` gives how many bytes it could read there.
 template <class ReadAt>
@@ -249,23 +254,30 @@ Container sniff_container(ReadAt read_at) {
                           : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     };
     uint64_t at = sizeof head;
-    // Chunk sizes come from the file: the walk ends at its end or after a bounded number of chunks.
+    Container kind = Container::Wav;
+    // Chunk sizes come from the file: the walk ends at the samples, at its end or after a bounded
+    // number of chunks.
     for (int chunks = 0; chunks < 4096; ++chunks) {
         unsigned char chunk[10];
-        if (read_at(at, chunk, sizeof chunk) != sizeof chunk) break;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        const size_t got = read_at(at, chunk, sizeof chunk);
+        if (got < 8) break;
+        if (std::memcmp(chunk, "data", 4) == 0) break;  // the samples may be cut short
+        const uint32_t size = u32(chunk + 4);
+        unsigned char last;
+        if (size > 0 && read_at(at + 8 + size - 1, &last, 1) != 1) return Container::Damaged;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && got == sizeof chunk) {
             const unsigned tag = big_endian ? unsigned(chunk[8]) << 8 | chunk[9] : unsigned(chunk[9]) << 8 | chunk[8];
             constexpr unsigned kWaveFormatMpeg = 0x0050, kWaveFormatMpegLayer3 = 0x0055;
-            return tag == kWaveFormatMpeg || tag == kWaveFormatMpegLayer3 ? Container::MpegWav : Container::Wav;
+            kind = tag == kWaveFormatMpeg || tag == kWaveFormatMpegLayer3 ? Container::MpegWav : Container::Wav;
         }
-        const uint32_t size = u32(chunk + 4);
         at += 8 + uint64_t(size) + (size & 1);
     }
-    return Container::Wav;
+    return kind;
 }
 
 // The extension decides, the content must agree: a WAV of any coding is no MP3 file.
 bool decoder_for(SoundFileKind kind, Container container) {
+    if (container == Container::Damaged) return false;
     return kind == SoundFileKind::Mp3 ? container == Container::Other : container != Container::Other;
 }
 
@@ -291,23 +303,36 @@ std::string sound_format_problem(int sampleRate, int channels, uint64_t bytes) {
 std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFileKind kind,
                                           std::string* problem) {
     if (problem) problem->clear();
-    std::ifstream in(localPath, std::ios::binary);
+    FileRefusal refusal;
+    const int fd = open_regular_file_descriptor(localPath, &refusal);
+    if (fd < 0) {
+        if (problem) *problem = refusal_reason(refusal);
+        return std::nullopt;
+    }
     const Container container = sniff_container([&](uint64_t offset, unsigned char* out, size_t n) -> size_t {
-        in.clear();
-        if (!in.seekg(static_cast<std::streamoff>(offset))) return 0;
-        in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-        return static_cast<size_t>(in.gcount());
+        const ssize_t got = ::pread(fd, out, n, static_cast<off_t>(offset));
+        return got > 0 ? static_cast<size_t>(got) : 0;
     });
-    in.close();
-    if (!decoder_for(kind, container)) return std::nullopt;
+    if (!decoder_for(kind, container)) {
+        ::close(fd);
+        if (problem) *problem = kind == SoundFileKind::Wav ? "不是WAV声音文件!" : "不是MP3声音文件!";
+        return std::nullopt;
+    }
     if (container == Container::Wav) {
         SF_INFO info{};
-        SNDFILE* file = sf_open(localPath.c_str(), SFM_READ, &info);
-        return decode_wav(file, info, problem);
+        std::optional<SoundPcm> pcm = decode_wav(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info, problem);
+        ::close(fd);
+        return pcm;
     }
     Mp3Decoder decoder;
-    if (!decoder.handle || mpg123_open(decoder.handle, localPath.c_str()) != MPG123_OK) return std::nullopt;
-    return decode_mp3(decoder.handle, problem);
+    if (!decoder.handle || mpg123_open_fd(decoder.handle, fd) != MPG123_OK) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<SoundPcm> pcm = decode_mp3(decoder.handle, problem);
+    mpg123_close(decoder.handle);
+    ::close(fd);
+    return pcm;
 }
 
 std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, SoundFileKind kind,
@@ -341,15 +366,44 @@ CSoundDevice::CSoundDevice() = default;
 
 CSoundDevice::~CSoundDevice() { release(); }
 
+namespace {
+
+// The audio subsystem started (on the driver asked for, else the first that starts) and the
+// mixer opened on its default output.
+bool open_default_output(int rate, uint16_t format, int channels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// The same on SDL's silent driver, which takes the samples at the device's pace and plays none.
+bool open_silent_output(int rate, uint16_t format, int channels) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    const bool opened = open_default_output(rate, format, channels);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return opened;
+}
+
+// Whether the audio drivers know of any output device; a machine without one has no driver
+// that starts, or one that lists nothing.
+bool output_device_exists() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const bool listed = SDL_GetNumAudioDevices(0) > 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return listed;
+}
+
+}  // namespace
+
 int CSoundDevice::openMixer(int rate, uint16_t format, int channels) {
     if (m_open) return 1;
     if (s_mixer_owner) return 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    // The mixer converts to whatever the hardware takes, so the format asked for is what we get.
-    if (Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Without any output device the program runs silently; only a device that exists and fails
+    // to open is a failure for the caller to report.
+    if (!open_default_output(rate, format, channels) &&
+        (output_device_exists() || !open_silent_output(rate, format, channels)))
         return 0;
-    }
     int got_rate = 0, got_channels = 0;
     Uint16 got_format = 0;
     Mix_QuerySpec(&got_rate, &got_format, &got_channels);
@@ -490,14 +544,21 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
             pcm.reset();
         }
     }
+    if (!pcm && problem.empty()) problem = "不能解码, 文件已损坏!";
     if (!problem.empty()) ui_services().infoAddLine("出错: 音频文件'" + m_path + "'" + problem);
     if (!pcm) return 0;
+    // The device could not take what was decoded.
+    const auto refused_by_device = [this] {
+        ui_services().infoAddLine("出错: 音频文件'" + m_path + "'不能在声音设备上播放: " + SDL_GetError());
+        m_device_pcm.clear();
+        return 0;
+    };
 
     // Converted a block at a time, so the work needs no more room than the result.
     SDL_AudioStream* stream = SDL_NewAudioStream(
         AUDIO_S16SYS, static_cast<Uint8>(pcm->channels), pcm->sampleRate, device->m_format,
         static_cast<Uint8>(device->m_channels), device->m_rate);
-    if (!stream) return 0;
+    if (!stream) return refused_by_device();
     m_device_pcm.reserve(static_cast<size_t>(device_bytes) + 4096);
     auto drain = [&] {
         int available = SDL_AudioStreamAvailable(stream);
@@ -517,15 +578,9 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     if (ok) drain();
     SDL_FreeAudioStream(stream);
-    if (!ok || m_device_pcm.empty()) {
-        m_device_pcm.clear();
-        return 0;
-    }
+    if (!ok || m_device_pcm.empty()) return refused_by_device();
     m_chunk = Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(m_device_pcm.size()));
-    if (!m_chunk) {
-        m_device_pcm.clear();
-        return 0;
-    }
+    if (!m_chunk) return refused_by_device();
     m_device = device;
     device->attach(this);
     m_channel = device->acquireChannel();

@@ -2,7 +2,8 @@
 // whole decoded WAV (libsndfile) or MP3 (libmpg123) file held in the device's format. Volumes
 // are in hundredths of a decibel (0 = full, -10000 = silent), pan likewise (-10000 left .. 10000
 // right).
-// Where no audio device can be opened, create() fails and nothing plays: callers keep running.
+// A machine without any audio output device gets a silent output: everything loads and "plays",
+// nothing is heard. Only a device that exists and cannot be opened makes create() fail.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +73,9 @@ public:
     CSoundDevice& operator=(const CSoundDevice&) = delete;
 
     // Opens the default output with this format: the rate clamped to kMinRate..kMaxRate, bits 8
-    // or 16 (others become 16), mono or stereo. 1 on success, 0 when no device could be opened
-    // (or the process's one mixer is held by another device).
+    // or 16 (others become 16), mono or stereo; the silent output where no device exists. 1 on
+    // success, 0 when an existing device could not be opened (or the process's one mixer is held
+    // by another device).
     int create(int sampleRate, int bitsPerSample, int stereo);
     // Opens the default output in its own preferred format.
     int createNormal();

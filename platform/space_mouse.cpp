@@ -3,6 +3,11 @@
 #include <spnav.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/loadable_module.h"
 
 namespace {
 
@@ -10,14 +15,40 @@ namespace {
 constexpr double kTurnScale = 0.2;
 constexpr double kOneDegree = 0.01745331111111111;
 
+// libspnav, loaded only when a spacenavd daemon's socket is there to connect to: without the
+// daemon the program starts without the library. Null when it cannot be loaded.
+struct SpnavLibrary {
+    decltype(&::spnav_open) open = nullptr;
+    decltype(&::spnav_close) close = nullptr;
+    decltype(&::spnav_poll_event) poll_event = nullptr;
+};
+
+const SpnavLibrary* spnav_library() {
+    static const SpnavLibrary library = [] {
+        SpnavLibrary l;
+        void* handle = open_system_library("libspnav.so.0");
+        take_module_function(handle, "spnav_open", l.open);
+        take_module_function(handle, "spnav_close", l.close);
+        take_module_function(handle, "spnav_poll_event", l.poll_event);
+        return l;
+    }();
+    return library.open && library.close && library.poll_event ? &library : nullptr;
+}
+
+// The socket libspnav connects to: $SPNAV_SOCKET, else the daemon's default.
+std::string daemon_socket() {
+    const char* path = std::getenv("SPNAV_SOCKET");
+    return path && *path ? path : "/var/run/spnav.sock";
+}
+
 // The one connection libspnav keeps per process.
 class SpnavSource : public SpaceMouseSource {
 public:
-    ~SpnavSource() override { spnav_close(); }
+    ~SpnavSource() override { spnav_library()->close(); }
 
     bool poll(SpaceMouseEvent& event) override {
         spnav_event raw;
-        while (spnav_poll_event(&raw) != 0) {
+        while (spnav_library()->poll_event(&raw) != 0) {
             if (raw.type == SPNAV_EVENT_MOTION) {
                 event = {};
                 event.kind = SpaceMouseEvent::kMotion;
@@ -47,7 +78,10 @@ bool on(const int32_t axes[6], SpaceMouseAxis axis) { return axes[axis] != 0; }
 }  // namespace
 
 std::unique_ptr<SpaceMouseSource> open_space_mouse() {
-    if (spnav_open() == -1) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::exists(daemon_socket(), ec)) return nullptr;  // no daemon to talk to
+    const SpnavLibrary* spnav = spnav_library();
+    if (!spnav || spnav->open() == -1) return nullptr;
     return std::make_unique<SpnavSource>();
 }
 

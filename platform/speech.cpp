@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/loadable_module.h"
+
 namespace {
 
 // espeak-ng is one engine per process with one callback: synthesis is serialised, and the
@@ -21,6 +23,35 @@ struct Synthesis {
     const std::function<bool()>* cancelled;
 };
 Synthesis* s_synthesis = nullptr;
+
+// libespeak-ng, loaded when the engine first starts (the first narration): the program starts
+// without it and the sound libraries it brings. ok is false when it cannot be loaded.
+struct EspeakLibrary {
+    decltype(&::espeak_Initialize) Initialize = nullptr;
+    decltype(&::espeak_SetSynthCallback) SetSynthCallback = nullptr;
+    decltype(&::espeak_ListVoices) ListVoices = nullptr;
+    decltype(&::espeak_SetVoiceByName) SetVoiceByName = nullptr;
+    decltype(&::espeak_SetParameter) SetParameter = nullptr;
+    decltype(&::espeak_Synth) Synth = nullptr;
+    bool ok = false;
+};
+
+const EspeakLibrary& espeak_library() {
+    static const EspeakLibrary library = [] {
+        EspeakLibrary l;
+        void* handle = open_system_library("libespeak-ng.so.1");
+        l.ok = handle != nullptr;
+        auto take = [&](const char* name, auto& f) { l.ok = take_module_function(handle, name, f) && l.ok; };
+        take("espeak_Initialize", l.Initialize);
+        take("espeak_SetSynthCallback", l.SetSynthCallback);
+        take("espeak_ListVoices", l.ListVoices);
+        take("espeak_SetVoiceByName", l.SetVoiceByName);
+        take("espeak_SetParameter", l.SetParameter);
+        take("espeak_Synth", l.Synth);
+        return l;
+    }();
+    return library;
+}
 
 int synth_callback(short* wav, int count, espeak_EVENT*) {
     Synthesis* s = s_synthesis;
@@ -123,9 +154,9 @@ bool speech_engine_start() {
     std::lock_guard lock(s_engine_mutex);
     if (!s_engine_tried) {
         s_engine_tried = true;
-        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
+        int rate = !espeak_library().ok ? 0 : espeak_library().Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 100, nullptr, 0);
         if (rate > 0) {
-            espeak_SetSynthCallback(synth_callback);
+            espeak_library().SetSynthCallback(synth_callback);
             s_engine_rate = rate;
         }
     }
@@ -135,7 +166,7 @@ bool speech_engine_start() {
 std::vector<SpeechVoiceInfo> speech_installed_voices() {
     if (!speech_engine_start()) return {};
     std::lock_guard lock(s_engine_mutex);
-    const espeak_VOICE** list = espeak_ListVoices(nullptr);
+    const espeak_VOICE** list = espeak_library().ListVoices(nullptr);
     std::vector<const espeak_VOICE*> chinese, english, rest;
     for (size_t i = 0; list && list[i]; ++i) {
         const espeak_VOICE* v = list[i];
@@ -164,13 +195,13 @@ bool speech_synthesize(const std::string& utf8, const SpeechSettings& settings,
     bool ok;
     {
         std::lock_guard lock(s_engine_mutex);
-        if (!settings.voiceIdentifier.empty()) espeak_SetVoiceByName(settings.voiceIdentifier.c_str());
-        espeak_SetParameter(espeakRATE, speech_rate_to_wpm(settings.rate), 0);
-        espeak_SetParameter(espeakVOLUME, speech_volume_to_engine(settings.volume), 0);
+        if (!settings.voiceIdentifier.empty()) espeak_library().SetVoiceByName(settings.voiceIdentifier.c_str());
+        espeak_library().SetParameter(espeakRATE, speech_rate_to_wpm(settings.rate), 0);
+        espeak_library().SetParameter(espeakVOLUME, speech_volume_to_engine(settings.volume), 0);
         if (output) output->begin(utf8, s_engine_rate);
         Synthesis s{output, &cancelled};
         s_synthesis = &s;
-        espeak_ERROR err = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
+        espeak_ERROR err = espeak_library().Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
                                         espeakCHARS_UTF8, nullptr, nullptr);
         s_synthesis = nullptr;
         ok = err == EE_OK;

@@ -1,5 +1,6 @@
 #include "platform/tip_file.h"
 
+#include "platform/regular_file.h"
 #include "platform/text_codec.h"
 
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ bool TipFile::open(const std::string& path) {
     close();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = open_regular_file(path);
     if (!m_file) return false;
     const std::time_t written = info.st_mtime;
     m_stamp = strip_line_end(std::ctime(&written));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/loadable_module.h"
 #include "platform/ui_services.h"
 
 namespace {
@@ -16,9 +17,53 @@ constexpr int64_t kMaxScanBytes = int64_t(1) << 30;
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kStatusGood = SANE_STATUS_GOOD;
 
+// libsane, loaded when a scan first opens the source manager: the program starts without it and
+// its backends' libraries. ok is false when it cannot be loaded.
+struct SaneLibrary {
+    decltype(&::sane_init) init = nullptr;
+    decltype(&::sane_exit) exit = nullptr;
+    decltype(&::sane_get_devices) get_devices = nullptr;
+    decltype(&::sane_open) open = nullptr;
+    decltype(&::sane_close) close = nullptr;
+    decltype(&::sane_cancel) cancel = nullptr;
+    decltype(&::sane_start) start = nullptr;
+    decltype(&::sane_read) read = nullptr;
+    decltype(&::sane_get_parameters) get_parameters = nullptr;
+    decltype(&::sane_get_option_descriptor) get_option_descriptor = nullptr;
+    decltype(&::sane_control_option) control_option = nullptr;
+    decltype(&::sane_strstatus) strstatus = nullptr;
+    bool ok = false;
+};
+
+const SaneLibrary& sane_library() {
+    static const SaneLibrary library = [] {
+        SaneLibrary l;
+        void* handle = open_system_library("libsane.so.1");
+        l.ok = handle != nullptr;
+        auto take = [&](const char* name, auto& f) { l.ok = take_module_function(handle, name, f) && l.ok; };
+        take("sane_init", l.init);
+        take("sane_exit", l.exit);
+        take("sane_get_devices", l.get_devices);
+        take("sane_open", l.open);
+        take("sane_close", l.close);
+        take("sane_cancel", l.cancel);
+        take("sane_start", l.start);
+        take("sane_read", l.read);
+        take("sane_get_parameters", l.get_parameters);
+        take("sane_get_option_descriptor", l.get_option_descriptor);
+        take("sane_control_option", l.control_option);
+        take("sane_strstatus", l.strstatus);
+        return l;
+    }();
+    return library;
+}
+
 SANE_Handle handle_of(void* device) { return static_cast<SANE_Handle>(device); }
 
-std::string reason(int status) { return sane_strstatus(static_cast<SANE_Status>(status)); }
+std::string reason(int status) {
+    if (!sane_library().ok) return "libsane.so.1 cannot be loaded";
+    return sane_library().strstatus(static_cast<SANE_Status>(status));
+}
 
 // One frame of a scan as the device sent it.
 struct Frame {
@@ -135,12 +180,12 @@ DibBlock dib_of_frames(const std::vector<Frame>& frames, float dpi, TwImageInfo&
 // The device's resolution in dots per inch, 0 when it has none to tell.
 float device_resolution(SANE_Handle device) {
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* option = sane_get_option_descriptor(device, i);
+        const SANE_Option_Descriptor* option = sane_library().get_option_descriptor(device, i);
         if (!option) return 0;
         if (!option->name || std::strcmp(option->name, SANE_NAME_SCAN_RESOLUTION) != 0) continue;
         if (option->size < SANE_Int(sizeof(SANE_Word)) || !SANE_OPTION_IS_ACTIVE(option->cap)) return 0;
         std::vector<SANE_Word> value(size_t(option->size) / sizeof(SANE_Word) + 1);
-        if (sane_control_option(device, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD) return 0;
+        if (sane_library().control_option(device, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD) return 0;
         if (option->type == SANE_TYPE_FIXED) return float(SANE_UNFIX(value[0]));
         if (option->type == SANE_TYPE_INT) return float(value[0]);
         return 0;
@@ -179,7 +224,8 @@ bool CTwainClient::initTwain(void* parent) {
     m_parent = parent;
     getIdentity();
     SANE_Int version = 0;
-    const SANE_Status status = sane_init(&version, nullptr);
+    if (!sane_library().ok) return fail(TWRC_FAILURE, SANE_STATUS_UNSUPPORTED, "");
+    const SANE_Status status = sane_library().init(&version, nullptr);
     if (status != SANE_STATUS_GOOD) return fail(TWRC_FAILURE, status, "");
     m_managerOpen = true;
     m_returnCode = TWRC_SUCCESS;
@@ -191,7 +237,7 @@ std::vector<TwIdentity> CTwainClient::listSources() {
     std::vector<TwIdentity> out;
     if (!m_managerOpen) return out;
     const SANE_Device** devices = nullptr;
-    const SANE_Status status = sane_get_devices(&devices, SANE_FALSE);
+    const SANE_Status status = sane_library().get_devices(&devices, SANE_FALSE);
     if (status != SANE_STATUS_GOOD || !devices) {
         fail(TWRC_FAILURE, status, "");
         return out;
@@ -258,7 +304,7 @@ bool CTwainClient::openSource(const TwIdentity* identity) {
         if (!getDefaultSource()) return fail(TWRC_FAILURE, m_status.conditionCode, "没有找到扫描仪或相机。");
     }
     SANE_Handle device = nullptr;
-    const SANE_Status status = sane_open(m_sourceIdentity.productName.c_str(), &device);
+    const SANE_Status status = sane_library().open(m_sourceIdentity.productName.c_str(), &device);
     if (status != SANE_STATUS_GOOD || !device)
         return fail(TWRC_FAILURE, status,
                     "不能打开扫描仪 " + m_sourceIdentity.productName + ": " + reason(status));
@@ -281,7 +327,7 @@ bool CTwainClient::enableSource() {
 
 bool CTwainClient::disableSource() {
     if (!m_sourceEnabled) return false;
-    if (m_device) sane_cancel(handle_of(m_device));
+    if (m_device) sane_library().cancel(handle_of(m_device));
     m_sourceEnabled = false;
     m_returnCode = TWRC_SUCCESS;
     return true;
@@ -290,7 +336,7 @@ bool CTwainClient::disableSource() {
 void CTwainClient::closeSource() {
     if (!m_sourceOpen) return;
     disableSource();
-    if (m_device) sane_close(handle_of(m_device));
+    if (m_device) sane_library().close(handle_of(m_device));
     m_device = nullptr;
     m_sourceOpen = false;
 }
@@ -298,7 +344,7 @@ void CTwainClient::closeSource() {
 void CTwainClient::closeManager() {
     if (!m_managerOpen) return;
     closeSource();
-    sane_exit();
+    sane_library().exit();
     m_managerOpen = false;
 }
 
@@ -324,7 +370,7 @@ void CTwainClient::transferImages() {
     ui_services().waitShow(true);
     const float dpi = device_resolution(device);  // options cannot be read while scanning
     while (pending > 0 && m_sourceEnabled && !failed) {
-        SANE_Status status = sane_start(device);
+        SANE_Status status = sane_library().start(device);
         if (status == SANE_STATUS_NO_DOCS && pending < m_transferCount) break;  // the feeder is empty
         if (status != SANE_STATUS_GOOD) {
             ui_services().waitShow(false);
@@ -333,7 +379,7 @@ void CTwainClient::transferImages() {
             break;
         }
         SANE_Parameters p{};
-        status = sane_get_parameters(device, &p);
+        status = sane_library().get_parameters(device, &p);
         if (status != SANE_STATUS_GOOD || !frame_is_whole(p)) {
             ui_services().waitShow(false);
             fail(TWRC_FAILURE, status, "扫描仪送来的图像格式不能读取.");
@@ -350,12 +396,12 @@ void CTwainClient::transferImages() {
         info.xResolution = info.yResolution = dpi;
         const int decision = shouldTransfer(info);
         if (decision == kSkipImage) {
-            sane_cancel(device);
+            sane_library().cancel(device);
             --pending;
             continue;
         }
         if (decision != kTransferImage) {  // cancel all, and any answer not known
-            sane_cancel(device);
+            sane_library().cancel(device);
             break;
         }
         DibBlock dib;
@@ -368,7 +414,7 @@ void CTwainClient::transferImages() {
         --pending;
     }
     ui_services().waitShow(false);
-    sane_cancel(device);
+    sane_library().cancel(device);
     m_sourceEnabled = false;
     // A device that failed mid-scan may be gone: it is opened afresh next time.
     if (failed) closeSource();
@@ -380,7 +426,7 @@ bool CTwainClient::readImage(TwImageInfo& info, DibBlock& dib) {
     std::vector<uint8_t> chunk(kReadChunk);
     for (;;) {
         Frame frame;
-        if (sane_get_parameters(device, &frame.parameters) != SANE_STATUS_GOOD || !frame_is_whole(frame.parameters)) {
+        if (sane_library().get_parameters(device, &frame.parameters) != SANE_STATUS_GOOD || !frame_is_whole(frame.parameters)) {
             ui_services().waitShow(false);
             return fail(TWRC_FAILURE, SANE_STATUS_INVAL, "扫描仪送来的图像格式不能读取.");
         }
@@ -394,43 +440,43 @@ bool CTwainClient::readImage(TwImageInfo& info, DibBlock& dib) {
                                      : 0;
         if (expected > kMaxScanBytes) {
             ui_services().waitShow(false);
-            sane_cancel(device);
+            sane_library().cancel(device);
             return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "扫描的图像太大, 不能读入.");
         }
         try {
             frame.bytes.reserve(size_t(expected));
         } catch (const std::bad_alloc&) {
             ui_services().waitShow(false);
-            sane_cancel(device);
+            sane_library().cancel(device);
             return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "没有足够的内存来读入扫描的图像.");
         }
         for (;;) {
             SANE_Int got = 0;
-            const SANE_Status status = sane_read(device, chunk.data(), SANE_Int(chunk.size()), &got);
+            const SANE_Status status = sane_library().read(device, chunk.data(), SANE_Int(chunk.size()), &got);
             if (status == SANE_STATUS_EOF) break;
             if (status != SANE_STATUS_GOOD) {
                 ui_services().waitShow(false);
-                sane_cancel(device);
+                sane_library().cancel(device);
                 if (status == SANE_STATUS_CANCELLED) return fail(TWRC_CANCEL, status, "");
                 return fail(TWRC_FAILURE, status, "扫描中断: " + reason(status));
             }
             if (int64_t(frame.bytes.size()) + got > kMaxScanBytes) {
                 ui_services().waitShow(false);
-                sane_cancel(device);
+                sane_library().cancel(device);
                 return fail(TWRC_FAILURE, SANE_STATUS_NO_MEM, "扫描的图像太大, 不能读入.");
             }
             frame.bytes.insert(frame.bytes.end(), chunk.data(), chunk.data() + std::max<SANE_Int>(got, 0));
             if (expected > 0) ui_services().waitSetProgress(int(int64_t(frame.bytes.size()) * 100 / expected));
             ui_services().pumpMessages();
             if (!m_sourceEnabled) {  // closed while the messages were dispatched
-                sane_cancel(device);
+                sane_library().cancel(device);
                 return fail(TWRC_CANCEL, SANE_STATUS_CANCELLED, "");
             }
         }
         const bool last = frame.parameters.last_frame;
         frames.push_back(std::move(frame));
         if (last) break;
-        const SANE_Status status = sane_start(device);
+        const SANE_Status status = sane_library().start(device);
         if (status != SANE_STATUS_GOOD) {
             ui_services().waitShow(false);
             return fail(TWRC_FAILURE, status, "扫描中断: " + reason(status));

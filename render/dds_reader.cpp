@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/regular_file.h"
 #include "platform/ui_services.h"
 #include "render/texture_manager.h"
 
@@ -34,9 +35,11 @@ uint64_t dds_chain_size(uint32_t format, uint64_t width, uint64_t height, int mi
 
 TextureImage* CTextureManager::loadDDSTextureFile(const std::string& path) {
     if (!g_texture_compression_supported) return nullptr;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FileRefusal refusal;
+    FILE* file = open_regular_file(path, &refusal);
     if (!file) {
-        dds_error("loadDDSTextureFile couldn't find, or failed to load \"%s\"", path);
+        if (refusal.kind == FileRefusal::NotAFile) message_refused_file(path, refusal, path);
+        else dds_error("loadDDSTextureFile couldn't find, or failed to load \"%s\"", path);
         return nullptr;
     }
     uint8_t magic[4], header[124];
@@ -74,7 +77,9 @@ TextureImage* CTextureManager::loadDDSTextureFile(const std::string& path) {
     const uint64_t available = sized ? static_cast<uint64_t>(end - 128) : 0;
     const int mipCount = mips == 0 ? 1 : (mips > 64 ? 65 : static_cast<int>(mips));  // 0 is one level
     const uint64_t bytes = dds_chain_size(format, width, height, mipCount, available);
-    if (!sized || width > 0x7FFFFFFF || height > 0x7FFFFFFF || mips > 64 || bytes > available) {
+    // A picture of no pixels is no texture.
+    if (!sized || width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || mips > 64 ||
+        bytes > available) {
         dds_error("The file \"%s\" doesn't appear to be a valid .dds file!", path);
         std::fclose(file);
         return nullptr;

@@ -22,8 +22,9 @@ double g_line_colour_2d[3] = {0.0, 0.0, 0.0};
 
 namespace {
 
-// The seam colours of the 3D views' seam lines, by seam index modulo 7.
-constexpr double kSeamColours[7][3] = {{1, 0, 0}, {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 0.8, 0.18}, {1, 0.4, 0}};
+// The seam colours of the 3D views' seam lines but their red and cyan, by seam index modulo 5:
+// here red marks the pick and cyan the waist lines, and a seam must not pass for either.
+constexpr double kSeamColours[5][3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 0.8, 0.18}, {1, 0.4, 0}};
 
 constexpr double kOutlineZ = 0.1;
 
@@ -174,7 +175,7 @@ void draw_garment_lines_2d(int garment) {
         const int seams = std::clamp(g->seam_count, 0, kMaxSeams);
         for (int j = 0; j < seams; ++j) {
             const Seam& seam = g->seams[j];
-            glColor3dv(kSeamColours[j % 7]);
+            glColor3dv(kSeamColours[j % 5]);
             draw_pattern_line(seam.line1);
             draw_pattern_line(seam.line2);
             if (j != pick[2] || pick[6] != -1) continue;

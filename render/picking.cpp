@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "scene/cloth_store.h"
 #include "render/object_drawing.h"
@@ -105,7 +106,199 @@ struct PickVolume {
     }
 };
 
+// The select buffer as GL's selection mode fills it, for the name passes done on the CPU: per hit
+// primitive the name count, the lowest and highest window depth scaled to 32 bits, the names.
+// Entries past the end are counted but not written, and then the hit count is -1, as in GL.
+class HitRecorder {
+public:
+    HitRecorder(uint32_t* buffer, int size) : buffer_(buffer), size_(size > 0 && buffer ? size : 0) {}
+    void add(const uint32_t* names, int count, float zmin, float zmax) {
+        put(static_cast<uint32_t>(count));
+        put(scaled_depth(zmin));
+        put(scaled_depth(zmax));
+        for (int k = 0; k < count; ++k) put(names[k]);
+        ++records_;
+    }
+    int hits() const { return used_ > size_ ? -1 : records_; }
+
+private:
+    void put(uint32_t v) {
+        if (used_ < size_) buffer_[used_] = v;
+        ++used_;
+    }
+    static uint32_t scaled_depth(float z) {
+        const double d = std::clamp(static_cast<double>(z), 0.0, 1.0) * 4294967295.0;
+        return static_cast<uint32_t>(d);
+    }
+    uint32_t* buffer_;
+    int size_;
+    long long used_ = 0;
+    int records_ = 0;
+};
+
+// A mesh's corners in clip coordinates of the pick volume, with their outside-plane bits, and the
+// triangle test GL's clipper makes: a face is hit when some part of it is left after clipping
+// against the six planes -w <= x, y, z <= w.
+class ClipSpaceFaces {
+public:
+    // The current projection times model-view, as GL's transform uses them (single precision).
+    void readMatrices() {
+        float p[16], m[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, p);
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k) s += p[k * 4 + r] * m[c * 4 + k];
+                mvp_[c * 4 + r] = s;
+            }
+    }
+    void transform(const SceneObject* o) {
+        const size_t n = static_cast<size_t>(o->vertex_count);
+        if (clip_.size() < n) {
+            clip_.resize(n);
+            codes_.resize(n);
+        }
+        const float* m = mvp_;
+        for (size_t i = 0; i < n; ++i) {
+            const float x = static_cast<float>(o->vertices[i].x), y = static_cast<float>(o->vertices[i].y),
+                        z = static_cast<float>(-o->vertices[i].z);
+            Clip& c = clip_[i];
+            for (int r = 0; r < 4; ++r) c.v[r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
+            const float w = c.v[3];
+            codes_[i] = static_cast<uint8_t>((c.v[0] + w < 0) | (w - c.v[0] < 0) << 1 | (c.v[1] + w < 0) << 2 |
+                                             (w - c.v[1] < 0) << 3 | (c.v[2] + w < 0) << 4 | (w - c.v[2] < 0) << 5);
+        }
+    }
+    // Whether face (a, b, c) of the last transformed mesh meets the volume; its depth range if so.
+    bool hit(int a, int b, int c, float& zmin, float& zmax) const {
+        const uint8_t ca = codes_[a], cb = codes_[b], cc = codes_[c];
+        if (ca & cb & cc) return false;
+        if ((ca | cb | cc) == 0) {
+            zmin = zmax = window_z(clip_[a]);
+            for (int v : {b, c}) {
+                const float z = window_z(clip_[v]);
+                zmin = std::min(zmin, z);
+                zmax = std::max(zmax, z);
+            }
+            return true;
+        }
+        return clipped_hit(clip_[a], clip_[b], clip_[c], ca | cb | cc, zmin, zmax);
+    }
+
+private:
+    struct Clip {
+        float v[4];
+    };
+    static float window_z(const Clip& c) { return c.v[2] / c.v[3] * 0.5f + 0.5f; }
+    static float plane_distance(const Clip& c, int plane) {
+        const float s = (plane & 1) ? -c.v[plane >> 1] : c.v[plane >> 1];
+        return s + c.v[3];
+    }
+    // The polygon clipped plane by plane against the planes the corners cross.
+    static bool clipped_hit(const Clip& a, const Clip& b, const Clip& c, uint8_t planes, float& zmin, float& zmax) {
+        Clip poly[2][12];
+        int n = 3;
+        poly[0][0] = a, poly[0][1] = b, poly[0][2] = c;
+        int cur = 0;
+        for (int plane = 0; plane < 6; ++plane) {
+            if (!(planes & (1 << plane))) continue;
+            const Clip* in = poly[cur];
+            Clip* out = poly[cur ^ 1];
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const Clip& p = in[i];
+                const Clip& q = in[(i + 1) % n];
+                const float dp = plane_distance(p, plane), dq = plane_distance(q, plane);
+                if (dp >= 0) out[m++] = p;
+                if ((dp >= 0) != (dq >= 0) && m < 12) {
+                    const float t = dp / (dp - dq);
+                    Clip r;
+                    for (int k = 0; k < 4; ++k) r.v[k] = p.v[k] + t * (q.v[k] - p.v[k]);
+                    out[m++] = r;
+                }
+                if (m >= 12) break;
+            }
+            n = m;
+            cur ^= 1;
+            if (n < 3) return false;
+        }
+        zmin = 1, zmax = 0;
+        for (int i = 0; i < n; ++i) {
+            const float z = window_z(poly[cur][i]);
+            zmin = std::min(zmin, z);
+            zmax = std::max(zmax, z);
+        }
+        return true;
+    }
+    float mvp_[16] = {};
+    std::vector<Clip> clip_;
+    std::vector<uint8_t> codes_;
+};
+
+// The face records of one mesh under `names` (the prefix filled in; the face number and, with
+// corners, the three corner numbers go after it), in face order as the name pass sends them.
+void record_mesh_faces(ClipSpaceFaces& space, const SceneObject* o, uint32_t* names, int prefix, bool corners,
+                       HitRecorder& out) {
+    space.transform(o);
+    for (int f = 0; f < o->face_count; ++f) {
+        const ObjectFace& face = o->faces[f];
+        const int c[3] = {face.c0, face.c1, face.c2};
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] >= o->vertex_count || c[1] >= o->vertex_count ||
+            c[2] >= o->vertex_count)
+            continue;
+        float zmin, zmax;
+        if (!space.hit(c[0], c[1], c[2], zmin, zmax)) continue;
+        names[prefix] = static_cast<uint32_t>(f + 1);
+        for (int k = 0; k < 3; ++k) names[prefix + 1 + k] = static_cast<uint32_t>(c[k]);
+        out.add(names, prefix + (corners ? 4 : 1), zmin, zmax);
+    }
+}
+
 }  // namespace
+
+// ---- Face hits on the CPU -------------------------------------------------------------------
+
+int find_object_triangle_hits(uint32_t* buffer, int buffer_size) {
+    HitRecorder out(buffer, buffer_size);
+    PickVolume volume;
+    volume.read();
+    ClipSpaceFaces space;
+    space.readMatrices();
+    uint32_t names[5];
+    if (g_scene_objects)
+        for (int i = 0; i < g_scene_object_count; ++i) {
+            const SceneObject* o = &g_scene_objects[i];
+            if (o->visible != 1 || o->solid == 0 || !o->faces || !volume.mayHit(o)) continue;
+            names[0] = static_cast<uint32_t>(i + 1);
+            record_mesh_faces(space, o, names, 1, true, out);
+        }
+    return out.hits();
+}
+
+int find_limb_face_hits(uint32_t* buffer, int buffer_size) {
+    HitRecorder out(buffer, buffer_size);
+    PickVolume volume;
+    volume.read();
+    ClipSpaceFaces space;
+    space.readMatrices();
+    const bool corners = g_mouse_mode == 101;
+    uint32_t names[6];
+    if (g_characters)
+        for (int i = 0; i < g_character_count; ++i) {
+            const Character* c = &g_characters[i];
+            if (c->visible != 1 || !c->limbs) continue;
+            names[0] = static_cast<uint32_t>(i + 1);
+            const int count = c->limb_count < kMaxLimbs ? c->limb_count : kMaxLimbs;
+            for (int l = 0; l < count; ++l) {
+                const SceneObject* limb = &c->limbs[l];
+                if (limb->visible != 1 || limb->solid == 0 || !limb->faces || !volume.mayHit(limb)) continue;
+                names[1] = static_cast<uint32_t>(l + 1);
+                record_mesh_faces(space, limb, names, 2, corners, out);
+            }
+        }
+    return out.hits();
+}
 
 // ---- Name passes ----------------------------------------------------------------------------
 
@@ -411,7 +604,7 @@ int run_pick_pass(const Camera& camera, int press_x, int press_y, int release_x,
         glMatrixMode(GL_PROJECTION);
         return hits;
     };
-    const uint32_t* hitsBuffer = buffer;
+    uint32_t* hitsBuffer = buffer;
     int hits = 0;
     if (g_pick_state > 0) {
         name_scene_objects();
@@ -447,6 +640,15 @@ int run_pick_pass(const Camera& camera, int press_x, int press_y, int release_x,
         hits = finish();
         pick_cloth_items(hits, hitsBuffer);
         update_cloth_selection_centre();
+    } else if (g_mouse_mode == 22) {
+        // Triangles are found on the CPU: naming every face to GL takes a second for a band over
+        // a million of them.
+        hits = find_object_triangle_hits(hitsBuffer, kSelectBufferSize);
+        finish();
+        if (hits > 0) {
+            pick_objects(hits, hitsBuffer);
+            update_object_selection_centre();
+        }
     } else if (g_mouse_mode >= 21 && g_mouse_mode <= 23) {
         name_scene_objects();
         hits = finish();
@@ -455,8 +657,8 @@ int run_pick_pass(const Camera& camera, int press_x, int press_y, int release_x,
             update_object_selection_centre();
         }
     } else if (g_mouse_mode == 100 || g_mouse_mode == 101) {
-        name_characters();
-        hits = finish();
+        hits = find_limb_face_hits(hitsBuffer, kSelectBufferSize);
+        finish();
         pick_characters(hits, hitsBuffer);
     } else {
         // Modes of the 2D editor: nothing is named here, and no frame is left in selection mode.

@@ -1,7 +1,8 @@
 // Picking in the 3D views through OpenGL's selection mode: the name passes that draw the
 // candidates of the current g_mouse_mode under hit names, the hit processing that turns the
 // select buffer into the selection records, and the frame's pick pass that runs both over the
-// rectangle between the button-press and button-release points. Walls (mode 10) are named and
+// rectangle between the button-press and button-release points. Face records (object triangles,
+// limb faces) are found on the CPU instead, as GL would write them. Walls (mode 10) are named and
 // their hits processed by the wall set itself.
 //
 // Names are 1-based for objects, characters, limbs, faces, cloth sets, garments and panels and
@@ -40,6 +41,13 @@ void name_cloth_sets();
 void name_cloth_garments();
 // Particles (mode 11) or the surface (modes 12, 13) of panel `panel` of garment `garment`.
 void name_cloth_panel_items(int32_t garment, int32_t panel);
+
+// The records the name passes of object triangles (mode 22) and limb faces (modes 100, 101)
+// give in GL's selection mode, found on the CPU against the current matrices without naming a
+// face to GL: the same records in the same order, written into `buffer` as GL writes them.
+// Returns the record count, or -1 when they need more than `buffer_size` entries.
+int find_object_triangle_hits(uint32_t* buffer, int buffer_size);
+int find_limb_face_hits(uint32_t* buffer, int buffer_size);
 
 // Hit processing over `hits` records of `buffer` (glRenderMode's count; negative on overflow).
 // A walk never reads past `buffer_size` entries, whatever the records claim.

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "scene/cloth_store.h"
+#include "platform/loadable_module.h"
+#include "platform/paths.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
@@ -44,15 +46,6 @@ struct Calls {
 
 Calls g_calls;
 bool g_bound = false;
-
-std::string program_folder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return {};
-    std::string exe(path, size_t(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
 
 void* open_library() {
     if (void* h = dlopen("libraytracer.so", RTLD_NOW | RTLD_LOCAL)) return h;
@@ -135,7 +128,11 @@ void start_photo_render(int* clothSetNumber, float* backgroundRed, float* backgr
 }
 
 std::string photo_temporary_name(const std::string& pictureName) {
-    return pictureName.substr(0, pictureName.find('.')) + ".tmp";
+    // Only the file name's own extension gives way, so a dot in a folder name never moves the raw
+    // file out of the picture's folder; a picture named .tmp keeps its whole name, never replaced.
+    const std::string ext = extension_of(pictureName);
+    if (ext == ".tmp") return pictureName + ".tmp";
+    return pictureName.substr(0, pictureName.size() - ext.size()) + ".tmp";
 }
 
 int render_photo_thread(const char* pictureName) {

@@ -40,5 +40,6 @@ int render_photo_thread(const char* pictureName);
 void start_photo_render_thread(const std::string& pictureName);
 void free_photo_render_data();
 
-// The raw picture a photo renders into: the name cut at its first '.', then ".tmp".
+// The raw picture a photo renders into, beside the picture: its file name's extension replaced
+// by ".tmp" (appended when it has none, or when the picture itself is a .tmp).
 std::string photo_temporary_name(const std::string& pictureName);

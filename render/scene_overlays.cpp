@@ -564,20 +564,13 @@ void draw_marker(Point5 a, Point5 b, int kind) {
 
 void draw_orientation_circle(const Character* c) {
     if (!c) return;
-    const double w1 = c->waist_axis_z, w2 = c->waist_axis_x, h = c->waist_height;
-    const double a1 = c->waist_angle_x, a2 = c->waist_angle_y, a3 = c->waist_angle_z;
     glColor3d(0, 1, 0);
     glBegin(GL_LINE_LOOP);
     for (int i = 0; i < 20; ++i) {
         const float t = static_cast<float>(i) * 0.31415927f;
-        const double x0 = w2 * std::cos(t), y0 = h, z0 = w1 * std::sin(t);
-        const double y1 = y0 * std::cos(a1) - z0 * std::sin(a1);
-        const double z1 = z0 * std::cos(a1) + y0 * std::sin(a1);
-        const double x2 = x0 * std::cos(a2) + z1 * std::sin(a2);
-        const double z2 = z1 * std::cos(a2) - x0 * std::sin(a2);
-        const double x3 = x2 * std::cos(a3) - y1 * std::sin(a3);
-        const double y3 = y1 * std::cos(a3) + x2 * std::sin(a3);
-        glVertex3d(c->centre.x + x3, c->centre.y + y3, -(c->centre.z + z2));
+        const Point5 p = turn_by_waist_angles(*c, c->waist_axis_x * std::cos(t), c->waist_height,
+                                              c->waist_axis_z * std::sin(t));
+        glVertex3d(p.x, p.y, -p.z);
     }
     glEnd();
 }

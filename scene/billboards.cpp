@@ -68,6 +68,14 @@ void face_camera(SceneObject* object) {
     rotate_object_about_centre(object, q);
 }
 
+bool has_animated_textures() {
+    if (!g_scene_objects) return false;
+    const int32_t n = used_objects();
+    for (int32_t i = 0; i < n; ++i)
+        if (is_animated(g_scene_objects[i])) return true;
+    return false;
+}
+
 void update_animated_textures(double animation_time) {
     if (!g_scene_objects) return;
     const int32_t n = used_objects();

@@ -25,6 +25,8 @@ void face_camera(SceneObject* object);
 // the animation clock in seconds (the caller passes the current animation time). Nothing without
 // a table.
 void update_animated_textures(double animation_time);
+// Whether any record is one that update_animated_textures advances.
+bool has_animated_textures();
 
 // Layer 1 shows its next frame (after the last: the first) once `frame_interval` seconds have
 // passed since `frame_switch_time`; the switch time follows the clock when it goes back. With the

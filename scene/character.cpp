@@ -1,6 +1,7 @@
 #include "scene/character.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "animation/keyframes.h"
@@ -11,6 +12,17 @@
 Character* g_characters = nullptr;
 int32_t g_character_count = 0;
 Character* g_current_character = nullptr;
+
+Point5 turn_by_waist_angles(const Character& c, double x0, double y0, double z0) {
+    const double a1 = c.waist_angle_x, a2 = c.waist_angle_y, a3 = c.waist_angle_z;
+    const double y1 = y0 * std::cos(a1) - z0 * std::sin(a1);
+    const double z1 = z0 * std::cos(a1) + y0 * std::sin(a1);
+    const double x2 = x0 * std::cos(a2) + z1 * std::sin(a2);
+    const double z2 = z1 * std::cos(a2) - x0 * std::sin(a2);
+    const double x3 = x2 * std::cos(a3) - y1 * std::sin(a3);
+    const double y3 = y1 * std::cos(a3) + x2 * std::sin(a3);
+    return Point5{c.centre.x + x3, c.centre.y + y3, c.centre.z + z2, 0.0, 0.0};
+}
 
 bool allocate_character_table() {
     if (g_characters) return true;

@@ -16,6 +16,11 @@ extern int32_t g_character_count;
 // free_character.
 extern Character* g_current_character;
 
+// The point at the offset (x, y, z) from the character's centre once the offset is turned as the
+// waist ring is: about x by waist_angle_x, then about y, then about z. The waist ring is the
+// offsets (cos t * waist_axis_x, waist_height, sin t * waist_axis_z).
+Point5 turn_by_waist_angles(const Character& character, double x, double y, double z);
+
 // Creates the table when absent (every slot without limbs, visible, name hidden, not cyclic) and
 // sets the count to 0. False, after a message box, when memory runs out. An existing table stays.
 bool allocate_character_table();

@@ -7,6 +7,7 @@
 
 ClothSet* g_cloth_sets = nullptr;
 int32_t g_cloth_set_count = 0;
+uint64_t g_cloth_generation = 0;
 ClothSet* g_current_cloth_set = nullptr;
 Garment* g_current_garment = nullptr;
 ClothPanel* g_current_panel = nullptr;
@@ -61,6 +62,7 @@ Garment* garment_slot(int garment) {
 
 void create_cloth_set() {
     if (g_cloth_sets) return;
+    ++g_cloth_generation;
     // A table (new[]) of one: the replay loader makes tables of many, freed the same way.
     ClothSet* set = new (std::nothrow) ClothSet[1]();
     if (!set) {
@@ -167,6 +169,7 @@ void clear_cloth_set() {
 
 void free_all_cloth_sets() {
     if (!g_cloth_sets) return;
+    ++g_cloth_generation;
     g_drawing_enabled = false;
     for (int i = 0; i < g_cloth_set_count; ++i) {
         g_current_cloth_set = &g_cloth_sets[i];

@@ -9,6 +9,9 @@
 // The cloth store and the current-record cursors.
 extern ClothSet* g_cloth_sets;  // a new[] table of g_cloth_set_count sets
 extern int32_t g_cloth_set_count;
+// Counts the changes that make the cloth another garment than the one simulated so far: a new or
+// freed store, a panel built anew, a garment read. A simulation run starts afresh when it moved.
+extern uint64_t g_cloth_generation;
 extern ClothSet* g_current_cloth_set;
 extern Garment* g_current_garment;
 extern ClothPanel* g_current_panel;

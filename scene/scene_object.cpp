@@ -95,7 +95,7 @@ void note_object_slots_used(int32_t end) {
     used = std::max(used, std::clamp(end, 0, kMaxSceneObjects));
 }
 
-void store_initial_shape(SceneObject* object) {
+static void store_initial(SceneObject* object, bool vertices) {
     if (!object) return;
     Matrix4 m;
     matrix_identity(m);
@@ -108,7 +108,7 @@ void store_initial_shape(SceneObject* object) {
 
     transform_point(object->centre, m, object->initial_centre);
     for (int a = 0; a < 3; ++a) transform_point(object->axis_points[a], m, object->initial_axis_points[a]);
-    if (object->vertices && object->initial_vertices) {
+    if (vertices && object->vertices && object->initial_vertices) {
         for (int i = 0; i < object->vertex_count; ++i)
             transform_point(object->vertices[i], m, object->initial_vertices[i]);
     }
@@ -117,6 +117,10 @@ void store_initial_shape(SceneObject* object) {
             transform_point(object->child_attach[s], m, object->initial_child_attach[s]);
     }
 }
+
+void store_initial_shape(SceneObject* object) { store_initial(object, true); }
+
+void store_initial_placement(SceneObject* object) { store_initial(object, false); }
 
 void restore_initial_shape(SceneObject* object) {
     if (!object) return;
@@ -315,16 +319,23 @@ void face_normal_pair(const Point5* v, ObjectFace& f, ObjectFace& g) {
 
 }  // namespace
 
-int compute_face_normals(SceneObject* object) {
-    if (!object || !object->faces || object->face_count <= 0 || !object->vertices) return 0;
+void compute_face_normal_run(SceneObject* object, int first, int last) {
+    if (!object || !object->faces || !object->vertices) return;
     const Point5* v = object->vertices;
     ObjectFace* faces = object->faces;
-    const int count = object->face_count;
-    int f = 0;
+    last = std::min(last, object->face_count);
+    int f = std::max(first, 0);
 #if defined(__SSE2__)
-    for (; f + 1 < count; f += 2) face_normal_pair(v, faces[f], faces[f + 1]);
+    for (; f + 1 < last; f += 2) face_normal_pair(v, faces[f], faces[f + 1]);
 #endif
-    for (; f < count; ++f) faces[f].normal = face_normal(v, faces[f]);
+    for (; f < last; ++f) faces[f].normal = face_normal(v, faces[f]);
+}
+
+int compute_face_normals(SceneObject* object) {
+    if (!object || !object->faces || object->face_count <= 0 || !object->vertices) return 0;
+    ObjectFace* faces = object->faces;
+    const int count = object->face_count;
+    compute_face_normal_run(object, 0, count);
     // Each vertex takes the normal of the last face using it, so in face order.
     if (Point5* vertex_normals = object->vertex_normals) {
         for (int j = 0; j < count; ++j) {

@@ -29,6 +29,9 @@ void note_object_slots_used(int32_t end);
 
 // Null records are ignored by every operation below.
 void store_initial_shape(SceneObject* object);
+// store_initial_shape without the vertices: for a reader that has written the initial vertices
+// (each vertex less the centre) itself.
+void store_initial_placement(SceneObject* object);
 void restore_initial_shape(SceneObject* object);
 void compute_object_bounds(SceneObject* object);
 void recentre_object(SceneObject* object);
@@ -42,6 +45,9 @@ void merge_scene_bounds();
 void unit_normal(Point5 a, Point5 b, Point5& out);
 // Face normals, and for each vertex the normal of the last face using it. Returns the faces done.
 int compute_face_normals(SceneObject* object);
+// The normals of faces [first, last) alone, the same as compute_face_normals gives them: runs of
+// faces can be done on several threads. The vertex normals are the caller's.
+void compute_face_normal_run(SceneObject* object, int first, int last);
 void compute_all_face_normals();
 void free_object_arrays(SceneObject* object);
 // The vertex and face orders (entry i = i as read) and the spare work arrays (zero as read) of

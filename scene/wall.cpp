@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include "platform/regular_file.h"
 #include "fileio/object_records.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -131,9 +132,10 @@ size_t character_count(const char* utf8) {
 // The texture file an older record names: the stored path when it opens, else its bare name.
 std::string wall_texture_file(const std::string& stored) {
     if (std::optional<std::string> local = find_local_path(stored)) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(*local, ec) && std::ifstream(*local, std::ios::binary).is_open())
+        if (const int fd = open_regular_file_descriptor(*local); fd >= 0) {
+            ::close(fd);
             return *local;
+        }
     }
     const size_t slash = stored.rfind('\\');
     return slash == std::string::npos ? stored : stored.substr(slash + 1);

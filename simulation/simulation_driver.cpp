@@ -66,10 +66,22 @@ void clear_collision_forces() {
 CSimulationRun::CSimulationRun()
     : finishedTime(static_cast<float>(g_sim_current_time)),
       clothCollision(g_cloth_collision_on),
-      objectCollision(g_object_collision_on) {}
+      objectCollision(g_object_collision_on),
+      generation_(g_cloth_generation) {}
+
+void CSimulationRun::followClothStore() {
+    if (running || generation_ == g_cloth_generation) return;
+    generation_ = g_cloth_generation;
+    finishedTime = 0.0f;
+    timeLength = kFirstTimeLength;
+    frameNumber = -1;
+    framePosition = 0.0f;
+    g_sim_current_time = 0.0;
+}
 
 bool CSimulationRun::start() {
     if (!g_current_cloth_set || !g_cloth_sets || g_cloth_set_count < 1) return false;
+    followClothStore();
     clothSet_ = g_current_cloth_set;
     if (finishedTime > timeLength) timeLength += 2.0f;
     running = true;

@@ -13,6 +13,8 @@ struct CollisionContact;
 
 // The output name that writes no frame files.
 inline constexpr const char* kNoFrameOutput = "NON";
+// The time length a run starts with, in seconds.
+inline constexpr float kFirstTimeLength = 4.0f;
 
 // What one tick did.
 enum class SimulationTick {
@@ -38,7 +40,7 @@ public:
 
     std::string outputName = kNoFrameOutput;
     int frameNumber = -1;
-    float timeLength = 4.0f;    // seconds
+    float timeLength = kFirstTimeLength;  // seconds
     float finishedTime = 0.0f;  // seconds, from g_sim_current_time
     float snapInterval = 0.04f; // seconds
     int clothCollision = 0;     // from g_cloth_collision_on
@@ -49,9 +51,13 @@ public:
     int32_t clothHits = 0, objectHits = 0;
     long stepCount = 0;         // steps taken since the run was made
 
-    // Start: false (nothing done) without a current cloth set. A finished time already past the
-    // time length first lengthens the run by 2 s.
+    // Start: false (nothing done) without a current cloth set. Another garment than the one run
+    // so far starts a new run (startAfresh); a finished time already past the time length first
+    // lengthens the run by 2 s.
     bool start();
+    // The run of a garment built or read since the last step: finished time 0, no frame yet, the
+    // first time length, and the wind clock at 0. Nothing while the garment is the same.
+    void followClothStore();
     // One pass of the step loop; see SimulationTick.
     SimulationTick tick();
     // Ends the run before the next step.
@@ -79,4 +85,5 @@ private:
     void saveFrameFiles();
 
     ClothSet* clothSet_ = nullptr;  // the cloth set the run was started on
+    uint64_t generation_ = 0;       // g_cloth_generation of the garment run
 };

@@ -14,12 +14,14 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   # user interface and a display for GUI tests
   libwxgtk3.2-dev xvfb xauth xdotool
+  # the toolkit's own Chinese texts (stock buttons, standard dialogs)
+  wx3.2-i18n
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
   libfreetype-dev fonts-wqy-zenhei
   # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)
   fonts-dejavu-core
-  # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing
-  libjpeg62-turbo-dev libstb-dev libgif-dev
+  # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing, inflating what a cut PNG holds
+  libjpeg62-turbo-dev libstb-dev libgif-dev zlib1g-dev
   # sound and speech
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev libmpg123-dev libespeak-ng-dev
   # ray casting inside the photo tracer (raytracer/)
@@ -40,7 +42,12 @@ PACKAGES=(
   imagemagick
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
+  # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
+  locales
 )
+
+# The locale those tests switch to, generated when it is not there yet.
+SECOND_LOCALE=de_DE.UTF-8
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -49,10 +56,20 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a spells the name in lower case without the dash ("de_DE.utf8").
+wanted=$(echo "$SECOND_LOCALE" | sed 's/UTF-8$/utf8/')
+if ! locale -a 2>/dev/null | grep -qx "$wanted"; then
+  echo "Generating the locale $SECOND_LOCALE"
+  $SUDO sed -i "s/^# *\($SECOND_LOCALE UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$SECOND_LOCALE UTF-8" /etc/locale.gen || echo "$SECOND_LOCALE UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+fi

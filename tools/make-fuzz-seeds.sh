@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Writes the seeds of the fuzz targets that make their own (their well-formed files, written by
 # the program's own writers) into fuzz/seeds/<target>/. Usage: tools/make-fuzz-seeds.sh [target...]
-# (default: scene_file scene_description). Run it again when a writer's format changes.
+# (default: every target that writes its own). Run it again when a writer's format changes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 build=${ZELVIK_FUZZ_BUILD_DIR:-build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(scene_file scene_description)
+[ ${#targets[@]} -gt 0 ] || targets=(scene_file scene_description area_section body_file camera_file
+  characters_section object_file wall_section)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] || CC=clang CXX=clang++ cmake -S . -B "$build" "${generator[@]}" \

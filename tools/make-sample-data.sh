@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the content that ships in data/ (the basic shapes, the sample scene and its textures
-# and sound) with tools/make_sample_data.cpp, through the engine's own writers.
+# and sound, the sample character, skirt pattern and garment scene) with
+# tools/make_sample_data.cpp, through the engine's own writers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Writes the user guide page data/文档/Ombra虚拟现实系统使用说明书.mht from tools/user-guide/guide.htm:
-# one MIME archive holding the page, quoted-printable (the browser control does not read 8-bit parts).
+# one MIME archive holding the page, quoted-printable (the browser control does not read 8-bit parts),
+# its pictures (tools/user-guide/*.png, made by tools/screenshot.sh) put in the page as data addresses.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 python3 - "$here/tools/user-guide/guide.htm" "$here/data/文档/Ombra虚拟现实系统使用说明书.mht" <<'PY'
-import quopri, sys
-page = open(sys.argv[1], 'rb').read().replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')
+import base64, os, quopri, re, sys
+folder = os.path.dirname(sys.argv[1])
+def picture(match):
+    data = open(os.path.join(folder, match.group(1).decode()), 'rb').read()
+    return b'src="data:image/png;base64,' + base64.b64encode(data) + b'"'
+page = open(sys.argv[1], 'rb').read()
+page = re.sub(rb'src="([^"/]+\.png)"', picture, page)
+page = page.replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')
 body = quopri.encodestring(page).replace(b'\r\n', b'\n').replace(b'\n', b'\r\n')
 boundary = b'----=_NextPart_Zelvik_Guide'
 head = (b'From: <Saved by Zelvik>\r\n'

@@ -1,7 +1,9 @@
 // Makes the content that ships in data/: the two basic shapes that opening a picture by its
 // extension uses (物体/基本几何体/热点.ojt and 平面.ojt), textures and a sound of our own, and
 // a sample scene (场景/示例场景.scn) with a floor, walls, textured objects, lights, a roaming area
-// and a sound key. Everything is written through the engine's own writers, and every stored
+// and a sound key, the sample character (角色/示例人物.bdy), the sample skirt pattern
+// (2维/示例裙子.2d) and the garment scene that dresses the one in the other (场景/示例服装.scn).
+// Everything is written through the engine's own writers, and every stored
 // path is relative to the work directory, so the sample opens from any work directory.
 //
 //   make_sample_data <data folder>
@@ -17,9 +19,15 @@
 
 #include "animation/sound_keyframes.h"
 #include "fileio/body_files.h"
+#include "scene/character.h"
 #include "fileio/object_files.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
+#include "scene/cloth_store.h"
+#include "garment/panel_grids.h"
+#include "fileio/pattern_file.h"
+#include "garment/simulation_setup.h"
+#include "cloth/tarnet/tarnet.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -353,6 +361,22 @@ void add_wall(Point2 a, Point2 b, double height, const std::string& texture) {
     g_walls.addWall(wall);
 }
 
+// The viewer of the sample: inside the room near its open side, at eye level, looking in at
+// the table, 250 in front of the eye the view turns about.
+void place_viewer(Camera& camera) {
+    quat_identity(camera.orientation);
+    camera.angles[0] = camera.angles[1] = camera.angles[2] = 0;
+    camera.pivot = Point5{0, 160, 150, 0, 0};
+    camera.local_eye[0] = 0, camera.local_eye[1] = 0, camera.local_eye[2] = 250;
+    camera.local_target[0] = camera.local_target[1] = camera.local_target[2] = 0;
+    camera.local_up[0] = 0, camera.local_up[1] = 1, camera.local_up[2] = 0;
+    update_camera(camera);
+}
+
+// The scene's transform speed: a held W walks 20 x 0.3 = 6 a pass, the room's depth in about
+// 2.5 s at the walk's 60 passes a second.
+constexpr double kSampleWalkSpeed = 0.3;
+
 bool write_sample_scene(const fs::path& path) {
     clear_scene();
     bool ok = true;
@@ -409,10 +433,11 @@ bool write_sample_scene(const fs::path& path) {
     lamp.diffuse = {0.7, 0.6, 0.45, 0, 0};
     lamp.specular = {0.5, 0.5, 0.5, 0, 0};
 
-    // The walker may go anywhere on the floor inside the walls, but not through the table.
+    // The walker may go anywhere on the floor inside the walls, but not through the table; the
+    // eye keeps more than the views' near distance (20) from the walls, so none is cut open.
     static AreaPolygon floorArea{}, tableArea{};
     floorArea.count = 4;
-    const Point2 room[4] = {{-480, -480}, {480, -480}, {480, 480}, {-480, 480}};
+    const Point2 room[4] = {{-450, -450}, {450, -450}, {450, 450}, {-450, 450}};
     for (int i = 0; i < 4; ++i) floorArea.vertices[i] = room[i];
     g_roaming_areas.addArea(floorArea);
     tableArea.count = 4;
@@ -433,7 +458,217 @@ bool write_sample_scene(const fs::path& path) {
     g_smooth_shading = 1;
     g_show_wireframe = 0;
     g_mouse_mode = 0;
+    place_viewer(*g_perspective_camera);
+    g_transform_speed = kSampleWalkSpeed;
     ok &= save_scene_file(path.string());
+    clear_scene();
+    return ok;
+}
+
+// --- the sample character ---
+
+// A closed tapered tube along the segment a -> b: elliptic sections of half-axes (ru0, rv0) at a
+// and (ru1, rv1) at b, u across the segment towards world x (z when the segment lies along x),
+// v the third direction; both ends capped. Its centre is the joint at a.
+SceneObject* add_limb(const char* name, Point5 a, Point5 b, double ru0, double rv0, double ru1, double rv1,
+                      int slices = 16) {
+    const int n = 2 * slices + 2, m = 4 * slices;
+    SceneObject* o = new_object(name, n, m);
+    if (!o) return nullptr;
+    double w[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    for (double& c : w) c /= length;
+    // u: world x (else z) without its part along the segment; v = w x u.
+    double u[3] = {1, 0, 0};
+    if (std::fabs(w[0]) > 0.9) u[0] = 0, u[2] = 1;
+    const double along = u[0] * w[0] + u[1] * w[1] + u[2] * w[2];
+    for (int k = 0; k < 3; ++k) u[k] -= along * w[k];
+    const double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u) c /= un;
+    const double v[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
+    for (int end = 0; end < 2; ++end) {
+        const Point5 c = end ? b : a;
+        const double ru = end ? ru1 : ru0, rv = end ? rv1 : rv0;
+        for (int i = 0; i < slices; ++i) {
+            const double t = 2 * kPi * i / slices, cu = ru * std::cos(t), sv = rv * std::sin(t);
+            o->vertices[end * slices + i] = {c.x + cu * u[0] + sv * v[0], c.y + cu * u[1] + sv * v[1],
+                                             c.z + cu * u[2] + sv * v[2], 0, 0};
+        }
+        o->vertices[2 * slices + end] = c;
+    }
+    int f = 0;
+    for (int i = 0; i < slices; ++i) {
+        const int j = (i + 1) % slices;
+        o->faces[f++] = {i, j, slices + j, {}};
+        o->faces[f++] = {i, slices + j, slices + i, {}};
+        o->faces[f++] = {2 * slices, j, i, {}};
+        o->faces[f++] = {2 * slices + 1, slices + i, slices + j, {}};
+    }
+    finish_object(o, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 0, 0});
+    o->centre = a;
+    o->axis_points[0] = {a.x + 10, a.y, a.z, 0, 0};
+    o->axis_points[1] = {a.x, a.y + 10, a.z, 0, 0};
+    o->axis_points[2] = {a.x, a.y, a.z - 10, 0, 0};
+    store_initial_shape(o);
+    return o;
+}
+
+// The sample character: a mannequin 175 tall standing on the origin and facing -z (the front
+// view), arms held a little away from the body, its limbs named and linked as a standard body.
+// Its centre is on the floor between the feet; the waist ring sits at the narrowest part of the
+// trunk, 105 up, with room round the body for a garment hung on it.
+bool write_sample_body(const fs::path& path) {
+    clear_scene();
+    struct Limb {
+        const char* name;
+        const char* parent;
+        int slot;
+        Point5 a, b;
+        double ru0, rv0, ru1, rv1;
+    };
+    const Point5 shoulderL{21, 141, 0, 0, 0}, elbowL{36, 113, 0, 0, 0}, wristL{47, 87, 0, 0, 0};
+    const Point5 handL{51, 77, 0, 0, 0}, hipL{10, 84, 0, 0, 0}, kneeL{10, 46, 0, 0, 0}, ankleL{10, 8, 0, 0, 0};
+    auto mirror = [](Point5 p) { return Point5{-p.x, p.y, p.z, 0, 0}; };
+    const Limb limbs[] = {
+        {"hip", nullptr, 0, {0, 80, 0, 0, 0}, {0, 98, 0, 0, 0}, 18, 11.5, 17, 11},
+        {"low-trunk", "hip", 3, {0, 98, 0, 0, 0}, {0, 118, 0, 0, 0}, 17, 11, 18, 11},
+        {"up-trunk", "low-trunk", 3, {0, 118, 0, 0, 0}, {0, 145, 0, 0, 0}, 18, 11, 19, 11.5},
+        {"neck", "up-trunk", 3, {0, 145, 0, 0, 0}, {0, 156, 0, 0, 0}, 5, 5, 4.5, 4.5},
+        {"left-up-arm", "up-trunk", 2, shoulderL, elbowL, 5, 5, 4, 4},
+        {"left-low-arm", "left-up-arm", 3, elbowL, wristL, 4, 4, 3, 3},
+        {"left-palm", "left-low-arm", 3, wristL, handL, 3, 1.8, 2.5, 1.5},
+        {"right-up-arm", "up-trunk", 4, mirror(shoulderL), mirror(elbowL), 5, 5, 4, 4},
+        {"right-low-arm", "right-up-arm", 3, mirror(elbowL), mirror(wristL), 4, 4, 3, 3},
+        {"right-palm", "right-low-arm", 3, mirror(wristL), mirror(handL), 3, 1.8, 2.5, 1.5},
+        {"left-up-leg", "hip", 2, hipL, kneeL, 8, 8, 5.5, 5.5},
+        {"left-low-leg", "left-up-leg", 3, kneeL, ankleL, 5.5, 5.5, 4, 4},
+        {"left-foot", "left-low-leg", 3, {10, 5, 2, 0, 0}, {10, 3, -14, 0, 0}, 4, 3.5, 3.5, 2},
+        {"right-up-leg", "hip", 4, mirror(hipL), mirror(kneeL), 8, 8, 5.5, 5.5},
+        {"right-low-leg", "right-up-leg", 3, mirror(kneeL), mirror(ankleL), 5.5, 5.5, 4, 4},
+        {"right-foot", "right-low-leg", 3, {-10, 5, 2, 0, 0}, {-10, 3, -14, 0, 0}, 4, 3.5, 3.5, 2},
+    };
+    bool ok = true;
+    for (const Limb& l : limbs) {
+        SceneObject* limb = add_limb(l.name, l.a, l.b, l.ru0, l.rv0, l.ru1, l.rv1);
+        if (limb) set_colour(limb, 0.86, 0.72, 0.6);
+        ok &= limb != nullptr;
+    }
+    SceneObject* head = add_sphere("head", {0, 167, 0, 0, 0}, 11);
+    ok &= head != nullptr;
+    if (!ok) return false;
+    set_colour(head, 0.86, 0.72, 0.6);
+    head->centre = {0, 156, 0, 0, 0};
+    store_initial_shape(head);
+    const int count = g_scene_object_count;
+    auto number_of = [&](const char* name) {
+        for (int i = 0; i < count; ++i)
+            if (std::string(g_scene_objects[i].name) == name) return i + 1;
+        return 0;
+    };
+    for (const Limb& l : limbs)
+        if (l.parent) g_scene_objects[number_of(l.parent) - 1].children[l.slot - 1] = number_of(l.name);
+    g_scene_objects[number_of("neck") - 1].children[2] = number_of("head");
+
+    // Written as a body of the scene's objects, read back as a character, given its name and
+    // waist ring and written again.
+    ok = save_objects_as_body(path.string());
+    clear_scene();
+    ok = ok && open_body_file(path.string()) && g_character_count == 1;
+    if (ok) {
+        Character& c = g_characters[0];
+        copy_to_field(c.name, "示例人物");
+        c.centre = {0, 0, 0, 0, 0};
+        c.waist_height = 105;
+        c.waist_axis_x = 24;
+        c.waist_axis_z = 15;
+        c.waist_angle_x = c.waist_angle_y = c.waist_angle_z = 0;
+        ok = save_body_file(&c, path.string());
+    }
+    clear_scene();
+    return ok;
+}
+
+// --- the sample garment ---
+
+void set_line(PatternLine& line, int panel, std::initializer_list<Point2> points) {
+    line.panel_number = panel;
+    line.point_count = 0;
+    for (const Point2& q : points) line.layout_points[line.point_count++] = q;
+}
+
+// A skirt of two A-line panels, front and back, 62 round the waist (each half of the sample
+// character's waist ring), 96 round the hem and 56 long. Seen from outside, the front panel's
+// left edge (layout x 0) is at the character's right: the sides are sewn front right to back
+// left (the character's left) and front left to back right, both drawn from the waist down;
+// the front waist line runs from the right of the waist (180) past the front to the left (360),
+// the back one from the left (0) past the back to the right (180).
+bool write_sample_skirt(const fs::path& path) {
+    clear_scene();
+    create_cloth_set();
+    if (!g_current_cloth_set) return false;
+    g_current_cloth_set->garment_count = 1;
+    Garment& g = g_current_cloth_set->garments[0];
+    copy_to_field(g.name, "示例裙子");
+    const double shift = 120;  // the back panel's place beside the front one in the pattern
+    const char* names[2] = {"前片", "后片"};
+    for (int k = 0; k < 2; ++k) {
+        ClothPanel& p = g.panels[k];
+        copy_to_field(p.name, names[k]);
+        p.grid_size = 4.0;
+        p.shape = 'p';
+        p.rebuild = 1;
+        const double x = k * shift;
+        const Point2 outline[4] = {{x - 17, 0}, {x + 79, 0}, {x + 62, 56}, {x, 56}};
+        p.outline_count = 4;
+        for (int i = 0; i < 4; ++i) p.layout_outline[i] = outline[i];
+    }
+    g.panel_count = 2;
+    g.seam_count = 2;
+    // The character's left side: front right edge to back left edge; then its right side.
+    set_line(g.seams[0].line1, 1, {{62, 56}, {79, 0}});
+    set_line(g.seams[0].line2, 2, {{shift, 56}, {shift - 17, 0}});
+    set_line(g.seams[1].line1, 1, {{0, 56}, {-17, 0}});
+    set_line(g.seams[1].line2, 2, {{shift + 62, 56}, {shift + 79, 0}});
+    for (Seam* seam : {&g.seams[0], &g.seams[1]}) seam->active = 1, seam->tag = 0;
+    g.attachment_count = 2;
+    set_line(g.attachments[0].line, 1, {{0, 56}, {62, 56}});
+    g.attachments[0].start_angle = 180;
+    g.attachments[0].end_angle = 360;
+    set_line(g.attachments[1].line, 2, {{shift, 56}, {shift + 62, 56}});
+    g.attachments[1].start_angle = 0;
+    g.attachments[1].end_angle = 180;
+    for (Attachment* a : {&g.attachments[0], &g.attachments[1]}) a->active = 1, a->height = 0;
+    const bool ok = save_2d_garment_file(path.string(), 1);
+    clear_scene();
+    return ok;
+}
+
+// The sample garment scene: the sample character with the sample skirt opened onto it, as the
+// 2D view opens a pattern, built round its waist as a 3D view builds it, with earth's gravity
+// in the scene's centimetres and the camera on the character.
+bool write_garment_scene(const fs::path& data, const fs::path& path) {
+    clear_scene();
+    bool ok = open_body_file((data / "角色" / "示例人物.bdy").string());
+    ok = ok && open_2d_cloth_file((data / "2维" / "示例裙子.2d").string()) == 1;
+    if (!ok) return false;
+    g_current_character = &g_characters[0];
+    set_default_environment_data(&g_air_viscosity, &g_air_viscosity_scaled, &g_gravity, &g_cloth_self_distance,
+                                 &g_cloth_self_friction, &g_object_collision_distance, &g_object_collision_friction,
+                                 &g_object_collision_on, &g_cloth_collision_on);
+    g_gravity = 980.0;
+    g_object_collision_distance = 0.5;
+    rebuild_edited_garments();
+    set_default_lights();
+
+    Camera* room = g_perspective_camera;
+    Camera camera{};
+    reset_view_camera(camera, ViewKind::Perspective, 300.0f);
+    look_at_point(camera, Point5{0, 100, 0, 0, 0});
+    g_perspective_camera = &camera;
+    g_mouse_mode = 0;
+    g_transform_speed = 0.2;  // the program's own
+    ok = save_scene_file(path.string());
+    g_perspective_camera = room;
     clear_scene();
     return ok;
 }
@@ -476,26 +711,7 @@ bool write_browser_samples(const fs::path& data) {
         if (ball) set_colour(ball, 0.8, 0.8, 0.78);
         return ball != nullptr;
     });
-    // A plain figure of boxes and a head, as one body.
-    clear_scene();
-    struct Part {
-        const char* name;
-        Point5 lo, hi;
-    };
-    const Part parts[] = {
-        {"躯干", {-25, 90, -12, 0, 0}, {25, 160, 12, 0, 0}},  {"左臂", {-40, 95, -8, 0, 0}, {-27, 158, 8, 0, 0}},
-        {"右臂", {27, 95, -8, 0, 0}, {40, 158, 8, 0, 0}},     {"左腿", {-22, 0, -10, 0, 0}, {-3, 88, 10, 0, 0}},
-        {"右腿", {3, 0, -10, 0, 0}, {22, 88, 10, 0, 0}},
-    };
-    for (const Part& part : parts) {
-        SceneObject* limb = add_box(part.name, part.lo, part.hi);
-        if (limb) set_colour(limb, 0.25, 0.42, 0.7);
-        ok &= limb != nullptr;
-    }
-    SceneObject* head = add_sphere("头", {0, 178, 0, 0, 0}, 16);
-    if (head) set_colour(head, 0.85, 0.65, 0.45);
-    ok &= head != nullptr && save_objects_as_body((data / "角色" / "示例人物.bdy").string());
-    clear_scene();
+    ok &= write_sample_body(data / "角色" / "示例人物.bdy");
     // A hot-spot marker: a red ring on white.
     ok &= write_picture((data / "热点" / "标记.jpg").string(), 64, 64, [](int x, int y) {
         const double r = std::hypot(x - 31.5, y - 31.5);
@@ -538,6 +754,9 @@ int main(int argc, char** argv) {
     ok &= write_plane(data / "物体" / "基本几何体" / "平面.ojt");
     ok &= write_sample_scene(data / "场景" / "示例场景.scn");
     ok &= write_browser_samples(data);
+    fs::create_directories(data / "2维");
+    ok &= write_sample_skirt(data / "2维" / "示例裙子.2d");
+    ok &= write_garment_scene(data, data / "场景" / "示例服装.scn");
 
     g_perspective_camera = nullptr;
     g_perspective_background = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
 #include "widgets/menu_commands.h"
 #include "scene/cloth_store.h"
 #include "fileio/dxf_pattern_import.h"
@@ -86,6 +87,7 @@ CVelmor2DView::~CVelmor2DView() {
         g_view_host->SetViewBackground(CViewHost::kView2D, nullptr);
     // The grid window, a child of the view, goes with it.
     if (g_2d_view == this) g_2d_view = nullptr;
+    if (g_keyboard_view == this) g_keyboard_view = nullptr;
 }
 
 void CVelmor2DView::ClearSelections2D() {
@@ -215,7 +217,12 @@ void CVelmor2DView::DrawScene() {
     glLoadIdentity();
     UploadSceneTextures();
     // The plan of the scene's characters and objects, lit and textured, under the pattern.
-    if (g_show_scene_in_2d) draw_lit_pass();
+    // Its depths are forgotten after it: a body standing in front of the pattern's plane would
+    // hide the outlines and lines drawn over it.
+    if (g_show_scene_in_2d) {
+        draw_lit_pass();
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     glDisable(GL_LIGHTING);
     glDisable(GL_POLYGON_SMOOTH);
     draw_pattern_2d(static_cast<int>(m_bounds.left), static_cast<int>(m_bounds.bottom));
@@ -260,6 +267,7 @@ void CVelmor2DView::OnSize(wxSizeEvent& event) {
 
 void CVelmor2DView::OnSetFocus(wxFocusEvent& event) {
     event.Skip();
+    g_keyboard_view = this;
     g_realtime_running = 0;
     if (g_cloth_selection) clear_cloth_selection();
     if (g_object_selection) clear_object_selection();
@@ -271,6 +279,8 @@ void CVelmor2DView::OnKillFocus(wxFocusEvent& event) {
     event.Skip();
     // A polyline being drawn does not survive a switch to another pane.
     g_new_outline_count = 0;
+    // Nor does a held key: its release goes to the window that takes the keys.
+    g_last_key = -1;
 }
 
 bool CVelmor2DView::IsCreationMode(int mode) {
@@ -433,9 +443,12 @@ void CVelmor2DView::OnOpenClothFile() {
     bool read = false, opened = false;
     {
         wxBusyCursor wait;
-        std::FILE* file = std::fopen(choice->path.c_str(), "r");
+        FileRefusal refusal;
+        std::FILE* file = open_regular_file(choice->path, &refusal);
         opened = file != nullptr;
-        if (choice->filterIndex == 2) {
+        if (!file && refusal.kind == FileRefusal::NotAFile) {
+            message_refused_file(choice->path, refusal, choice->path);
+        } else if (choice->filterIndex == 2) {
             if (!file) message_box_ok(choice->path + "文件不存在.");
             else read = import_dxf_garment(file, count, choice->path);
         } else if (file) {

@@ -139,6 +139,9 @@ private:
     bool m_contextReady = false;
     View2DBounds m_bounds;
     float m_dx = 0, m_dy = 0;
+    // The motion in world units as the pointer moved (the keys' steps for the arrows): drags that
+    // move the view or the selection follow the pointer.
+    float m_worldDx = 0, m_worldDy = 0;
     bool m_leftDown = false, m_rightDown = false;
     bool m_pickRequest = false;
     wxPoint m_current, m_previous, m_press, m_release;

@@ -28,17 +28,17 @@ bool pattern_picked() {
 void CVelmor2DView::ApplyMouseMotion() {
     const bool panKey = g_last_key == 'C';
     if (m_panFlag || panKey) {
-        pan_2d_view(m_bounds, m_dx, m_dy);
+        pan_2d_view(m_bounds, m_worldDx, m_worldDy);
         adapt_2d_view_bounds(m_bounds);
     } else if (m_zoomFlag) {
         zoom_2d_view(m_bounds, m_dx, m_dy);
         adapt_2d_view_bounds(m_bounds);
     } else if (m_moveFlag || g_last_key == 'T') {
-        g_walls.moveSelection(m_dx, m_dy);
+        g_walls.moveSelection(m_worldDx, m_worldDy);
         // Areas keep their y negated on the plan.
-        g_roaming_areas.moveSelection(m_dx, -m_dy);
-        g_jump_areas.moveSelection(m_dx, -m_dy);
-        if (pattern_picked()) move_garment_panels(m_dx, m_dy);
+        g_roaming_areas.moveSelection(m_worldDx, -m_worldDy);
+        g_jump_areas.moveSelection(m_worldDx, -m_worldDy);
+        if (pattern_picked()) move_garment_panels(m_worldDx, m_worldDy);
     } else if (m_rotateFlag) {
         const float angle = -m_dx * 0.017453292f;
         g_walls.rotateSelectedOutlines(angle);
@@ -89,6 +89,9 @@ void CVelmor2DView::OnMouseMove(wxMouseEvent& event) {
     m_current = event.GetPosition();
     m_dx = static_cast<float>((m_current.x - m_previous.x) * g_transform_speed);
     m_dy = static_cast<float>((m_previous.y - m_current.y) * g_transform_speed);
+    const wxSize size = GetClientSize();
+    m_worldDx = size.x > 0 ? (m_current.x - m_previous.x) * (m_bounds.right - m_bounds.left) / size.x : 0.0f;
+    m_worldDy = size.y > 0 ? (m_previous.y - m_current.y) * (m_bounds.top - m_bounds.bottom) / size.y : 0.0f;
     if (m_leftDown || m_rightDown) HideTransformWindows();
     if (m_leftDown) ApplyMouseMotion();
     if (IsCreationMode(g_mouse_mode) && g_pick_state == 0) {
@@ -98,6 +101,7 @@ void CVelmor2DView::OnMouseMove(wxMouseEvent& event) {
 }
 
 void CVelmor2DView::OnRButtonDown(wxMouseEvent& event) {
+    if (FindFocus() != this) SetFocus();
     m_rightDown = true;
     m_current = event.GetPosition();
     if (IsCreationMode(g_mouse_mode)) return;
@@ -155,6 +159,8 @@ void CVelmor2DView::OnKeyDown(wxKeyEvent& event) {
         case WXK_DOWN: m_dx = 0, m_dy = -step; break;
         default: event.Skip(); return;
     }
+    m_worldDx = m_dx;
+    m_worldDy = m_dy;
     ApplyMouseMotion();
 }
 

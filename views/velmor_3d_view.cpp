@@ -36,6 +36,7 @@ int g_realtime_active = 0;
 int g_realtime_quit = 0;
 int g_roam_collision_check = 1;
 CViewHost* g_view_host = nullptr;
+const wxWindow* g_keyboard_view = nullptr;
 
 namespace {
 
@@ -51,6 +52,7 @@ wxBEGIN_EVENT_TABLE(CVelmor3DView, wxGLCanvas)
     EVT_PAINT(CVelmor3DView::OnPaint)
     EVT_SIZE(CVelmor3DView::OnSize)
     EVT_SET_FOCUS(CVelmor3DView::OnSetFocus)
+    EVT_KILL_FOCUS(CVelmor3DView::OnKillFocus)
     EVT_ERASE_BACKGROUND(CVelmor3DView::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
@@ -91,6 +93,7 @@ void CVelmor3DView::Construct() {
 }
 
 CVelmor3DView::~CVelmor3DView() {
+    if (g_keyboard_view == this) g_keyboard_view = nullptr;
     if (m_realtimeTimer.IsRunning()) g_realtime_running = g_realtime_active = 0;
     g_status_prompt = "清除 ...";
     g_drawing_enabled = false;
@@ -272,6 +275,7 @@ void CVelmor3DView::DrawScene() {
     // Probe frame: the scene point under the cursor, through the depth of this frame.
     if (g_view_changed) {
         unproject_screen_point(g_drop_point, m_mousePoint.x, m_mousePoint.y);
+        m_probeOnFloor = unproject_to_floor(m_probeFloorPoint, m_mousePoint.x, m_mousePoint.y);
         g_view_changed = 0;
     }
     DrawOverlay();
@@ -289,6 +293,15 @@ void CVelmor3DView::OnSize(wxSizeEvent& event) {
     g_view_height = size.y;
 }
 
+void CVelmor3DView::OnKillFocus(wxFocusEvent& event) {
+    event.Skip();
+    // The release of a key held now goes to whichever window takes the keys (the tree, a menu):
+    // held on, it would keep the pick pass off for good.
+    g_last_key = -1;
+    g_ctrl_down = 0;
+    m_dragDx = m_dragDy = 0;
+}
+
 void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
     event.Skip();
     // What the 2D editor changed takes shape here: the garments of the first cloth set (bound to
@@ -296,7 +309,10 @@ void CVelmor3DView::OnSetFocus(wxFocusEvent& event) {
     rebuild_edited_garments();
     g_drawing_enabled = false;
     g_walls.rebuildAll();
-    g_mouse_mode = 0;
+    // The pick mode is another view's when the keys come from it. Coming back from the scene
+    // tree, a tool window or a dialog keeps it: the select commands reached this view meanwhile.
+    if (g_keyboard_view && g_keyboard_view != this) g_mouse_mode = 0;
+    g_keyboard_view = this;
     m_cursorId = 2301;
     g_drawing_enabled = true;
     g_active_camera = &m_camera;

@@ -3,6 +3,7 @@
 // a paint event does the same. All 3D views share one OpenGL context.
 #pragma once
 
+
 #include <wx/glcanvas.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
@@ -11,7 +12,6 @@
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
 
-#include <cstdint>
 #include <string>
 
 class CVelmor3DView : public wxGLCanvas {
@@ -29,6 +29,11 @@ public:
     void Redraw() { RenderNow(); }
     // The frame's drawing; nothing while g_drawing_enabled is off.
     void DrawScene();
+    // Where the cursor's ray met the floor plane in the last probe frame; false when it did not.
+    bool ProbedFloorPoint(Point5& out) const {
+        if (m_probeOnFloor) out = m_probeFloorPoint;
+        return m_probeOnFloor;
+    }
     // The scene as this view shows it now, written as a 24-bit BMP file at path: the frame is drawn
     // again into the back buffer and read from there (a window may still show an older frame).
     // False when the view cannot draw or the file cannot be written.
@@ -105,6 +110,7 @@ public:
 
     // Mouse and keys (bound in the constructor). ApplyMouseMotion applies the drag delta by the
     // current mode; the arrow keys use it as a one-step drag.
+    void TakeFocusOnPress();
     void OnLButtonDown(wxMouseEvent& event);
     void OnLButtonUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -270,6 +276,8 @@ protected:
     float m_dragDx = 0, m_dragDy = 0;
 
 private:
+    Point5 m_probeFloorPoint{};
+    bool m_probeOnFloor = false;
     void Construct();
     // Makes the shared context current on this window; false while it cannot be.
     bool MakeCurrent();
@@ -282,6 +290,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnSetFocus(wxFocusEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
 
     bool m_contextChecked = false;
@@ -303,6 +312,9 @@ private:
     // Real-time play: the pass timer, the walking move vector kept between steps, the key of the
     // last step (a new key starts from a cleared step).
     wxTimer m_realtimeTimer;
+    // The run's scene changes with the clock alone (keys, characters, animated textures,
+    // subtitles): every pass draws, not only those that move the viewer.
+    bool m_runMovesWithTime = false;
     double m_walkMove[3] = {0, 0, 0};
     int m_walkKey = -1;
 
@@ -331,6 +343,9 @@ extern int32_t g_scale_x_on, g_scale_y_on, g_scale_z_on;
 extern int32_t g_drop_onto_scene;
 // The scene point under the cursor, found by the probe frame (g_view_changed).
 extern Point5 g_drop_point;
+
+// Whether the scene is as Save Scene or Save Scene As last wrote it (false before the first).
+bool scene_unchanged_since_save();
 // Double clicks on objects: the object of the last click (-1 none), its time (ms) and the limit.
 extern int32_t g_last_clicked_object;
 extern long long g_last_click_time;

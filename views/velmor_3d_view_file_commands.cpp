@@ -11,9 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-#include "dialogs/flash_dialog.h"
+#include "app/optional_windows.h"
 #include "widgets/menu_commands.h"
 #include "dialogs/text3d_dialog.h"
 #include "views/view_host.h"
@@ -271,11 +272,11 @@ void CVelmor3DView::OnOpenScene() {
         }
         case 3:
             g_current_folder = folder_of(path);
-            play_flash_file(this, path, false);
+            show_flash_file(this, path, false);
             break;
         case 4:
             g_current_folder = folder_of(path);
-            play_flash_file(this, path, true);
+            show_flash_file(this, path, true);
             break;
         default:  // all files: nothing is read
             break;
@@ -286,6 +287,20 @@ void CVelmor3DView::OnOpenScene() {
     LoadBackgroundMusic();
     update_billboards();
     RenderNow();
+}
+
+namespace {
+// What the last save wrote, whichever view saved it.
+std::optional<uint64_t> g_saved_scene_fingerprint;
+}  // namespace
+
+bool scene_unchanged_since_save() {
+    if (!g_saved_scene_fingerprint) return false;
+    // Compared in the pose it was saved in.
+    set_animation_time(0.0);
+    const bool same = scene_fingerprint() == *g_saved_scene_fingerprint;
+    refresh_keyframe_window_after_save();
+    return same;
 }
 
 bool CVelmor3DView::OnSaveScene() {
@@ -303,6 +318,7 @@ bool CVelmor3DView::OnSaveScene() {
     const bool saved = save_scene_file(name);
     if (saved) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();
@@ -318,6 +334,7 @@ void CVelmor3DView::OnSaveSceneAs() {
     set_animation_time(0.0);
     if (save_scene_file(name)) {
         g_scene_name = name;
+        g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
     refresh_keyframe_window_after_save();

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/browser_dialog.h"
+#include "app/optional_windows.h"
 #include "dialogs/animation/keyframe_animation_dialog.h"
 #include "widgets/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
@@ -217,6 +217,8 @@ wxMenu* CVelmor3DView::BuildContextMenu() const {
 
 void CVelmor3DView::BindMouseHandlers() {
     Bind(wxEVT_LEFT_DOWN, &CVelmor3DView::OnLButtonDown, this);
+    // GTK turns the second press of a quick pair into a double click: it is a press all the same.
+    Bind(wxEVT_LEFT_DCLICK, &CVelmor3DView::OnLButtonDown, this);
     Bind(wxEVT_LEFT_UP, &CVelmor3DView::OnLButtonUp, this);
     Bind(wxEVT_MOTION, &CVelmor3DView::OnMouseMove, this);
     Bind(wxEVT_RIGHT_DOWN, &CVelmor3DView::OnRButtonDown, this);
@@ -228,7 +230,14 @@ void CVelmor3DView::BindMouseHandlers() {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_leftDrag = m_rightDrag = false; });
 }
 
+// GTK gives a drawing area no focus of its own on a click: the press takes the keys, as the
+// views of the desktop's other programs do.
+void CVelmor3DView::TakeFocusOnPress() {
+    if (FindFocus() != this) SetFocus();
+}
+
 void CVelmor3DView::OnLButtonDown(wxMouseEvent& event) {
+    TakeFocusOnPress();
     m_pressPoint = event.GetPosition();
     m_leftDrag = true;
     m_rightDrag = false;
@@ -469,7 +478,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
             g_last_click_time = now;
             const int n = g_last_clicked_object;
             if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
-                open_object_web_page(this, g_scene_objects[n - 1].link_path);
+                show_object_web_page(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;
@@ -477,6 +486,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
 }
 
 void CVelmor3DView::OnRButtonDown(wxMouseEvent&) {
+    TakeFocusOnPress();
     m_rightDrag = true;
     m_leftDrag = false;
     g_mouse_mode = 0;

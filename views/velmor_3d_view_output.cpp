@@ -4,7 +4,7 @@
 #include "views/view_output.h"
 
 #include "animation/keyframe_capture.h"
-#include "app/video_window.h"
+#include "app/optional_windows.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -21,6 +21,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -164,8 +166,11 @@ void CVelmor3DView::OnPlayVideo() {
     request.caption = "Load Video File";
     request.filter = "AVI File (*.AVI)|*.AVI|All files (*.*)|*.*||";
     request.folder = join_path(g_app_path, "动画");
+    std::error_code ec;
+    if (!g_last_video_path.empty() && std::filesystem::is_directory(folder_of(g_last_video_path), ec))
+        request.folder = folder_of(g_last_video_path);
     request.fileName = "*.avi";
     const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
     if (!choice || choice->path.empty()) return;
-    play_video_file(choice->path);
+    show_video_file(choice->path);
 }

@@ -6,6 +6,8 @@
 
 #include <wx/app.h>
 
+#include <algorithm>
+
 #include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
@@ -25,6 +27,23 @@ constexpr int kRoamCursor = 221;
 // m_walkKey before a run's first step, and while the left button steers.
 constexpr int kNoStepYet = -2;
 constexpr int kDragStep = -3;
+// A pass at most every 16 ms, about the display's rate: the run waits for its timer between
+// passes instead of spinning.
+constexpr uint32_t kPassPeriodMs = 16;
+
+// What the view shows of its camera, to tell whether a step changed the picture.
+struct CameraPicture {
+    float eye[3], target[3], up[3], viewAngle;
+    explicit CameraPicture(const Camera& c) : viewAngle(g_view_angle) {
+        std::copy_n(c.eye, 3, eye);
+        std::copy_n(c.target, 3, target);
+        std::copy_n(c.up, 3, up);
+    }
+    bool operator==(const CameraPicture& o) const {
+        return std::equal(eye, eye + 3, o.eye) && std::equal(target, target + 3, o.target) &&
+               std::equal(up, up + 3, o.up) && viewAngle == o.viewAngle;
+    }
+};
 
 }  // namespace
 
@@ -74,6 +93,7 @@ void CVelmor3DView::RunRealTimeLoop() {
     g_realtime_start = clock_seconds(time_get_time());
     // The first step starts from a cleared move and turn, as after a key press.
     m_walkKey = kNoStepYet;
+    m_runMovesWithTime = scene_moves_with_time(g_narration_keyframes);
     // A second start while a run goes on only restarts its clock: there is one timer, never a
     // run inside a run.
     if (!m_realtimeTimer.IsRunning()) m_realtimeTimer.StartOnce(1);
@@ -86,14 +106,19 @@ bool CVelmor3DView::RealTimePass() {
         return false;
     }
     g_realtime_active = 1;
-    realtime_play_step(time_get_time(), g_realtime_start, g_auto_set_keyframes == 1, g_sound_keyframes,
+    const uint32_t passStart = time_get_time();
+    realtime_play_step(passStart, g_realtime_start, g_auto_set_keyframes == 1, g_sound_keyframes,
                        g_narration_keyframes);
+    const bool firstPass = m_walkKey == kNoStepYet;
+    const CameraPicture before(m_camera);
     MoveCameraByKeys();
-    RenderNow();
+    // Nothing to draw while neither the viewer nor the scene moves: the frame on screen stands.
+    if (firstPass || m_runMovesWithTime || g_show_frame_rate || !(CameraPicture(m_camera) == before)) RenderNow();
     if (!g_realtime_quit) {
         // Armed again after the frame, not periodic: a tick never waits behind another, so a
         // yield of the event loop always finds an end.
-        m_realtimeTimer.StartOnce(1);
+        const uint32_t spent = time_get_time() - passStart;
+        m_realtimeTimer.StartOnce(static_cast<int>(spent < kPassPeriodMs ? kPassPeriodMs - spent : 1));
         return true;
     }
     // The main window's close asked for the end: the run stops, then the window closes. The

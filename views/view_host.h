@@ -46,3 +46,6 @@ public:
 
 // The host of the program's views while it exists, else null.
 extern CViewHost* g_view_host;
+
+// The view (2D or 3D) that took the keyboard last, null before any did; only compared, never used.
+extern const wxWindow* g_keyboard_view;

@@ -123,6 +123,7 @@ const std::vector<MenuEntry> kMenu3D = {
     {kCmdRoamCollision, "约束>漫游碰撞检测"},
 
     {kCmdNormaliseBody, "角色>规范化被选人体"},
+    {kCmdWaistParameters, "角色>腰部参数"},
 
     {kCmdKeyframeAnimation, "动画模拟>关键帧动画"},
     {kCmdComputeSimulation, "动画模拟>动力学仿真"},

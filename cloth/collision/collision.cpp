@@ -60,6 +60,7 @@ struct PanelCache {
     std::vector<int32_t> node_triangle;  // a triangle with the node as a corner, -1 none
     std::vector<Vec3> last;              // position at the previous detection
     std::vector<uint8_t> has_last;
+    std::vector<uint8_t> held;           // an object contact at the previous detection
     // A tree over blocks of the grid, its boxes refitted at every detection to the particles'
     // swept bounds (from the previous detection to now, widened by the detecting distance);
     // only the particles of leaves that meet an obstacle tree are queried.
@@ -103,6 +104,9 @@ std::vector<Contact> g_contacts;
 CollisionContact g_table[kMaxCollisionContacts];
 int32_t g_table_count = 0;
 std::unordered_map<uint64_t, PanelCache> g_panel_caches;
+
+// How far beyond the object distance a particle still counts as in contact.
+constexpr double kContactReach = 1.1;
 
 double value_or(const double* p, double fallback) { return p ? *p : fallback; }
 int32_t count_of(const int32_t* p) { return p && *p > 0 ? *p : 0; }
@@ -165,6 +169,7 @@ PanelCache& cache_of(int32_t s, int32_t g, int32_t p, const ClothPanel& panel) {
         cache.node_triangle.assign(n, -1);
         cache.last.assign(n, Vec3{});
         cache.has_last.assign(n, 0);
+        cache.held.assign(n, 0);
         cache.candidate.assign(n, 0);
         cache.blocks.clear();
         build_blocks(cache.blocks, 0, panel.rows, 0, panel.columns);
@@ -466,14 +471,14 @@ int32_t respond_objects(int tree) {
         if (!panel || inverse_mass(*panel, ref.row, ref.column) == 0.0) continue;
         ++hits;
         Point5& x = panel->positions[ref.row][ref.column];
-        if (c.gap < d) add_to(x, c.normal * (d - c.gap));
-        Vec3 v = vec(panel->velocities[ref.row][ref.column]);
-        stop_approach(v, c.normal, mu);
-        set_xyz(panel->velocities[ref.row][ref.column], v);
         // Support against the forces that press the particle onto the obstacle, and friction
         // that opposes the tangential motion, at most mu times the support.
         const Vec3 f = total_force(*panel, ref.row, ref.column);
         const double fn = dot(f, c.normal);
+        if (c.gap < d) add_to(x, c.normal * (d - c.gap));
+        Vec3 v = vec(panel->velocities[ref.row][ref.column]);
+        stop_approach(v, c.normal, mu);
+        set_xyz(panel->velocities[ref.row][ref.column], v);
         Vec3 response{0, 0, 0};
         if (fn < 0.0) {
             const double support = -fn;
@@ -739,7 +744,13 @@ void begin_collision_detection() {
 
 void detect_object_contacts() {
     if (!g_enabled || !g_obstacles_on) return;
-    const double d = std::max(0.0, value_or(g_bind.object_distance, 0.0));
+    // A particle that was in contact at the last detection, or that its forces press towards the
+    // obstacle, is in contact a little beyond the distance that the response restores: one that
+    // drifted just off the shell keeps its support, and one pressed onto it gets it now, instead
+    // of a step without (its neighbours' support against its full pull would set the time step).
+    // Others meet the obstacle at the distance itself.
+    const double shell = std::max(0.0, value_or(g_bind.object_distance, 0.0));
+    const double d = kContactReach * shell;
     each_panel([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel) {
         mark_candidates(panel, cache_of(s, g, p, panel), d);
     });
@@ -752,6 +763,8 @@ void detect_object_contacts() {
         const Vec3 from = cache.last[i];
         cache.last[i] = x;
         cache.has_last[i] = 1;
+        const bool was_held = cache.held[i];
+        cache.held[i] = 0;
         if (!cache.candidate[i]) return;  // its swept bounds meet no obstacle
         if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z)) return;
         Contact contact;
@@ -799,8 +812,10 @@ void detect_object_contacts() {
                 contact.normal = tri.normal;
                 contact.gap = side >= 0.0 ? best.distance : -best.distance;
             }
+            if (!was_held && contact.gap > shell && !(dot(total_force(panel, r, c), contact.normal) < 0.0)) return;
         }
         contact.triangle = cache.node_triangle[i];
+        cache.held[i] = 1;
         g_contacts.push_back(contact);
         mark_triangle(panel, contact.triangle, kNodeContactA);
         write_record(g_contacts.back(), g_contacts.back().particle, contact.triangle);

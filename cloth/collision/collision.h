@@ -15,7 +15,10 @@
 //   particle was at the previous detection to where it is now; when it entered some triangle
 //   through its front face the particle has passed through the surface (this catches particles
 //   that move further than the detecting distance between detections). Otherwise the nearest
-//   triangle within the object detecting distance, on either side. The contact normal is the face
+//   triangle within the object detecting distance, on either side (within 1.1 times it for a
+//   particle in contact at the previous detection or pressed towards the obstacle by its forces,
+//   so one that drifted just off the shell keeps its support and one pressed onto it gets it
+//   without delay: a cloth rests on the shell between the distance and 1.1 times it). The contact normal is the face
 //   normal, or the direction from the nearest point when the particle lies in front of an edge.
 // - Cloth-self detection: the particles of a cloth set in a hash grid of cells as wide as the
 //   cloth-self distance; pairs of different panels closer than that distance, at least one of

@@ -8,6 +8,9 @@
 #include "cloth/tarnet/tarnet_state.h"
 
 namespace tarnet {
+
+std::unordered_map<const ClothPanel*, std::vector<PressedContact>> g_pressed;
+
 namespace {
 
 constexpr double kTimeStepFloor = 0.00001;
@@ -154,15 +157,44 @@ double dot(const double* a, const double* b, size_t n) {
 constexpr double kRelativeResidual = 1e-3;
 constexpr int kMaxIterations = 200;
 
-struct SolverWork {
+// One panel of a solve, its nodes numbered from `offset` on in the solve's node numbering (the
+// panels' grids one after another).
+struct Member {
+    const ClothPanel* p = nullptr;
+    size_t offset = 0;
     StepJacobian J;
-    std::vector<int32_t> slot;  // per grid node: its slot, n for the nodes that do not move
-    std::vector<int32_t> node;  // per slot below n: its grid node
-    std::vector<double> a;      // the result, 3 per grid node
+};
+
+struct SolverWork {
+    std::vector<Member> members;  // the first `count` are the solve's (the rest keep their arrays)
+    size_t count = 0;
+    std::vector<int32_t> slot;    // per node: its slot, n for the nodes that do not move
+    std::vector<int32_t> node;    // per slot below n: its first node
+    std::vector<int32_t> owner;   // per slot below n: the member of that node
+    std::vector<int32_t> root;    // per node: the union of the nodes that move as one
+    std::vector<uint8_t> shared;  // per slot below n: the particles of a closed seam
+    std::vector<double> mass;     // per slot: its particles' masses summed (0 for slot n)
+    std::vector<double> a;        // the result, 3 per node
     std::vector<double> x, b, r, z, d, q, rg;  // slot-numbered
     std::vector<double> coarse_r, coarse_z;
+    // The pressed contacts' slots and normals: the solve runs in the space of accelerations
+    // without a part along those normals.
+    std::vector<int32_t> held;
+    std::vector<double> held_normal;
 };
 SolverWork g_work;
+
+// Takes the part along each pressed contact's normal out of v (3 per slot).
+void filter_held(const SolverWork& w, double* v) {
+    for (size_t k = 0; k < w.held.size(); ++k) {
+        double* x = v + 3 * static_cast<size_t>(w.held[k]);
+        const double* n = &w.held_normal[3 * k];
+        const double d = x[0] * n[0] + x[1] * n[1] + x[2] * n[2];
+        x[0] -= d * n[0];
+        x[1] -= d * n[1];
+        x[2] -= d * n[2];
+    }
+}
 
 // The preconditioner of a panel: the inverted diagonal blocks and the coarse correction (the
 // operator restricted to one translation per patch of the grid). The shape changes little
@@ -171,56 +203,58 @@ SolverWork g_work;
 constexpr int kCoarseSteps = 10;
 struct Coarse {
     std::vector<int32_t> node;   // the slots' grid nodes it was built for
-    std::vector<int32_t> patch;  // per slot: its patch, -1 for the slot of the still nodes
+    std::vector<int32_t> patch;  // per slot: its patch, -1 for shared slots and the still slot
+    std::vector<int32_t> apply;  // per slot below n: its patch, or the sink past the factor
     std::vector<double> blocks;  // the inverted 3 x 3 diagonal blocks, 9 per slot
     std::vector<double> band;    // per coarse row i: columns i - width .. i, then the factor
     int size = 0, width = 0;
     int age = kCoarseSteps;      // steps served
-    double dt = 0.0, m = 0.0;    // the step and mass it was built for
+    double dt = 0.0;             // the step it was built for
+    std::vector<double> mass;    // and the slots' masses
     bool ready = false;
 };
 
-// The previous step's accelerations of each panel, by its grid arrays.
+// The previous step's accelerations of each solve, by its panels' grid arrays.
 struct WarmStart {
-    int rows = 0, columns = 0;
-    std::vector<double> a, before;  // the last two steps' solutions, 3 per grid node
+    std::vector<const void*> grids;  // the members' position arrays it holds
+    std::vector<double> a, before;   // the last two steps' solutions, 3 per node
     bool explicit_last = true;       // the last step took the explicit guess as it stood
     Coarse coarse;
 };
 std::unordered_map<const void*, WarmStart> g_warm;
 
-void remember(WarmStart& warm, const ClothPanel& p, const std::vector<double>& a, bool explicit_step) {
-    warm.rows = p.rows;
-    warm.columns = p.columns;
+void remember(WarmStart& warm, const std::vector<const void*>& grids, const std::vector<double>& a,
+              bool explicit_step) {
+    warm.grids = grids;
     warm.before.swap(warm.a);
     warm.a = a;
     warm.explicit_last = explicit_step;
 }
 
-// out = (m I + dt C + dt^2 K) y over the slots below n (out's last slot holds garbage);
-// with scaled, out already holds m y.
-void apply_matrix(const SolverWork& w, double m, const std::vector<double>& y, std::vector<double>& out,
+// out = (M + dt C + dt^2 K) y over the slots below n (out's last slot holds garbage), M the
+// slots' masses; with scaled, out already holds M y.
+void apply_matrix(const SolverWork& w, const std::vector<double>& y, std::vector<double>& out,
                   bool scaled = false) {
-    const size_t n3 = 3 * w.node.size();
+    const size_t n = w.node.size();
     if (!scaled)
-        for (size_t k = 0; k < n3; ++k) out[k] = m * y[k];
-    add_step_operator(w.J, y.data(), out.data());
+        for (size_t s = 0; s < n; ++s)
+            for (int k = 0; k < 3; ++k) out[3 * s + k] = w.mass[s] * y[3 * s + k];
+    for (size_t k = 0; k < w.count; ++k) add_step_operator(w.members[k].J, y.data(), out.data());
 }
 
-// Residual r = b - A x; returns |r|^2.
-double residual(SolverWork& w, double m, const std::vector<double>& x, std::vector<double>& r) {
-    apply_matrix(w, m, x, w.q);
-    double s = 0.0;
+// Residual r = S (b - A x), S taking out the pressed contacts' normal parts; returns |r|^2.
+double residual(SolverWork& w, const std::vector<double>& x, std::vector<double>& r) {
+    apply_matrix(w, x, w.q);
     const size_t n3 = 3 * w.node.size();
-    for (size_t k = 0; k < n3; ++k) {
-        r[k] = w.b[k] - w.q[k];
-        s += r[k] * r[k];
-    }
+    for (size_t k = 0; k < n3; ++k) r[k] = w.b[k] - w.q[k];
+    filter_held(w, r.data());
+    double s = 0.0;
+    for (size_t k = 0; k < n3; ++k) s += r[k] * r[k];
     return s;
 }
 
 // The diagonal 3 x 3 blocks of the operator, 9 doubles per slot.
-void diagonal_blocks(const SolverWork& w, double m, std::vector<double>& blocks) {
+void diagonal_blocks(const SolverWork& w, std::vector<double>& blocks) {
     const size_t n = w.node.size();
     blocks.assign(9 * (n + 1), 0.0);
     const auto outer = [&](int32_t s, double k, const double* g) {
@@ -234,7 +268,9 @@ void diagonal_blocks(const SolverWork& w, double m, std::vector<double>& blocks)
         B[4] += k;
         B[8] += k;
     };
-    for (const StepJacobian::Cell& cell : w.J.cells) {
+    for (size_t member = 0; member < w.count; ++member) {
+      const StepJacobian& J = w.members[member].J;
+      for (const StepJacobian::Cell& cell : J.cells) {
         const int32_t P = cell.at[0], Q = cell.at[1], R = cell.at[2], U = cell.at[3], L = cell.at[4],
                       D = cell.at[5];
         if (cell.cu != 0.0) {
@@ -246,8 +282,8 @@ void diagonal_blocks(const SolverWork& w, double m, std::vector<double>& blocks)
             outer(R, cell.cv, cell.gv);
         }
         if (cell.cs != 0.0) {
-            const double hq[3] = {cell.gv[0] * w.J.idu, cell.gv[1] * w.J.idu, cell.gv[2] * w.J.idu};
-            const double hk[3] = {cell.gu[0] * w.J.idv, cell.gu[1] * w.J.idv, cell.gu[2] * w.J.idv};
+            const double hq[3] = {cell.gv[0] * J.idu, cell.gv[1] * J.idu, cell.gv[2] * J.idu};
+            const double hk[3] = {cell.gu[0] * J.idv, cell.gu[1] * J.idv, cell.gu[2] * J.idv};
             const double hp[3] = {-hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]};
             outer(P, cell.cs, hp);
             outer(Q, cell.cs, hq);
@@ -265,12 +301,13 @@ void diagonal_blocks(const SolverWork& w, double m, std::vector<double>& blocks)
         }
         if (cell.bm != 0.0)
             for (int32_t s : {P, Q, R, D}) iso(s, cell.bm);
+      }
     }
     for (size_t s = 0; s < n; ++s) {
         double* B = &blocks[9 * s];
-        B[0] += m;
-        B[4] += m;
-        B[8] += m;
+        B[0] += w.mass[s];
+        B[4] += w.mass[s];
+        B[8] += w.mass[s];
     }
 }
 
@@ -294,29 +331,43 @@ void invert_blocks(size_t n, std::vector<double>& blocks) {
 // leaves, large enough that the band factor stays cheap.
 int patch_side(int extent) { return std::max(4, (extent + 11) / 12); }
 
-// Gathers the slots into patches of the grid; false when there is nothing to gather.
-bool make_patches(const SolverWork& w, Coarse& co, int cols) {
+// Gathers the slots of each member into patches of its grid, the members' patches one after
+// another; the slots a closed seam shares between panels stay out (so no term couples the
+// patches of two members); false when there is nothing to gather.
+bool make_patches(const SolverWork& w, Coarse& co) {
     const size_t n = w.node.size();
-    if (n == 0) return false;
-    int r0 = INT32_MAX, r1 = -1, c0 = INT32_MAX, c1 = -1;
-    for (size_t s = 0; s < n; ++s) {
-        const int r = w.node[s] / cols, c = w.node[s] % cols;
-        r0 = std::min(r0, r);
-        r1 = std::max(r1, r);
-        c0 = std::min(c0, c);
-        c1 = std::max(c1, c);
-    }
-    const int side = patch_side(std::max(r1 - r0 + 1, c1 - c0 + 1));
-    const int prow = (r1 - r0) / side + 1, pcol = (c1 - c0) / side + 1;
     co.patch.assign(n + 1, -1);
-    for (size_t s = 0; s < n; ++s) {
-        const int r = w.node[s] / cols, c = w.node[s] % cols;
-        co.patch[s] = ((r - r0) / side) * pcol + (c - c0) / side;
+    int patches = 0, width = 0;
+    for (size_t k = 0; k < w.count; ++k) {
+        const int cols = w.members[k].p->columns;
+        const size_t offset = w.members[k].offset;
+        int r0 = INT32_MAX, r1 = -1, c0 = INT32_MAX, c1 = -1;
+        for (size_t s = 0; s < n; ++s) {
+            if (w.owner[s] != static_cast<int32_t>(k) || w.shared[s]) continue;
+            const int i = static_cast<int>(w.node[s] - offset), r = i / cols, c = i % cols;
+            r0 = std::min(r0, r);
+            r1 = std::max(r1, r);
+            c0 = std::min(c0, c);
+            c1 = std::max(c1, c);
+        }
+        if (r1 < 0) continue;
+        const int side = patch_side(std::max(r1 - r0 + 1, c1 - c0 + 1));
+        const int prow = (r1 - r0) / side + 1, pcol = (c1 - c0) / side + 1;
+        for (size_t s = 0; s < n; ++s) {
+            if (w.owner[s] != static_cast<int32_t>(k) || w.shared[s]) continue;
+            const int i = static_cast<int>(w.node[s] - offset), r = i / cols, c = i % cols;
+            co.patch[s] = patches + ((r - r0) / side) * pcol + (c - c0) / side;
+        }
+        patches += prow * pcol;
+        // A term spans three rows and three columns of nodes, so it couples patches at most one
+        // patch row and one patch column apart.
+        width = std::max(width, 3 * pcol + 5);
     }
-    // A term spans three rows and three columns of nodes, so it couples patches at most one
-    // patch row and one patch column apart.
-    co.size = 3 * prow * pcol;
-    co.width = 3 * pcol + 5;
+    if (patches == 0) return false;
+    co.size = 3 * patches;
+    co.width = width;
+    co.apply.resize(n);
+    for (size_t s = 0; s < n; ++s) co.apply[s] = co.patch[s] >= 0 ? co.patch[s] : patches;
     return true;
 }
 
@@ -379,20 +430,25 @@ void add_scalar_term(Coarse& w, double coef, const PatchTerm& t) {
 // Builds and factors the coarse operator from the step's cells; false leaves the correction
 // out (block Jacobi alone), as it does for terms across the grid's wrap: they would couple
 // patches outside the band.
-bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt) {
+bool build_coarse(const SolverWork& sw, Coarse& w, double dt) {
     w.ready = false;
     w.age = 0;
     w.node = sw.node;
     w.dt = dt;
-    w.m = m;
-    if (!sw.J.interior || !make_patches(sw, w, cols)) return false;
+    w.mass = sw.mass;
+    for (size_t k = 0; k < sw.count; ++k)
+        if (!sw.members[k].J.interior) return false;
+    if (!make_patches(sw, w)) return false;
     const int N = w.size, B = w.width;
     w.band.assign(static_cast<size_t>(N) * (B + 1), 0.0);
     const size_t n = sw.node.size();
     for (size_t s = 0; s < n; ++s)
-        for (int k = 0; k < 3; ++k) band_at(w, 3 * w.patch[s] + k, 3 * w.patch[s] + k) += m;
+        if (w.patch[s] >= 0)
+            for (int k = 0; k < 3; ++k) band_at(w, 3 * w.patch[s] + k, 3 * w.patch[s] + k) += sw.mass[s];
     const int32_t* pt = w.patch.data();
-    for (const StepJacobian::Cell& cell : sw.J.cells) {
+    for (size_t member = 0; member < sw.count; ++member) {
+      const StepJacobian& J = sw.members[member].J;
+      for (const StepJacobian::Cell& cell : J.cells) {
         const int P = pt[cell.at[0]], Q = pt[cell.at[1]], R = pt[cell.at[2]], U = pt[cell.at[3]],
                   L = pt[cell.at[4]], D = pt[cell.at[5]];
         const double* gu = cell.gu;
@@ -411,8 +467,8 @@ bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt
         }
         if (cell.cs != 0.0 && (P != Q || P != R)) {
             PatchTerm t;
-            const double hq[3] = {gv[0] * sw.J.idu, gv[1] * sw.J.idu, gv[2] * sw.J.idu};
-            const double hk[3] = {gu[0] * sw.J.idv, gu[1] * sw.J.idv, gu[2] * sw.J.idv};
+            const double hq[3] = {gv[0] * J.idu, gv[1] * J.idu, gv[2] * J.idu};
+            const double hk[3] = {gu[0] * J.idv, gu[1] * J.idv, gu[2] * J.idv};
             t.add(P, -hq[0] - hk[0], -hq[1] - hk[1], -hq[2] - hk[2]);
             t.add(Q, hq[0], hq[1], hq[2]);
             t.add(R, hk[0], hk[1], hk[2]);
@@ -437,6 +493,7 @@ bool build_coarse(const SolverWork& sw, Coarse& w, int cols, double m, double dt
             t.add(D, 1.0, 0, 0);
             add_scalar_term(w, cell.bm, t);
         }
+      }
     }
     // Patches without movable nodes: an identity keeps the factor defined.
     for (int i = 0; i < N; ++i)
@@ -495,7 +552,7 @@ double precondition_blocks(SolverWork& w, const Coarse& co, const std::vector<do
         zi[1] = B[3] * ri[0] + B[4] * ri[1] + B[5] * ri[2];
         zi[2] = B[6] * ri[0] + B[7] * ri[1] + B[8] * ri[2];
         if (co.ready) {
-            double* c = &w.coarse_r[3 * static_cast<size_t>(co.patch[i])];
+            double* c = &w.coarse_r[3 * static_cast<size_t>(co.apply[i])];
             c[0] += ri[0];
             c[1] += ri[1];
             c[2] += ri[2];
@@ -510,88 +567,162 @@ bool all_finite(const double* v, size_t n) {
     return true;
 }
 
-// The accelerations of the panel's nodes (3 per node, row-major), valid until the next call.
-const double* solve_accelerations(const ClothPanel& p, double dt) {
+int32_t find_root(std::vector<int32_t>& root, int32_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+}
+
+// The accelerations of the nodes of the panels (3 per node, each panel's grid row-major, the
+// panels one after another), valid until the next call. `joined` pairs nodes of a closed seam
+// (in that numbering): each pair moves as one particle of their two masses, under the sum of
+// their forces and the terms of both panels. Every panel has a grid and a non-zero mass.
+const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
+                                  const std::vector<std::pair<int32_t, int32_t>>& joined, double dt) {
     SolverWork& w = g_work;
-    const int rows = p.rows, cols = p.columns;
-    const size_t grid = static_cast<size_t>(rows) * cols;
-    const double m = p.particle_mass;
-    w.a.assign(3 * grid, 0.0);
-    w.slot.assign(grid, -1);
+    if (w.members.size() < panels.size()) w.members.resize(panels.size());
+    w.count = panels.size();
+    size_t nodes = 0;
+    std::vector<const void*> grids;
+    for (size_t k = 0; k < w.count; ++k) {
+        w.members[k].p = panels[k];
+        w.members[k].offset = nodes;
+        nodes += static_cast<size_t>(panels[k]->rows) * panels[k]->columns;
+        grids.push_back(panels[k]->positions);
+    }
+    std::vector<int32_t>& root = w.root;
+    root.resize(nodes);
+    for (size_t i = 0; i < nodes; ++i) root[i] = static_cast<int32_t>(i);
+    for (const auto& [a, b] : joined) {
+        const int32_t ra = find_root(root, a), rb = find_root(root, b);
+        if (ra != rb) root[std::max(ra, rb)] = std::min(ra, rb);
+    }
+    w.a.assign(3 * nodes, 0.0);
+    w.slot.assign(nodes, -1);
     w.node.clear();
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            if (!is_movable_kind(p.node_states[r][c])) continue;
-            const size_t i = static_cast<size_t>(r) * cols + c;
-            w.slot[i] = static_cast<int32_t>(w.node.size());
-            w.node.push_back(static_cast<int32_t>(i));
-            if (m == 0.0) continue;
-            const Point5& fi = p.internal_forces[r][c];
-            const Point5& fe = p.external_forces[r][c];
-            w.a[3 * i] = (fi.x + fe.x) / m;
-            w.a[3 * i + 1] = (fi.y + fe.y) / m;
-            w.a[3 * i + 2] = (fi.z + fe.z) / m;
-        }
+    w.mass.clear();
+    w.b.clear();
+    std::vector<int32_t> owners;
+    for (size_t k = 0; k < w.count; ++k) {
+        const ClothPanel& p = *panels[k];
+        for (int r = 0; r < p.rows; ++r)
+            for (int c = 0; c < p.columns; ++c) {
+                if (!is_movable_kind(p.node_states[r][c])) continue;
+                const size_t i = w.members[k].offset + static_cast<size_t>(r) * p.columns + c;
+                const int32_t top = find_root(root, static_cast<int32_t>(i));
+                int32_t s = w.slot[top];
+                if (s < 0) {
+                    s = w.slot[top] = static_cast<int32_t>(w.node.size());
+                    w.node.push_back(static_cast<int32_t>(i));
+                    owners.push_back(static_cast<int32_t>(k));
+                    w.mass.push_back(0.0);
+                    w.b.insert(w.b.end(), 3, 0.0);
+                }
+                w.slot[i] = s;
+                w.mass[s] += p.particle_mass;
+                const Point5& fi = p.internal_forces[r][c];
+                const Point5& fe = p.external_forces[r][c];
+                w.b[3 * s] += fi.x + fe.x;
+                w.b[3 * s + 1] += fi.y + fe.y;
+                w.b[3 * s + 2] += fi.z + fe.z;
+            }
+    }
     const size_t n = w.node.size();
-    if (m == 0.0 || !(dt > 0.0) || n == 0 || !linearise_panel(p, w.J, dt) || w.J.empty) return w.a.data();
+    w.shared.assign(n, 0);
+    for (size_t i = 0; i < nodes; ++i)
+        if (w.slot[i] >= 0 && w.node[w.slot[i]] != static_cast<int32_t>(i)) w.shared[w.slot[i]] = 1;
+    w.owner = owners;
+    w.mass.push_back(0.0);
+    // The explicit guess: each slot's forces over its mass.
+    std::vector<double>& guess = w.rg;
+    guess.assign(3 * n + 3, 0.0);
+    for (size_t s = 0; s < n; ++s)
+        for (int k = 0; k < 3; ++k) guess[3 * s + k] = w.b[3 * s + k] / w.mass[s];
+    // The pressed contacts, by slot.
+    w.held.clear();
+    w.held_normal.clear();
+    for (size_t k = 0; k < w.count; ++k) {
+        const ClothPanel& p = *panels[k];
+        const auto found = g_pressed.find(&p);
+        if (found == g_pressed.end()) continue;
+        const size_t grid = static_cast<size_t>(p.rows) * p.columns;
+        for (const PressedContact& c : found->second) {
+            if (c.node < 0 || static_cast<size_t>(c.node) >= grid) continue;
+            const int32_t s = w.slot[w.members[k].offset + c.node];
+            if (s < 0) continue;
+            w.held.push_back(s);
+            w.held_normal.insert(w.held_normal.end(), c.n, c.n + 3);
+        }
+    }
+    filter_held(w, guess.data());
+    const auto spread = [&](const std::vector<double>& x) {
+        for (size_t i = 0; i < nodes; ++i)
+            if (w.slot[i] >= 0) std::copy_n(&x[3 * static_cast<size_t>(w.slot[i])], 3, &w.a[3 * i]);
+        return w.a.data();
+    };
+    bool empty = true;
+    for (size_t k = 0; k < w.count; ++k) {
+        if (!linearise_panel(*panels[k], w.members[k].J, dt)) w.members[k].J.cells.clear();
+        empty = empty && w.members[k].J.cells.empty();
+    }
+    if (!(dt > 0.0) || n == 0 || empty) return spread(guess);
     for (int32_t& s : w.slot)
         if (s < 0) s = static_cast<int32_t>(n);
-    for (StepJacobian::Cell& cell : w.J.cells)
-        for (int32_t& at : cell.at) at = w.slot[at];
+    for (size_t k = 0; k < w.count; ++k)
+        for (StepJacobian::Cell& cell : w.members[k].J.cells)
+            for (int32_t& at : cell.at) at = w.slot[w.members[k].offset + at];
     const size_t n3 = 3 * n;
+    std::vector<double> forces(w.b.begin(), w.b.end());
+    std::vector<double> explicit_guess(guess.begin(), guess.end());
     for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(n3 + 3, 0.0);
 
-    // b = F - dt K v, with v of the movable nodes only (the others do not move).
+    // b = F - dt K v, with v of the movable nodes only (the others do not move; the particles of
+    // a slot move together).
     std::vector<double>& v = w.rg;
     std::vector<double>& kv = w.q;
     for (size_t s = 0; s < n; ++s) {
-        const Point5& vel = p.velocities[w.node[s] / cols][w.node[s] % cols];
+        const Member& member = w.members[w.owner[s]];
+        const int i = static_cast<int>(w.node[s] - member.offset), cols = member.p->columns;
+        const Point5& vel = member.p->velocities[i / cols][i % cols];
         v[3 * s] = vel.x;
         v[3 * s + 1] = vel.y;
         v[3 * s + 2] = vel.z;
     }
-    add_step_bending(w.J, v.data(), kv.data());  // dt^2 K v
+    for (size_t k = 0; k < w.count; ++k) add_step_bending(w.members[k].J, v.data(), kv.data());  // dt^2 K v
     const double idt = 1.0 / dt;
-    for (size_t s = 0; s < n; ++s) {
-        const int r = w.node[s] / cols, c = w.node[s] % cols;
-        const Point5& fi = p.internal_forces[r][c];
-        const Point5& fe = p.external_forces[r][c];
-        w.b[3 * s] = fi.x + fe.x - kv[3 * s] * idt;
-        w.b[3 * s + 1] = fi.y + fe.y - kv[3 * s + 1] * idt;
-        w.b[3 * s + 2] = fi.z + fe.z - kv[3 * s + 2] * idt;
-    }
+    for (size_t k = 0; k < n3; ++k) w.b[k] = forces[k] - kv[k] * idt;
     std::fill(w.rg.begin(), w.rg.end(), 0.0);
     std::fill(w.q.begin(), w.q.end(), 0.0);
     const double bb = dot(w.b.data(), w.b.data(), n3);
     const double g = g_state.gravity ? std::fabs(*g_state.gravity) : 0.0;
-    const double weight = static_cast<double>(n) * (m * g * m * g);
+    double weight = 0.0;
+    for (size_t s = 0; s < n; ++s) weight += (w.mass[s] * g) * (w.mass[s] * g);
     // Relative to the right-hand side, but never finer than a part in 10^5 of the weights: a
     // cloth at rest has a right-hand side near 0.
     const double target = kRelativeResidual * kRelativeResidual * std::max(bb, 1e-4 * weight);
     // Rebuilt panels get new arrays: forget the old ones now and then.
-    if (g_warm.size() > 4 * static_cast<size_t>(kMaxPanels) && !g_warm.count(p.positions)) g_warm.clear();
-    WarmStart& warm = g_warm[p.positions];
-    const bool has_warm = warm.rows == p.rows && warm.columns == p.columns && warm.a.size() == 3 * grid;
+    if (g_warm.size() > 4 * static_cast<size_t>(kMaxPanels) && !g_warm.count(grids[0])) g_warm.clear();
+    WarmStart& warm = g_warm[grids[0]];
+    const bool has_warm = warm.grids == grids && warm.a.size() == 3 * nodes;
     // The explicit guess is tried first unless the last step already needed the solve (a
     // shape that needs it rarely stops needing it from one step to the next).
     double rr = HUGE_VAL;
     if (!has_warm || warm.explicit_last) {
-        for (size_t s = 0; s < n; ++s)
-            std::copy_n(&w.a[3 * static_cast<size_t>(w.node[s])], 3, &w.x[3 * s]);
-        rr = residual(w, m, w.x, w.r);
+        std::copy_n(explicit_guess.data(), n3, w.x.data());
+        rr = residual(w, w.x, w.r);
         if (!(rr > target)) {
-            remember(warm, p, w.a, true);
+            spread(w.x);
+            remember(warm, grids, w.a, true);
             return w.a.data();
         }
     }
     if (has_warm) {
         // The previous solution, extrapolated along its last change when there is one.
-        std::vector<double>& guess = w.d;
+        std::vector<double>& previous = w.d;
         const bool extrapolate = warm.before.size() == warm.a.size();
         for (size_t s = 0; s < n; ++s) {
             const size_t i = 3 * static_cast<size_t>(w.node[s]);
             const double* a = &warm.a[i];
-            double* g = &guess[3 * s];
+            double* g = &previous[3 * s];
             if (extrapolate) {
                 const double* b = &warm.before[i];
                 g[0] = a[0] + (a[0] - b[0]);
@@ -603,21 +734,23 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
                 g[2] = a[2];
             }
         }
-        const double wr = residual(w, m, guess, w.rg);
+        filter_held(w, previous.data());
+        const double wr = residual(w, previous, w.rg);
         if (!(wr >= rr)) {
-            w.x.swap(guess);
+            w.x.swap(previous);
             w.r.swap(w.rg);
             rr = wr;
         }
     }
     Coarse& co = warm.coarse;
-    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.m != m) {
-        diagonal_blocks(w, m, co.blocks);
+    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.mass != w.mass) {
+        diagonal_blocks(w, co.blocks);
         invert_blocks(n, co.blocks);
-        build_coarse(w, co, cols, m, dt);
+        build_coarse(w, co, dt);
     }
-    w.coarse_z.resize(co.size);
-    w.coarse_r.resize(co.size);
+    // One more entry past the factor: the sink of the shared slots, whose correction stays 0.
+    w.coarse_z.assign(co.size + 3, 0.0);
+    w.coarse_r.assign(co.size + 3, 0.0);
     double rz = precondition_blocks(w, co, w.r, w.z);
     const auto direction = [&](double beta) {
         // d = z + (coarse part) + beta d, and q = m d to start the next product.
@@ -627,13 +760,13 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         if (!co.ready) {
             for (size_t i = 0; i < n3; ++i) {
                 d[i] = z[i] + beta * d[i];
-                q[i] = m * d[i];
+                q[i] = w.mass[i / 3] * d[i];
             }
             return;
         }
         const double* cz = w.coarse_z.data();
         for (size_t s = 0; s < n; ++s) {
-            const double* c = cz + 3 * static_cast<size_t>(co.patch[s]);
+            const double* c = cz + 3 * static_cast<size_t>(co.apply[s]);
             double* ds = d + 3 * s;
             double* qs = q + 3 * s;
             const double* zs = z + 3 * s;
@@ -644,6 +777,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
             ds[0] = dx;
             ds[1] = dy;
             ds[2] = dz;
+            const double m = w.mass[s];
             qs[0] = m * dx;
             qs[1] = m * dy;
             qs[2] = m * dz;
@@ -694,7 +828,7 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
                 rz0 += rz_s;
             }
             if (co.ready) {
-                double* c = &w.coarse_r[3 * static_cast<size_t>(co.patch[s])];
+                double* c = &w.coarse_r[3 * static_cast<size_t>(co.apply[s])];
                 c[0] += r_x;
                 c[1] += r_y;
                 c[2] += r_z;
@@ -703,11 +837,20 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         rz_blocks = rz0 + rz1;
         return rr0 + rr1;
     };
+    // The direction kept in the space the solve runs in (its q = m d with it).
+    const auto held_direction = [&](double beta) {
+        direction(beta);
+        if (w.held.empty()) return;
+        filter_held(w, w.d.data());
+        for (int32_t s : w.held)
+            for (int k = 0; k < 3; ++k) w.q[3 * s + k] = w.mass[s] * w.d[3 * s + k];
+    };
     if (co.ready) rz += solve_coarse(w, co);
     std::fill(w.d.begin(), w.d.end(), 0.0);
-    direction(0.0);
+    held_direction(0.0);
     for (int it = 0; it < kMaxIterations && rr > target; ++it) {
-        apply_matrix(w, m, w.d, w.q, true);
+        apply_matrix(w, w.d, w.q, true);
+        filter_held(w, w.q.data());
         const double dq = dot(w.d.data(), w.q.data(), n3);
         if (!(dq > 0.0)) break;
         const double alpha = rz / dq;
@@ -716,16 +859,99 @@ const double* solve_accelerations(const ClothPanel& p, double dt) {
         if (co.ready) rz_next += solve_coarse(w, co);
         const double beta = rz_next / rz;
         rz = rz_next;
-        direction(beta);
+        held_direction(beta);
     }
     if (!all_finite(w.x.data(), n3)) {
         // A broken shape (non-finite forces or positions): keep the explicit step.
         warm = WarmStart{};
-        return w.a.data();
+        return spread(explicit_guess);
     }
-    for (size_t s = 0; s < n; ++s) std::copy_n(&w.x[3 * s], 3, &w.a[3 * static_cast<size_t>(w.node[s])]);
-    remember(warm, p, w.a, false);
+    spread(w.x);
+    remember(warm, grids, w.a, false);
     return w.a.data();
+}
+
+// A closed seam pair: the seam pass has put both particles at one place with one velocity.
+bool closed_pair(const ClothPanel& a, GridNode na, const ClothPanel& b, GridNode nb) {
+    if (na.row < 0 || na.row >= a.rows || na.column < 0 || na.column >= a.columns || nb.row < 0 ||
+        nb.row >= b.rows || nb.column < 0 || nb.column >= b.columns)
+        return false;
+    if (!is_movable_kind(a.node_states[na.row][na.column]) || !is_movable_kind(b.node_states[nb.row][nb.column]))
+        return false;
+    const Point5 &xa = a.positions[na.row][na.column], &xb = b.positions[nb.row][nb.column];
+    const Point5 &va = a.velocities[na.row][na.column], &vb = b.velocities[nb.row][nb.column];
+    return xa.x == xb.x && xa.y == xb.y && xa.z == xb.z && va.x == vb.x && va.y == vb.y && va.z == vb.z;
+}
+
+bool solvable(const ClothPanel& p) { return p.simulate && panel_has_grid(p) && p.particle_mass != 0.0; }
+
+// The accelerations the last solve of several panels left for the panels still to move.
+std::unordered_map<const ClothPanel*, std::vector<double>> g_solved;
+
+// The accelerations of the panel's nodes for this step (3 per node, row-major). A panel sewn to
+// others of the current garment by closed seams is solved together with them (the particles of
+// a closed pair as one); the others' results wait for their own call.
+const double* step_accelerations(const ClothPanel& p, double dt) {
+    if (const auto found = g_solved.find(&p); found != g_solved.end()) {
+        static std::vector<double> kept;
+        kept.swap(found->second);
+        g_solved.erase(found);
+        return kept.data();
+    }
+    std::vector<const ClothPanel*> panels{&p};
+    std::vector<std::pair<int32_t, int32_t>> joined;
+    const Garment* garment = g_state.garment;
+    if (p.particle_mass == 0.0) {
+        static std::vector<double> zero;
+        zero.assign(3 * static_cast<size_t>(p.rows) * p.columns, 0.0);
+        return zero.data();
+    }
+    if (garment && garment->panels && garment->seams) {
+        const int count = std::min(garment->panel_count, kMaxPanels);
+        const auto member = [&](const ClothPanel* q) {
+            return static_cast<int>(std::find(panels.begin(), panels.end(), q) - panels.begin());
+        };
+        std::vector<size_t> offsets{0};
+        // Grows the group until no closed seam reaches a panel outside it.
+        for (bool grew = true; grew;) {
+            grew = false;
+            joined.clear();
+            offsets.assign(1, 0);
+            for (const ClothPanel* q : panels) offsets.push_back(offsets.back() + static_cast<size_t>(q->rows) * q->columns);
+            for (int i = 0; i < std::min(garment->seam_count, kMaxSeams); ++i) {
+                const Seam& seam = garment->seams[i];
+                const int na = seam.particles1.panel_number, nb = seam.particles2.panel_number;
+                if (seam.active != 1 || na < 1 || na > count || nb < 1 || nb > count) continue;
+                const ClothPanel& a = garment->panels[na - 1];
+                const ClothPanel& b = garment->panels[nb - 1];
+                int ka = member(&a), kb = member(&b);
+                if (ka == static_cast<int>(panels.size()) && kb == static_cast<int>(panels.size())) continue;
+                if (!solvable(a) || !solvable(b)) continue;
+                const int pairs = std::min({seam.particles1.particle_count, seam.particles2.particle_count,
+                                            static_cast<int32_t>(kMaxLineParticles)});
+                for (int k = 0; k < pairs; ++k) {
+                    const GridNode n1 = seam.particles1.nodes[k], n2 = seam.particles2.nodes[k];
+                    if (!closed_pair(a, n1, b, n2)) continue;
+                    if (ka == static_cast<int>(panels.size()) || kb == static_cast<int>(panels.size())) {
+                        panels.push_back(ka == static_cast<int>(panels.size()) ? &a : &b);
+                        grew = true;
+                        break;
+                    }
+                    joined.emplace_back(static_cast<int32_t>(offsets[ka] + static_cast<size_t>(n1.row) * a.columns + n1.column),
+                                        static_cast<int32_t>(offsets[kb] + static_cast<size_t>(n2.row) * b.columns + n2.column));
+                }
+                if (grew) break;
+            }
+        }
+    }
+    const double* a = solve_accelerations(panels, joined, dt);
+    size_t offset = static_cast<size_t>(p.rows) * p.columns;
+    for (size_t k = 1; k < panels.size(); ++k) {
+        const size_t grid = static_cast<size_t>(panels[k]->rows) * panels[k]->columns;
+        g_solved[panels[k]].assign(a + 3 * offset, a + 3 * (offset + grid));
+        offset += grid;
+    }
+    return a;
 }
 }  // namespace
 }  // namespace tarnet
@@ -735,6 +961,7 @@ using namespace tarnet;
 extern "C" {
 
 void adapte_delta_flexible(int32_t* stable) {
+    g_solved.clear();  // a new step: no panel waits for a shared solve
     int32_t result = 1;
     if (g_state.base_time_step && g_state.time_step && g_state.cloth_set) {
         double dt = *g_state.base_time_step;
@@ -768,7 +995,7 @@ void calculat_new_position_velocity() {
     if (!panel_has_grid(p)) return;
     const double dt = *g_state.time_step;
     const double half_dt2 = 0.5 * dt * dt;
-    const double* a = solve_accelerations(p, dt);
+    const double* a = step_accelerations(p, dt);
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.columns; ++c) {
             if (!is_movable_kind(p.node_states[r][c])) continue;

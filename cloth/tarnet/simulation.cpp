@@ -51,34 +51,50 @@ void seam_pass() {
 #endif
 }
 
+// The number of the current cloth set in the cloth-set table (1-based), 0 when it is not in it.
+int32_t current_set_number() {
+    ClothSet* set = g_state.cloth_set;
+    if (!set || !g_state.cloth_sets || !g_state.cloth_set_count) return 0;
+    const long index = set - g_state.cloth_sets;
+    return index >= 0 && index < *g_state.cloth_set_count ? static_cast<int32_t>(index) + 1 : 0;
+}
+
+// The panel of the current cloth set that a contact names, with its triangle arrays; null for
+// contacts of other cloth sets (replay frames) and for numbers out of range. Tarnet's current
+// garment and panel follow.
+ClothPanel* contact_panel(const CollisionContact& contact, int32_t set_number) {
+    ClothSet* set = g_state.cloth_set;
+    if (set_number && contact.cloth_set_number != set_number) return nullptr;
+    if (contact.garment_number < 1 || contact.garment_number > std::min(set->garment_count, kMaxGarments))
+        return nullptr;
+    Garment& garment = set->garments[contact.garment_number - 1];
+    if (!garment.panels || contact.panel_number < 1 ||
+        contact.panel_number > std::min(garment.panel_count, kMaxPanels))
+        return nullptr;
+    ClothPanel& p = garment.panels[contact.panel_number - 1];
+    g_state.garment = &garment;
+    g_state.panel = &p;
+    if (!p.triangles || !p.node_states || contact.triangle_index < 0 || contact.triangle_index >= p.triangle_count)
+        return nullptr;
+    return &p;
+}
+
+int32_t recorded_contacts() {
+    ClothSet* set = g_state.cloth_set;
+    if (!g_contacts || !g_state.contact_count || !set || !set->garments) return 0;
+    return std::min(*g_state.contact_count, kMaxCollisionContacts);
+}
+
 // The detection pass's contacts: their triangles' contact kinds back to particles and their
 // collision forces cleared, ready for the responses.
 void reset_contact_triangles() {
-    ClothSet* set = g_state.cloth_set;
-    if (!g_contacts || !g_state.contact_count || !set || !set->garments) return;
-    // Contacts of other cloth sets (replay frames) name garments of those sets.
-    int32_t set_number = 0;
-    if (g_state.cloth_sets && g_state.cloth_set_count) {
-        const long index = set - g_state.cloth_sets;
-        if (index >= 0 && index < *g_state.cloth_set_count) set_number = static_cast<int32_t>(index) + 1;
-    }
-    const int32_t count = std::min(*g_state.contact_count, kMaxCollisionContacts);
+    const int32_t set_number = current_set_number();
+    const int32_t count = recorded_contacts();
     for (int32_t i = 0; i < count; ++i) {
-        const CollisionContact& contact = g_contacts[i];
-        if (set_number && contact.cloth_set_number != set_number) continue;
-        if (contact.garment_number < 1 || contact.garment_number > std::min(set->garment_count, kMaxGarments))
-            continue;
-        Garment& garment = set->garments[contact.garment_number - 1];
-        if (!garment.panels || contact.panel_number < 1 ||
-            contact.panel_number > std::min(garment.panel_count, kMaxPanels))
-            continue;
-        ClothPanel& p = garment.panels[contact.panel_number - 1];
-        g_state.garment = &garment;
-        g_state.panel = &p;
-        if (!p.triangles || !p.node_states || contact.triangle_index < 0 ||
-            contact.triangle_index >= p.triangle_count)
-            continue;
-        const GridTriangle& t = p.triangles[contact.triangle_index];
+        ClothPanel* panel = contact_panel(g_contacts[i], set_number);
+        if (!panel) continue;
+        ClothPanel& p = *panel;
+        const GridTriangle& t = p.triangles[g_contacts[i].triangle_index];
         const int32_t nodes[3][2] = {{t.row0, t.column0}, {t.row1, t.column1}, {t.row2, t.column2}};
         for (const auto& n : nodes) {
             if (n[0] < 0 || n[0] >= p.rows || n[1] < 0 || n[1] >= p.columns) continue;
@@ -94,6 +110,25 @@ void reset_contact_triangles() {
                 f.x = f.y = f.z = 0.0;
             }
         }
+    }
+}
+
+// The object contacts whose support presses their particle onto the obstacle, for the solve.
+void collect_pressed_contacts() {
+    g_pressed.clear();
+    const int32_t set_number = current_set_number();
+    const int32_t count = recorded_contacts();
+    for (int32_t i = 0; i < count; ++i) {
+        const CollisionContact& contact = g_contacts[i];
+        if (contact.kind != kNodeContactA) continue;
+        ClothPanel* p = contact_panel(contact, set_number);
+        if (!p || !p->simulate || !p->object_collision_forces || contact.row < 0 || contact.row >= p->rows ||
+            contact.column < 0 || contact.column >= p->columns || !is_movable_kind(p->node_states[contact.row][contact.column]))
+            continue;
+        const double* n = contact.normal;
+        const Point5& f = p->object_collision_forces[contact.row][contact.column];
+        if (!(f.x * n[0] + f.y * n[1] + f.z * n[2] > 0.0)) continue;
+        g_pressed[p].push_back({contact.row * p->columns + contact.column, {n[0], n[1], n[2]}});
     }
 }
 
@@ -153,6 +188,7 @@ extern "C" {
 
 void set_collision() {
     using namespace tarnet;
+    g_pressed.clear();
     const bool objects = is_on(g_state.object_collision_on);
     if (objects || is_on(g_state.cloth_collision_on)) {
         g_contacts = prepare_contact_records();
@@ -188,7 +224,9 @@ int32_t animate_cloth(double* time_step_used, int32_t* cloth_hits, int32_t* obje
         *g_state.step_count = 0.0;
         begin_collision_detection();
         detect_object_contacts();
-        detect_cloth_contacts();
+        // Cloth-self contacts only when asked for: with the cloth switch off nothing answers
+        // them, and their search would cost more than the rest of the step.
+        if (cloth_on) detect_cloth_contacts();
         reset_contact_triangles();
         if (cloth_on) {
             const int32_t hits = respond_cloth_contacts();
@@ -203,6 +241,8 @@ int32_t animate_cloth(double* time_step_used, int32_t* cloth_hits, int32_t* obje
         }
     }
     each_simulated_panel([] { add_collision_force(); });
+    if (objects_on) collect_pressed_contacts();
+    else g_pressed.clear();
     seam_pass();
     int32_t stable = 1;
     adapte_delta_flexible(&stable);

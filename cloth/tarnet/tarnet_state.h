@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "cloth/tarnet/tarnet.h"
@@ -142,6 +143,17 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt);
 void add_step_operator(const StepJacobian& J, const double* y, double* out);
 // out += dt^2 K y, likewise.
 void add_step_bending(const StepJacobian& J, const double* y, double* out);
+
+// A particle that its obstacle's support presses onto it: grid node (row-major) and the contact
+// normal. The response has taken its approaching speed, so the solve keeps its acceleration along
+// the normal at zero: a held particle gains no speed into the obstacle.
+struct PressedContact {
+    int32_t node;
+    double n[3];
+};
+// Per panel, set by each simulation step from the contact table (which stays until the next
+// detection); a panel stepped outside the simulation step has none.
+extern std::unordered_map<const ClothPanel*, std::vector<PressedContact>> g_pressed;
 
 // The movable kinds: every particle kind but the fixed one.
 inline bool is_movable_kind(int32_t kind) { return is_particle_kind(kind) && kind != kNodeFixed; }

@@ -2,6 +2,7 @@
 
 #include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
+#include "widgets/float_fields.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "views/velmor_3d_view.h"
@@ -123,6 +124,13 @@ CComputeSimulationDialog::CComputeSimulationDialog(wxWindow* parent)
         OnCancel();
     });
     Bind(wxEVT_IDLE, &CComputeSimulationDialog::OnIdle, this);
+    // Shown again by the command: a garment built or read meanwhile starts a new run.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        m_run.followClothStore();
+        ShowMembers();
+    });
 
     m_outputEdit->ChangeValue(wxString::FromUTF8(m_run.outputName));
     ShowMembers();
@@ -137,9 +145,10 @@ void CComputeSimulationDialog::ShowMembers() {
     if (m_outputEdit->GetValue() != wxString::FromUTF8(m_run.outputName))
         m_outputEdit->ChangeValue(wxString::FromUTF8(m_run.outputName));
     show_int_field(m_frameEdit, m_run.frameNumber);
-    show_double_field(m_timeLengthEdit, m_run.timeLength);
-    show_double_field(m_finishedTimeEdit, m_run.finishedTime);
-    show_double_field(m_snapEdit, m_run.snapInterval);
+    // The members are floats: shown to a float's digits, as typed ("0.04", not "0.0399999991").
+    show_float_field(m_timeLengthEdit, m_run.timeLength);
+    show_float_field(m_finishedTimeEdit, m_run.finishedTime);
+    show_float_field(m_snapEdit, m_run.snapInterval);
     m_clothCheck->SetValue(m_run.clothCollision != 0);
     m_objectCheck->SetValue(m_run.objectCollision != 0);
 }

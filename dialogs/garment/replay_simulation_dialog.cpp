@@ -23,6 +23,7 @@
 #include "platform/ui_services.h"
 #include "render/raytracer_binding.h"
 #include "render/render_globals.h"
+#include "scene/selection.h"
 #include "views/velmor_3d_view.h"
 
 namespace {
@@ -214,6 +215,8 @@ void CReplaySimulationDialog::Play(int state) {
             return;
         }
         m_framesLoaded = 1;
+        // A cloth pick named the garments the frames replaced: it would mark a frame's panels.
+        clear_cloth_selection();
     }
     // Each play starts from its own end of the series.
     m_series.current_frame = state == 1 ? m_series.first_frame : m_series.last_frame;

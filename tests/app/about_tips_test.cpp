@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,6 +163,11 @@ TEST(AboutWindow, ShowsOnceWithItsLinksAndGoesAfterItsTime) {
     EXPECT_EQ(about->WebLine()->GetVisitedColour(), wxColour(85, 26, 139));
     app().OnAbout();
     EXPECT_EQ(app().AboutWindow(), about);  // created once
+    // While it shows the program waits for the window's time: idle time asks for no more.
+    EXPECT_TRUE(app().AboutTimerRunning());
+    wxIdleEvent idle;
+    g_main_frame->ProcessWindowEvent(idle);
+    EXPECT_FALSE(idle.MoreRequested());
 
     const uint32_t shown = app().AboutTick();
     EXPECT_TRUE(app().CloseAboutWindowWhenDue(shown + 100000));
@@ -168,7 +175,45 @@ TEST(AboutWindow, ShowsOnceWithItsLinksAndGoesAfterItsTime) {
     // The tick counter wraps round; the time passed still counts.
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 100001));
     EXPECT_EQ(app().AboutWindow(), nullptr);
+    EXPECT_FALSE(app().AboutTimerRunning());
     EXPECT_FALSE(app().CloseAboutWindowWhenDue(shown + 200000));
+    pump_events(2);
+}
+
+// The place of a top-level window in the display's stacking order (bottom first), found by its
+// screen rectangle; -1 when no mapped window has it.
+int stacking_place(Display* display, const wxRect& rect) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int place = -1;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.x == rect.x &&
+            a.y == rect.y && a.width == rect.width && a.height == rect.height)
+            place = int(i);
+    }
+    if (children) XFree(children);
+    return place;
+}
+
+TEST(AboutWindow, ComesUpInFrontOfTheMainWindow) {
+    ASSERT_EQ(app().AboutWindow(), nullptr);
+    app().OnAbout();
+    // The main window comes up after it, as at start-up.
+    g_main_frame->Raise();
+    pump_events(6);
+    CAboutDialog* about = app().AboutWindow();
+    ASSERT_NE(about, nullptr);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int aboutPlace = stacking_place(display, about->GetScreenRect());
+    const int framePlace = stacking_place(display, g_main_frame->GetScreenRect());
+    XCloseDisplay(display);
+    ASSERT_GE(aboutPlace, 0);
+    ASSERT_GE(framePlace, 0);
+    EXPECT_GT(aboutPlace, framePlace);
+    app().CloseAboutWindowWhenDue(app().AboutTick() + 100001);
     pump_events(2);
 }
 

@@ -162,6 +162,7 @@ TEST_F(BrowserAndFlash, DoubleClickOnAnObjectOpensItsWebPage) {
     g_app_path = test_work_dir();
     const fs::path page = dir / "box page.htm";  // blanks in the link are dropped
     write_page(dir / "boxpage.htm", "box page");
+    write_page(dir / "a b.c" / "my page.htm", "in a folder with a blank");
     write_page(fs::path(test_work_dir()) / "htm" / "pls-wait.htm", "wait");
     SceneObject* box = add_box_object("box", {0, 0, 0, 0, 0}, {150, 150, 150, 0, 0}, {0.2, 0.8, 0.2, 0, 0});
     ASSERT_NE(box, nullptr);
@@ -185,6 +186,7 @@ TEST_F(BrowserAndFlash, DoubleClickOnAnObjectOpensItsWebPage) {
         size_t messageCount;
     } cases[] = {
         {page.string(), file_url(dir / "boxpage.htm"), 0},
+        {(dir / "a b.c" / "my page.htm").string(), file_url(dir / "a b.c" / "my page.htm"), 0},
         {"   ", "", 0},                        // an empty link opens nothing
         {"javascript:alert(1)", "", 1},        // refused, with a message
         {(dir / "missing.htm").string(), "", 1},

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"characters", "角色", {"man.bdy", "walk.kfm", "walk.ofm"}, {"man.bdy", "walk.kfm"}},
         ScanCase{"motions", "动作", {"spin.ofm", "walk.kfm"}, {"spin.ofm"}},
         ScanCase{"sounds", "音效", {"bell.wav", "song.MP3", "tune.ogg"}, {"bell.wav", "song.MP3"}},
-        ScanCase{"no category word", "图片", {"photo.jpg", "chair.ojt"}, {}}),
+        // The works' pictures are listed; the animation folder has no category word.
+        ScanCase{"pictures", "图片", {"photo.jpg", "button.BMP", "chair.ojt", "photo_sm.jpg"}, {"photo.jpg", "button.BMP"}},
+        ScanCase{"no category word", "动画", {"run1.jpg", "chair.ojt"}, {}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) {
         std::string name = info.param.label;
         std::replace(name.begin(), name.end(), ' ', '_');

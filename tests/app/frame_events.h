@@ -3,6 +3,9 @@
 #pragma once
 
 #include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include "app_fixture.h"
 
 #include "app/main_frame.h"
 #include "widgets/menu_commands.h"
@@ -35,4 +38,14 @@ inline void view_click(wxWindow* view, wxPoint at) {
     view_mouse(view, wxEVT_MOTION, at);
     view_mouse(view, wxEVT_LEFT_DOWN, at);
     view_mouse(view, wxEVT_LEFT_UP, at);
+}
+
+// A click at a view's point through the display (the X server), as a hand makes it: the
+// toolkit decides focus and double clicks, as it does for a user and not for a posted event.
+inline void display_click(wxWindow* view, wxPoint at) {
+    wxUIActionSimulator hand;
+    hand.MouseMove(view->ClientToScreen(at));
+    pump_events(4);
+    hand.MouseClick();
+    pump_events(8);
 }

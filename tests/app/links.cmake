@@ -1,5 +1,7 @@
 # The window tests drive the program's own classes under a display (xvfb-run).
-target_link_libraries(${target} PRIVATE zelvik_ui)
+target_link_libraries(${target} PRIVATE zelvik_ui zelvik_web_view zelvik_media zelvik_wx_web_media)
+# The modules take the program's classes from the test program.
+set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 # Every window test shares the one display: run alone, no other test's window covers theirs.
 set(test_properties RUN_SERIAL TRUE)
 # The exit test starts the real program and talks to its window as a window manager would.

@@ -9,6 +9,7 @@
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "app/velmor_doc.h"
+#include "app/wx_ui_services.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "render/render_globals.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -28,6 +31,7 @@
 #include <wx/statusbr.h>
 #include <wx/accel.h>
 
+#include <libintl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +92,31 @@ TEST(StartUp, MakesTheFrameWithItsPanesTabsAndBars) {
     ASSERT_NE(g_main_frame->GetDocument(), nullptr);
     ASSERT_NE(app().DocTemplate(), nullptr);
     EXPECT_EQ(app().DocTemplate()->ResourceId(), 128);
+}
+
+// The program's language is Chinese whatever the system's locale: the toolkit's buttons and
+// dialogs, GTK's own chooser texts, and numbers still written with a point.
+TEST(StartUp, StockTextsAreChineseAndNumbersStayPlain) {
+    wxMessageDialog box(nullptr, "text", "caption", wxYES_NO | wxCANCEL);
+    use_stock_labels(box);
+    const struct {
+        wxString label;
+        const char* start;
+    } buttons[] = {{box.GetYesLabel(), "是"}, {box.GetNoLabel(), "否"}, {box.GetCancelLabel(), "取消"},
+                   {box.GetOKLabel(), "确"}};
+    for (const auto& b : buttons) EXPECT_TRUE(b.label.StartsWith(wxString::FromUTF8(b.start))) << b.label;
+    EXPECT_EQ(wxGetTranslation("Choose colour"), wxString::FromUTF8("选择颜色"));
+    EXPECT_EQ(wxGetTranslation("Did you know..."), wxString::FromUTF8("你知道吗..."));
+    EXPECT_STREQ(dgettext("gtk30", "_Cancel"), "取消(_C)");
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", 1.5);
+    EXPECT_STREQ(number, "1.50");
+    EXPECT_EQ(wxString::Format("%.1f", 2.5), "2.5");
+
+    // A chooser asked without a caption says what it does.
+    EXPECT_EQ(chooser_caption("", false), wxString::FromUTF8("打开文件"));
+    EXPECT_EQ(chooser_caption("", true), wxString::FromUTF8("另存为"));
+    EXPECT_EQ(chooser_caption("Load Image File", false), "Load Image File");
 }
 
 TEST(StartUp, ASecondInstanceIsRefused) {
@@ -431,6 +460,31 @@ TEST(MainFrame, ClosingWithASceneAsksWhetherToSave) {
     wxTheApp->ProcessIdle();
     EXPECT_EQ(g_main_frame, nullptr);
     EXPECT_EQ(g_scene_object_count, 0);  // the views took the scene with them
+    app().OnFileNew();
+    pump_events(4);
+    ASSERT_NE(g_main_frame, nullptr);
+}
+
+TEST(MainFrame, ClosingRightAfterASaveDoesNotAsk) {
+    ASSERT_TRUE(add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    ScopedScriptedUi scripted;
+    const std::string path = test_work_dir() + "/closing after save.scn";
+    scripted.ui.files = {path};
+    ASSERT_TRUE(send_command(kCmdSaveScene));
+    ASSERT_TRUE(std::filesystem::exists(path));
+    // A change after the save: the question comes again.
+    g_scene_objects[0].diffuse.x = 0.9;
+    scripted.ui.answers = {MessageAnswer::Cancel};
+    EXPECT_FALSE(g_main_frame->Close());
+    EXPECT_EQ(scripted.ui.texts("message"), (std::vector<std::string>{"将关闭程序， 保存现有场景吗 ?"}));
+    // Saved again (under its name, no chooser): the window closes without a question.
+    scripted.ui.reset();
+    ASSERT_TRUE(send_command(kCmdSaveScene));
+    EXPECT_TRUE(g_main_frame->Close());
+    EXPECT_TRUE(scripted.ui.texts("message").empty()) << scripted.ui.texts("message").front();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(g_main_frame, nullptr);
+    std::filesystem::remove(path);
     app().OnFileNew();
     pump_events(4);
     ASSERT_NE(g_main_frame, nullptr);

@@ -153,7 +153,7 @@ TEST_F(MaterialSheetTest, ColourFromTheMenuReachesTheRecordAndTheView) {
     CMaterialPropertyFrame* sheet = open_sheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->IsShown());
-    EXPECT_EQ(sheet->Sheet()->GetSelection(), CMaterialPropertyFrame::kCharacterPage);
+    EXPECT_EQ(sheet->Sheet()->GetSelection(), CMaterialPropertyFrame::kObjectPage) << "the first page with items";
     ASSERT_EQ(sheet->Sheet()->GetPageCount(), 4u);
 
     CMaterialObjectPropertyPage* page = sheet->ObjectPage();
@@ -172,14 +172,53 @@ TEST_F(MaterialSheetTest, ColourFromTheMenuReachesTheRecordAndTheView) {
     pump_events(4);
     EXPECT_LT(green_pixels_of_view(), green_before / 10);
 
-    // The diffuse dialog starts from black; the ambient one from the object's colour.
+    // Each dialog starts from the colour it changes.
     g_scene_objects[0].ambient = {0.2, 0.4, 0.6, 0, 0};
     answers.push_back(std::nullopt);
     click(page->AmbientButton(), wxEVT_BUTTON);
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].red, 0);
+    EXPECT_EQ(starts[0].red, int(0.2 * 255));
+    EXPECT_EQ(starts[0].green, int(0.85 * 255));
     EXPECT_EQ(starts[1].green, 102);
     EXPECT_DOUBLE_EQ(g_scene_objects[0].ambient.x, 0.2) << "Cancel writes nothing";
+}
+
+// Materials from the menu opens on what the user picked, ready to edit it, else on the first
+// page that has anything to edit.
+TEST_F(MaterialSheetTest, MaterialsOpensOnThePageOfThePickedItem) {
+    CMaterialPropertyFrame* sheet = open_sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Sheet()->GetSelection(), CMaterialPropertyFrame::kCharacterPage) << "an empty scene";
+    sheet->Hide();
+
+    ASSERT_TRUE(add_box_object("far", {3000, 50, 0, 0, 0}, {50, 50, 50, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    ASSERT_TRUE(add_box_object("green", {0, 200, 0, 0, 0}, {400, 300, 400, 0, 0}, {0.2, 0.85, 0.25, 0, 0}));
+    compute_scene_bounds();
+    const int green_before = green_pixels_of_view();
+    ASSERT_GT(green_before, 1000);
+    // The green box picked in the view.
+    CVelmor3DView* view = perspective_view();
+    send_command(kCmdSelectObject);
+    const wxSize size = view->GetClientSize();
+    view_click(view, wxPoint(size.x / 2, size.y / 2));
+    ASSERT_NE(g_object_selection, nullptr);
+    ASSERT_EQ(g_object_selection->object_count, 1);
+    ASSERT_EQ(g_object_selection->objects[0], 2);
+
+    sheet = open_sheet();
+    EXPECT_EQ(sheet->Sheet()->GetSelection(), CMaterialPropertyFrame::kObjectPage);
+    CMaterialObjectPropertyPage* page = sheet->ObjectPage();
+    EXPECT_EQ(page->Number()->GetValue(), 2);
+    EXPECT_EQ(page->NameEdit()->GetValue(), "green");
+    EXPECT_TRUE(page->Number()->IsEnabled()) << "Materials locks no page";
+    answers.push_back(ColourBytes{255, 0, 0});
+    click(page->DiffuseButton(), wxEVT_BUTTON);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts.back().green, int(0.85 * 255)) << "the dialog starts from the box's colour";
+    EXPECT_NEAR(g_scene_objects[1].diffuse.x, 1.0, 1e-6);
+    EXPECT_NEAR(g_scene_objects[0].diffuse.x, 0.5, 1e-9);
+    pump_events(4);
+    EXPECT_LT(green_pixels_of_view(), green_before / 10) << "the picked box turns red";
 }
 
 TEST_F(MaterialSheetTest, SlidersSwitchesAndTheAllObjectsScope) {
@@ -597,9 +636,10 @@ TEST_F(WallPageTest, SwitchesColoursAndSizesReachTheirScopes) {
         for (const CWall& w : g_walls.walls) EXPECT_EQ(w.object.*s.field, on ? 1 : 0) << static_cast<int>(s.which);
     }
     const double unpicked = g_walls.walls[1].object.diffuse.x;
+    const int startRed = int(g_walls.walls[0].object.diffuse.x * 255);
     answers.push_back(ColourBytes{255, 0, 0});
     click(page->DiffuseButton(), wxEVT_BUTTON);
-    EXPECT_EQ(starts.back().red, 0) << "the wall dialogs start from black";
+    EXPECT_EQ(starts.back().red, startRed) << "the dialog starts from the first picked wall's colour";
     EXPECT_NEAR(g_walls.walls[0].object.diffuse.x, 1.0, 1e-6);
     EXPECT_EQ(g_walls.walls[1].object.diffuse.x, unpicked);
     EXPECT_NEAR(g_walls.walls[2].object.diffuse.x, 1.0, 1e-6);

@@ -11,6 +11,8 @@
 
 #include <wx/arrstr.h>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -168,6 +170,28 @@ TEST_F(OpenByExtension, EveryOtherExtensionGivesItsOutcome) {
         g_background_player->stop();
     } else {
         EXPECT_EQ(messages(), std::vector<std::string>{"不能建立Direct Sound !"});
+    }
+}
+
+// A named pipe, a folder or a device dropped as a file would block or never end its read: each is
+// refused at once, saying that it is no file.
+TEST_F(OpenByExtension, PipesFoldersAndDevicesDroppedAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.scn").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.ojt").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.bdy");
+    fs::create_symlink("/dev/zero", dir / "zero.dsc");
+    fs::create_symlink("/dev/zero", dir / "zero.lmp");
+    auto* target = dynamic_cast<CFileDropTarget*>(perspective_view()->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    for (const char* name : {"pipe.scn", "pipe.ojt", "folder.bdy", "zero.dsc", "zero.lmp"}) {
+        ui.reset();
+        wxArrayString files;
+        files.Add(wxString::FromUTF8((dir / name).string()));
+        target->OnDropFiles(10, 10, files);
+        ASSERT_EQ(messages().size(), 1u) << name;
+        EXPECT_NE(messages()[0].find((dir / name).string() + " 不是一个文件"), std::string::npos) << messages()[0];
+        EXPECT_EQ(g_scene_object_count, 0) << name;
+        EXPECT_EQ(g_character_count, 0) << name;
     }
 }
 

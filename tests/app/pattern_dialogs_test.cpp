@@ -356,6 +356,14 @@ TEST_F(WaistWindows, WaistParametersCommandOpensTheWindowForTheActiveThreeDView)
     auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView());
     ASSERT_NE(view, nullptr);
     const int overlay = view->m_extraDrawing;
+    // 角色 > 腰部参数 of the 3D menu.
+    wxMenuBar* bar = g_main_frame->Menu3D();
+    const int character = bar->FindMenu(wxString::FromUTF8("角色"));
+    ASSERT_NE(character, wxNOT_FOUND);
+    const wxMenuItem* item = bar->GetMenu(character)->FindItem(wx_id(kCmdWaistParameters));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8("腰部参数"));
+    EXPECT_TRUE(menu_item_enabled(kCmdWaistParameters));
     send_command(kCmdWaistParameters);
     ASSERT_NE(doc->m_waistWindow, nullptr);
     EXPECT_TRUE(doc->m_waistWindow->IsShown());

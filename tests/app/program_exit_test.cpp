@@ -78,17 +78,24 @@ public:
 
     // The program's main window once it shows (its title names the edition), 0 when it never
     // does; a second copy would show the "程序已在运行!" box instead.
-    unsigned long MainWindow() {
+    unsigned long MainWindow() { return WindowTitled("单机版"); }
+    // A shown window of the program whose title holds `title`, waited for (30 s at most); 0 when
+    // none shows.
+    unsigned long WindowTitled(const std::string& title) {
         for (int tries = 0; tries < 300 && Running(); ++tries) {
             const std::string found =
                 run("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null");
             for (size_t start = 0, end; (end = found.find('\n', start)) != std::string::npos; start = end + 1) {
                 const std::string id = found.substr(start, end - start);
-                if (run("xdotool getwindowname " + id).find("单机版") != std::string::npos) return std::stoul(id);
+                if (run("xdotool getwindowname " + id).find(title) != std::string::npos) return std::stoul(id);
             }
             pause_briefly();
         }
         return 0;
+    }
+    // Whether a library whose file name holds `name` is mapped into the program.
+    bool Maps(const std::string& name) {
+        return run("grep -c '" + name + "' /proc/" + std::to_string(pid_) + "/maps 2>/dev/null").rfind("0", 0) != 0;
     }
 
     bool Running() {
@@ -194,4 +201,35 @@ TEST_F(ProgramExit, ThePlayerEndsOnACloseRequest) {
     ASSERT_NE(window, 0u) << "the player never showed its window";
     EXPECT_TRUE(player.EndsAfter([&] { request_close(window); })) << "closing the player left it running";
     EXPECT_EQ(player.ExitCode(), 0);
+}
+
+// The web view and its WebKitGTK are not loaded at start-up, only when a command needs them:
+// Help > User Guide, chosen from the keyboard (F10 opens the first menu, Left goes round to the
+// last, 帮助, Down takes its first item, 用户指南), still opens the browser window.
+TEST_F(ProgramExit, TheWebViewIsLoadedWhenTheUserGuideOpens) {
+    // The guide page in the work directory (the program's folder is the one it starts in).
+    fs::create_directories(base_ / "work" / "文档");
+    {
+        FILE* page = std::fopen((base_ / "work" / "文档" / "Ombra虚拟现实系统使用说明书.mht").c_str(), "w");
+        ASSERT_NE(page, nullptr);
+        std::fputs("<html><body>guide</body></html>", page);
+        std::fclose(page);
+    }
+    RunningProgram program(base_);
+    const unsigned long window = program.MainWindow();
+    ASSERT_NE(window, 0u) << "the program never showed its window";
+    EXPECT_FALSE(program.Maps("libwebkit2gtk"));
+    EXPECT_FALSE(program.Maps("libgstreamer"));
+    unsigned long browser = 0;
+    for (int attempt = 0; attempt < 5 && !browser; ++attempt) {
+        run("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+        run("xdotool key --delay 150 Escape Escape F10 Left Down Return 2>/dev/null");
+        for (int tries = 0; tries < 30 && !browser; ++tries) {
+            if (program.Maps("libzelvik_web_view")) browser = program.WindowTitled("浏览器");
+            else pause_briefly();
+        }
+    }
+    EXPECT_NE(browser, 0u) << "Help > User Guide showed no browser window";
+    EXPECT_TRUE(program.Maps("libwebkit2gtk"));
+    EXPECT_TRUE(program.EndsAfter([&] { request_close(window); }));
 }

@@ -3,12 +3,14 @@
 #include "file_command_fixture.h"
 
 #include <wx/event.h>
+#include <wx/uiaction.h>
 
 #include "animation/keyframes.h"
 #include "render/picking.h"
 #include "scene/areas.h"
 #include "records/object_keyframe.h"
 #include "scene/scene_object.h"
+#include "scene/selection.h"
 #include "scene/view_settings.h"
 
 namespace {
@@ -153,6 +155,136 @@ TEST_F(RealtimePlayTest, EyeLevelRoamStartsTheRunAtTheEye) {
     EXPECT_NEAR(camera.pivot.z, eye[2], 1e-3);
     EXPECT_EQ(g_look_at_length, 10.0f);
     EXPECT_TRUE(pump_until([&] { return g_realtime_active == 1; }));
+    ASSERT_TRUE(send_command(kCmdRoam));
+    EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// A user's click, through the display, in the middle of the perspective view.
+void click_view_middle(CVelmor3DView* view) {
+    display_click(view, wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
+}
+
+class PickAfterRoamTest : public RealtimePlayTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PickAfterRoamTest, ClicksPickAgainOnceTheSelectModeIsChosen) {
+    CVelmor3DView* view = perspective_view();
+    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
+    g_main_frame->Raise();
+    pump_events(6);
+    ASSERT_NE(add_box_object("box", {0, 0, 0, 0, 0}, {150, 150, 150, 0, 0}, {0.2, 0.8, 0.2, 0, 0}), nullptr);
+    reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
+    g_main_frame->GetLayoutWindow(kLayoutSceneTree)->SetFocus();
+    pump_events(4);
+    send_command(kCmdSelectObject);
+    click_view_middle(view);
+    ASSERT_NE(g_object_selection, nullptr);
+    send_command(kCmdDeselect);
+
+    // A run with a walk key pressed and let go, ended by the command again.
+    ASSERT_TRUE(send_command(GetParam()));
+    EXPECT_TRUE(pump_until([&] { return g_realtime_active == 1; }));
+    click_view_middle(view);
+    wxUIActionSimulator hand;
+    const wxPoint middle = view->ClientToScreen(wxPoint(view->GetClientSize().x / 2, view->GetClientSize().y / 2));
+    hand.MouseDown();
+    for (int i = 1; i <= 5; ++i) {
+        hand.MouseMove(middle + wxPoint(0, -4 * i));
+        pump_events(2);
+    }
+    hand.MouseUp();
+    pump_events(4);
+    hand.KeyDown('W');
+    pump_events(6);
+    hand.KeyUp('W');
+    pump_events(6);
+    ASSERT_TRUE(send_command(kCmdRoam));
+    EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
+    // The run took the pick mode, as every mode command does.
+    EXPECT_EQ(g_mouse_mode, 0);
+    click_view_middle(view);
+    EXPECT_EQ(g_object_selection, nullptr);
+
+    reset_view_camera(view->GetCamera(), ViewKind::Perspective, 2000.0f);
+    send_command(kCmdSelectObject);
+    EXPECT_EQ(g_mouse_mode, 23);
+    click_view_middle(view);
+    EXPECT_NE(g_object_selection, nullptr);
+    send_command(kCmdDeselect);
+    send_command(kCmdViewRotate);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoamCommands, PickAfterRoamTest, ::testing::Values(kCmdRoam, kCmdFreeRoam));
+
+}  // namespace
+
+namespace {
+
+// The shipped sample scene walked as a newcomer walks it: eye-level roaming starts inside the
+// room and shows it, W walks the room in a few seconds, a long drag keeps the viewer inside, and
+// while nothing moves the run draws nothing.
+TEST_F(RealtimePlayTest, TheSampleSceneIsWalkedFromInsideItsRoom) {
+    const std::filesystem::path sample =
+        std::filesystem::path(ZELVIK_FIXTURES).parent_path().parent_path() / "data" / "场景" / "示例场景.scn";
+    answer_file(sample);
+    ASSERT_TRUE(send_command(kCmdOpenScene));
+    CVelmor3DView* view = perspective_view();
+    const Camera& camera = view->GetCamera();
+    auto eye_inside = [&] {
+        return g_roaming_areas.isWalkable(Point5{camera.eye[0], camera.eye[1], camera.eye[2], 0, 0});
+    };
+    EXPECT_TRUE(eye_inside());
+    EXPECT_GT(camera.eye[1], 120.0f);
+    EXPECT_LT(camera.eye[1], 200.0f);
+
+    ASSERT_TRUE(send_command(kCmdFreeRoam));
+    ASSERT_TRUE(pump_until([&] { return g_realtime_active == 1; }));
+    EXPECT_TRUE(eye_inside());
+    EXPECT_FLOAT_EQ(camera.eye[1], camera.target[1]);
+    // The lower half of the frame is the room (floor, walls, table), not the background.
+    const auto frame = perspective_view_frame();
+    ASSERT_TRUE(frame.has_value());
+    const float* sky = view->Background();
+    const size_t half = frame->size() / 2 / 3;
+    size_t background = 0;
+    for (size_t i = 0; i < half; ++i) {
+        const unsigned char* p = &(*frame)[i * 3];
+        background += std::abs(p[0] - sky[0] * 255) < 8 && std::abs(p[1] - sky[1] * 255) < 8 &&
+                      std::abs(p[2] - sky[2] * 255) < 8;
+    }
+    EXPECT_LT(background, half / 10);
+
+    // Nothing moves: the run waits and draws nothing.
+    pump_events(4);
+    long frames = view->FrameCount();
+    pump_events(20);
+    EXPECT_EQ(view->FrameCount(), frames);
+
+    // W walks 20 x speed a pass: 300 further into the room within 3 s of passes at 60 a second.
+    const double z0 = camera.pivot.z;
+    frames = view->FrameCount();
+    key(wxEVT_KEY_DOWN, 'W');
+    EXPECT_TRUE(pump_until([&] { return camera.pivot.z <= z0 - 300; }, 2000));
+    key(wxEVT_KEY_UP, 'W');
+    const long passes = view->FrameCount() - frames;
+    EXPECT_LE(passes, 180);
+    EXPECT_NEAR((z0 - camera.pivot.z) / passes, 20 * g_transform_speed, 20 * g_transform_speed);
+
+    // A drag 200 pixels down and to the side, held: the viewer walks backwards turning until the
+    // border stops it, inside, more than the near distance from the walls.
+    const wxPoint press(300, 300);
+    view_mouse(view, wxEVT_LEFT_DOWN, press);
+    view_mouse(view, wxEVT_MOTION, press + wxPoint(150, 200));
+    const float backFrom = camera.eye[2];
+    pump_events(200);
+    EXPECT_GT(camera.eye[2], backFrom + 200);
+    view_mouse(view, wxEVT_LEFT_UP, press + wxPoint(150, 200));
+    EXPECT_TRUE(eye_inside());
+    EXPECT_LT(std::max(std::abs(camera.eye[0]), std::abs(camera.eye[2])), 500.0f - 5.0f - 20.0f);
+
     ASSERT_TRUE(send_command(kCmdRoam));
     EXPECT_TRUE(pump_until([&] { return !view->RealTimeTimerRunning(); }));
 }

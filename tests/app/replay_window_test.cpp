@@ -6,6 +6,7 @@
 
 #include "app/velmor_doc.h"
 #include "dialogs/create_video_dialog.h"
+#include "scene/selection.h"
 #include "dialog_controls.h"
 
 #include "fileio/cloth_file.h"
@@ -280,4 +281,18 @@ TEST_F(ReplayWindowTest, BrowsePutsTheChosenSeriesInTheFileName) {
     type_into(d, Dialog::IDC_LAST_FRAME, "2");
     click_button(d, Dialog::IDC_PLAY_FORWARD);
     EXPECT_EQ(g_cloth_set_count, 2);
+}
+
+// A cloth pick left from before Play Back named garments the frames replace: it goes with them,
+// so no frame's panels are marked as picked.
+TEST_F(ReplayWindowTest, APickFromBeforeMarksNoFrameOfTheSeries) {
+    append_selected_panel({1, 1, 1});
+    ASSERT_NE(g_cloth_selection, nullptr);
+    Dialog* d = open_window();
+    ASSERT_NE(d, nullptr);
+    name_series(d);
+    click_button(d, Dialog::IDC_PLAY_FORWARD);
+    ASSERT_EQ(g_cloth_set_count, 2);
+    EXPECT_EQ(g_cloth_selection, nullptr);
+    click_button(d, Dialog::IDC_PAUSE);
 }

@@ -1,6 +1,8 @@
 // The resource browsers of the main frame's left pane: each tab's form on its folder, the
 // thumbnails and their caches, the page's columns, and a thumbnail dropped on the perspective view.
 #include "app/file_tree_form.h"
+#include "scene/material_edits.h"
+#include "scene/selection_transforms.h"
 #include "app/tree_file_ctrl.h"
 
 #include "file_command_fixture.h"
@@ -8,10 +10,15 @@
 #include "fileio/object_files.h"
 #include "scene/character.h"
 #include "imaging/image_file.h"
+#include "render/object_drawing.h"
 #include "scene/selection.h"
 
 #include <gmock/gmock.h>
+#include <cmath>
+#include <wx/bookctrl.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 #include <wx/panel.h>
 
 #include <chrono>
@@ -231,7 +238,7 @@ TEST(ShippedBrowserData, HoldsTheKindPicturesAndSamplesForTheTabs) {
         EXPECT_EQ(picture.width, 50) << kind;
         EXPECT_EQ(picture.height, 50) << kind;
     }
-    for (const char* folder : {"物体/家具", "贴图", "热点", "角色", "音效", "场景"}) {
+    for (const char* folder : {"物体/家具", "贴图", "热点", "角色", "音效", "场景", "图片/播放器"}) {
         const fs::path path = data / fs::u8path(folder);
         EXPECT_FALSE(scan_resource_folder(path.string(), path.string()).empty()) << folder;
     }
@@ -263,3 +270,112 @@ TEST_F(ResourceBrowserTest, ColumnsFollowTheWidth) {
 }
 
 }  // namespace
+
+TEST_F(ResourceBrowserTest, AThumbnailDroppedOnTheFloorGridLandsUnderTheCursor) {
+    const fs::path folder = base / "物体" / "沙发";
+    write_sofa(folder / "sofa.ojt");
+    CFileTreeForm* form = form_of(kLayoutObjectsForm);
+    form->OpenFolder(folder.string());
+    form->FinishThumbnails();
+    CVelmor3DView* view = perspective_view();
+    const wxRect rect = view->GetScreenRect();
+    // Below the middle the empty scene shows only the floor grid; the drop point falls between
+    // its lines, where nothing is drawn.
+    const wxPoint client(rect.width / 2 + 40, rect.height * 3 / 4);
+    ASSERT_TRUE(form->DropThumbnailAt(0, view->ClientToScreen(client)));
+    ASSERT_EQ(g_scene_object_count, 1);
+    SceneObject* sofa = existing_object(g_object_selection->objects[0]);
+    ASSERT_NE(sofa, nullptr);
+    EXPECT_GT(std::hypot(sofa->centre.x, sofa->centre.z), 50.0);  // not at the origin
+    EXPECT_NEAR(sofa->extremes[kMinY].y, 0.5, 1e-3);               // standing on the floor
+    // The sofa is what the cursor now points at.
+    clear_object_selection();
+    view_mouse(view, wxEVT_MOTION, client);
+    g_view_changed = 1;
+    view->RenderNow();
+    EXPECT_NEAR(g_drop_point.x, sofa->centre.x, 110.0);
+    EXPECT_NEAR(g_drop_point.z, sofa->centre.z, 110.0);
+    EXPECT_GT(g_drop_point.y, 1.0);
+}
+
+// The page holding `window` is brought forward in every book it lies in, as clicking the tabs does.
+void show_tab_of(wxWindow* window) {
+    for (wxWindow* w = window; w && w->GetParent(); w = w->GetParent())
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w->GetParent())) {
+            const int page = book->FindPage(w);
+            if (page != wxNOT_FOUND) book->SetSelection(page);
+        }
+    pump_events(4);
+}
+
+// The works' pictures: a click on a folder of the 图片 tab shows its saved photos and the
+// player's pictures.
+TEST_F(ResourceBrowserTest, AClickOnAPictureFolderShowsItsThumbnails) {
+    // The system watcher lives in an event loop, as in the running program.
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    const fs::path folder = fs::path(g_app_path) / "图片" / "照片 1.2";
+    fs::create_directories(folder);
+    write_solid_bmp(folder / "按钮.bmp", 8, 8, 230, 20, 20);
+    write_solid_jpeg(folder / "shot.jpg", 20, 20, 220);
+    CFileTreeForm* form = form_of(kLayoutPicturesForm);
+    show_tab_of(form);
+    ASSERT_TRUE(form->IsShownOnScreen());
+    CTreeFileCtrl* tree = form->Tree();
+    tree->RefreshTree();
+    tree->SetSelectedPath(folder.parent_path().string(), true);
+    pump_events(4);
+    const wxTreeItemId item = tree->FindPathItem(folder.string());
+    ASSERT_TRUE(item.IsOk());
+    tree->EnsureVisible(item);
+    tree->Update();
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
+    const wxPoint at = rect.GetPosition() + rect.GetSize() / 2;
+    view_mouse(tree, wxEVT_LEFT_DOWN, at);
+    view_mouse(tree, wxEVT_LEFT_UP, at);
+    pump_events(4);
+    EXPECT_EQ(form->OpenedFolder(), folder.string());
+    form->FinishThumbnails();
+    EXPECT_EQ(form->List()->GetItemCount(), 2);
+    EXPECT_THAT(centre_of(*form, "按钮.bmp"), NearColour(230, 20, 20));
+    EXPECT_THAT(centre_of(*form, "shot.jpg"), NearColour(20, 20, 220));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+
+    // A photo saved into the opened folder (the tab's own, where photos go) joins the page.
+    const fs::path pictures = folder.parent_path();
+    form->OpenFolder(pictures.string());
+    form->FinishThumbnails();
+    ASSERT_TRUE(tree->WatchesActive());
+    const size_t before = form->Names().size();
+    write_solid_bmp(pictures / "新照片.bmp", 8, 8, 20, 200, 20);
+    for (int round = 0; round < 300 && form->Names().size() == before; ++round) {
+        pump_events(1);
+        wxMilliSleep(10);
+    }
+    form->FinishThumbnails();
+    EXPECT_EQ(form->Names().size(), before + 1);
+    EXPECT_THAT(centre_of(*form, "新照片.bmp"), NearColour(20, 200, 20));
+    fs::remove(pictures / "新照片.bmp", ec);
+    fs::remove(pictures / "新照片_sm.jpg", ec);
+    tree->RefreshTree();
+}
+
+TEST(ThumbnailCaption, LongNamesGoOnTwoLinesAndKeepTheirEnd) {
+    const auto measure = [](const wxString& text) { return int(text.length()) * 10; };
+    const struct {
+        const char* name;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"a.ojt", {"a.ojt"}},
+        {"棋盘格.bmp", {"棋盘格.bm", "p"}},
+        {"a_very_long_name.ojt", {"a_very", "…e.ojt"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        for (const wxString& line : split_caption(wxString::FromUTF8(c.name), 60, measure))
+            lines.push_back(std::string(line.utf8_str()));
+        EXPECT_EQ(lines, std::vector<std::string>(c.lines.begin(), c.lines.end())) << c.name;
+    }
+}

@@ -3,12 +3,18 @@
 #include "app_fixture.h"
 
 #include "animation/sound_keyframes.h"
+#include "fileio/export_readers.h"
+#include "fileio/export_scene.h"
 #include "fileio/object_files.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
+#include "platform/image_codecs.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
+#include "imaging/image_file.h"
+#include "render/raytracer_binding.h"
 #include "render/texture_manager.h"
+#include "render/view_camera.h"
 #include "scene/areas.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
@@ -207,3 +213,65 @@ TEST_F(SampleData, SampleSceneOpensFromAnotherWorkDirectoryWithItsFolders) {
     EXPECT_EQ(fs::path(*texture).parent_path().parent_path(), work);
     fs::remove_all(work);
 }
+
+namespace {
+
+// The sample scene's objects (its walls are no part of the POV-Ray export) seen by our photo
+// and by POV-Ray from the export: the same framing and a comparable brightness, with the
+// pictures POV-Ray reads copied beside the file.
+TEST_F(SampleData, SampleScenesPovRayExportShowsWhatItsPhotoShows) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    ASSERT_TRUE(bind_raytracer());
+    ASSERT_TRUE(open_scene_file((data_dir() / "场景" / "示例场景.scn").string()));
+    std::vector<CWall> walls;
+    walls.swap(g_walls.walls);
+    Camera view{};
+    const float eye[3] = {150, 420, 950}, target[3] = {0, 60, -100}, up[3] = {0, 1, 0};
+    float background[3] = {0.3f, 0.35f, 0.45f};
+    float angle = 50;
+    std::copy_n(eye, 3, view.eye), std::copy_n(target, 3, view.target), std::copy_n(up, 3, view.up);
+    Camera* const saved_camera = g_perspective_camera;
+    float* const saved_background = g_perspective_background;
+    const float saved_angle = g_view_angle;
+    g_perspective_camera = &view;
+    g_perspective_background = background;
+    g_view_angle = angle;
+
+    const fs::path folder = fs::path(test_work_dir()) / "sample pov";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const int width = 160, height = 120;
+    *raytracer_width_value() = width;
+    *raytracer_height_value() = height;
+    *g_photo_quality = 1;
+    int cloth = 1;
+    float e[3] = {eye[0], eye[1], eye[2]}, t[3] = {target[0], target[1], target[2]}, u[3] = {up[0], up[1], up[2]};
+    start_photo_render(&cloth, &background[0], &background[1], &background[2], &e[0], &e[1], &e[2], &t[0], &t[1],
+                       &t[2], &u[0], &u[1], &u[2], &angle);
+    const std::string photo = (folder / "photo.jpg").string();
+    render_photo_thread(photo.c_str());
+    free_photo_render_data();
+    CImageFile ours;
+    const bool loaded = ours.loadImg(photo_temporary_name(photo));
+
+    const fs::path pov = folder / "sample.pov";  // POV-Ray opens plain ASCII names only
+    const bool exported = export_3d_file_as(pov.string(), 4);
+    g_perspective_camera = saved_camera;
+    g_perspective_background = saved_background;
+    g_view_angle = saved_angle;
+    walls.swap(g_walls.walls);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(exported);
+    // The sample's JPEG and BMP pictures are all readable by POV-Ray: each goes beside the file.
+    EXPECT_TRUE(fs::exists(folder / "pov_texture_1.jpg") || fs::exists(folder / "pov_texture_1.bmp"));
+    std::string log;
+    ASSERT_TRUE(export_readers::povray_renders(pov, log, width, height)) << log;
+    DecodedPicture theirs;
+    ASSERT_TRUE(decode_picture_file((folder / "sample.png").string(), theirs, 3));
+    ASSERT_EQ(theirs.width, width);
+    const export_readers::PictureComparison c = export_readers::compare_pictures(ours.pixels, theirs.pixels, width, height, 8, 6);
+    EXPECT_NEAR(c.mean_theirs, c.mean_ours, 20.0) << c.grid;
+    EXPECT_LT(c.worst, 45.0) << c.grid;
+}
+
+}  // namespace

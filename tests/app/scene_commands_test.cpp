@@ -9,6 +9,7 @@
 #include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
 #include "fileio/object_files.h"
+#include "animation/sound_keyframes.h"
 #include "platform/sound.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
@@ -39,7 +40,7 @@ using SceneCommands = FileCommandTest;
 
 }  // namespace
 
-TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesCapitalsToo) {
+TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesBothCases) {
     struct Case {
         const char* windows;
         const char* wx;
@@ -47,6 +48,8 @@ TEST(FileDialogFilter, TakesTheWindowsFormAndMatchesCapitalsToo) {
         {"3D Scene files (*.scn)|*.scn|All files (*.*)|*.*||", "3D Scene files (*.scn)|*.scn;*.SCN|All files (*.*)|*.*"},
         {"3D Object file (*.ojt)|*.ojt|OBJ files (*.obj)|*.obj|", "3D Object file (*.ojt)|*.ojt;*.OJT|OBJ files (*.obj)|*.obj;*.OBJ"},
         {"场景 (*.scn;*.dsc)|*.scn;*.dsc||", "场景 (*.scn;*.dsc)|*.scn;*.SCN;*.dsc;*.DSC"},
+        // Capital patterns match small letters as well.
+        {"JPG File (*.JPG)|*.JPG|All files (*.*)|*.*||", "JPG File (*.JPG)|*.jpg;*.JPG|All files (*.*)|*.*"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(to_wx_filter(c.windows).utf8_str()), c.wx) << c.windows;
 }
@@ -529,4 +532,58 @@ TEST_F(SceneCommands, ClothFilesFillTheGarmentSlots) {
         }
         EXPECT_TRUE(g_drawing_enabled);
     }
+}
+
+namespace {
+
+// A machine without any audio output device, for one test: the shared device goes (its buffers
+// with it) and no audio driver can start, until the test ends.
+class NoAudioDevice {
+public:
+    NoAudioDevice() {
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) saved_ = driver;
+        if (g_background_player) g_background_player->release();
+        g_sound_keyframes.clear();
+        delete g_sound_device;
+        g_sound_device = nullptr;
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    }
+    ~NoAudioDevice() {
+        if (saved_) setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+TEST_F(SceneCommands, WithoutAnAudioDeviceScenesOpenAndDeleteSilently) {
+    NoAudioDevice none;
+    const fs::path scene = dir / "响.scn";
+    write_wav(dir / "铃.wav");
+    build_two_boxes();
+    g_sound_keyframes.add(1.0, 0, 0.5, 10.0, (dir / "铃.wav").string().c_str());
+    ASSERT_TRUE(save_scene_file(scene.string()));
+    empty_scene();
+    ui.reset();
+
+    answer_file(scene);
+    ASSERT_TRUE(send_command(kCmdOpenScene));
+    EXPECT_FALSE(has_message(ui, "不能建立Direct Sound !"));
+    ASSERT_NE(g_sound_device, nullptr);
+    EXPECT_TRUE(g_sound_device->isOpen());
+    ASSERT_EQ(g_sound_keyframes.keys().size(), 1u);
+    EXPECT_EQ(g_sound_keyframes.keys()[0].loaded, 1);
+
+    // A delete reopens the scene through a temporary scene, its sounds too: still no message.
+    fs::create_directories(fs::path(test_work_dir()) / "场景");
+    ui.reset();
+    ASSERT_TRUE(append_selected_object(1));
+    ui.answers = {MessageAnswer::Yes};
+    ASSERT_TRUE(send_command(kCmdDeleteSelected));
+    EXPECT_EQ(g_scene_object_count, 1);
+    EXPECT_FALSE(has_message(ui, "不能建立Direct Sound !"));
+    g_sound_keyframes.clear();
 }

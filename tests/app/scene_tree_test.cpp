@@ -136,6 +136,20 @@ TEST_F(SceneTree, EmptySceneShowsOnlyTheRootAndRebuildsFollowTheScene) {
     EXPECT_EQ(outline(*tree, tree->GetRootItem()), "场景(物体类,角色类(Ann(hip)))");
 }
 
+TEST_F(SceneTree, ARebuildKeepsTheBranchesThatWereOpen) {
+    for (const char* label : {"物体类", "group", "角色类", "Bob", "hip"}) tree->Expand(item(label));
+    tree->Collapse(item("hip"));
+    // A change in the scene rebuilds the tree: an object more, one branch gone.
+    ASSERT_TRUE(add_box_object("d", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {0.5, 0.5, 0.5, 0, 0}));
+    g_object_groups.groups[0].addMember("d");
+    g_light_count = 0;
+    WxUiServices().rebuildTree();
+    ASSERT_TRUE(item("d").IsOk());
+    for (const char* label : {"物体类", "group", "角色类", "Bob"}) EXPECT_TRUE(tree->IsExpanded(item(label))) << label;
+    for (const char* label : {"hip", "墙面类"}) EXPECT_FALSE(tree->IsExpanded(item(label))) << label;
+    EXPECT_TRUE(tree->IsExpanded(tree->GetRootItem()));
+}
+
 TEST_F(SceneTree, GarmentsListTheirPanelsAndLinesUnderOneParent) {
     create_cloth_set();
     ASSERT_NE(g_current_cloth_set, nullptr);

@@ -10,7 +10,6 @@
 #include "garment/draped_panel_scene.h"
 #include "dialogs/garment/initial_shape_dialog.h"
 #include "garment/simulation_setup.h"
-#include "render/view_camera.h"
 #include "scene/selection.h"
 
 #include <wx/button.h>
@@ -208,9 +207,49 @@ TEST_F(SimulationWindowTest, FiftyStepsDropAGarmentOntoABoxFromTheWindowsControl
     EXPECT_GT(middle.y, draped_panel::kBoxTop);
     EXPECT_LT(middle.y, draped_panel::kBoxTop + 0.2);
     EXPECT_GT(run.finishedTime, 0.15f);
-    EXPECT_FLOAT_EQ(std::strtof(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)).c_str(), nullptr),
-                    run.finishedTime);
+    // Shown to a float's six digits.
+    EXPECT_NEAR(std::strtof(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)).c_str(), nullptr),
+                run.finishedTime, 1e-5 * run.finishedTime);
     EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FRAME_NO)), std::to_string(run.frameNumber));
+}
+
+// A run finished on one garment, then the garment made anew (as reopening its pattern does) and
+// the window shown again: a new run from 0, frame -1 and the first time length, which Start
+// does not lengthen. Stopped and started again on the same garment, a run carries on.
+TEST_F(SimulationWindowTest, ANewGarmentStartsANewRunAndTheSameOneCarriesOn) {
+    draped_panel::build(false);
+    CComputeSimulationDialog* window = open_window();
+    ASSERT_NE(window, nullptr);
+    CSimulationRun& run = window->Run();
+    type_text(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH), "0.08");
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    pump_until([&] { return !run.running; });
+    EXPECT_GT(run.finishedTime, 0.08f);
+    EXPECT_GE(run.frameNumber, 1);
+    EXPECT_EQ(ui.texts("message"), std::vector<std::string>{"仿真完成."});
+    // Started again on the same garment: it carries on, two seconds longer.
+    const float finished = run.finishedTime;
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    pump_until([&] { return run.finishedTime > finished + 0.02f; });
+    click(window->Control(CComputeSimulationDialog::IDC_STOP));
+    EXPECT_NEAR(run.timeLength, 2.08f, 1e-5);
+    EXPECT_GT(run.finishedTime, finished);
+    click(window->FindWindow(wxID_CANCEL));
+
+    free_all_cloth_sets();
+    g_drawing_enabled = true;
+    draped_panel::build(false);
+    window = open_window();
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FINISHED_TIME)), "0");
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_FRAME_NO)), "-1");
+    EXPECT_EQ(text_of(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH)), "4");
+    click(window->Control(CComputeSimulationDialog::IDC_START));
+    EXPECT_TRUE(run.running);
+    EXPECT_EQ(run.timeLength, 4.0f);
+    pump_until([&] { return run.frameNumber >= 0; });
+    click(window->Control(CComputeSimulationDialog::IDC_STOP));
+    EXPECT_LT(run.finishedTime, 0.5f);
+    EXPECT_EQ(run.frameNumber, 0);
 }
 
 // Stop, Close and the program's own end of the windows while a run writes frames: every file
@@ -279,15 +318,10 @@ TEST_F(SimulationWindowTest, FieldsAndSpinsOfTheWindowApplyTheirRules) {
         {"snap spun to its floor", [&] { spin(window->Control(D::IDC_SNAP_INTERVAL_SPIN), -1); }, D::IDC_SNAP_INTERVAL,
          "0.004"},
     };
+    // The values are floats, shown as typed: a spun 0.04 reads "0.04", not the float's 0.0399999991.
     for (const Step& s : steps) {
         s.act();
-        const std::string shown = text_of(window->Control(s.field));
-        // Floats shown to fifteen digits: compare as numbers where the text is one.
-        char* end = nullptr;
-        const double value = std::strtod(shown.c_str(), &end);
-        const double wanted = std::strtod(s.shown, nullptr);
-        if (end && *end == '\0' && shown != "0." && shown != "-") EXPECT_NEAR(value, wanted, 1e-6) << s.what;
-        else EXPECT_EQ(shown, s.shown) << s.what;
+        EXPECT_EQ(text_of(window->Control(s.field)), s.shown) << s.what;
     }
     EXPECT_TRUE(ui.texts("message").empty());
 
@@ -451,52 +485,4 @@ TEST_F(SimulationWindowTest, InitialPanelShapeCommandRebuildsThePickedPanelAsAns
     EXPECT_GT(radius, 1.0);
     draped_panel::each_particle([&](const Point5& x) { EXPECT_NEAR(std::hypot(x.x, x.z), radius, 0.5); });
     clear_cloth_selection();
-}
-
-// The README's picture of a draped garment: the panel run from the window until its sides hang
-// over the box, seen from above one corner; written to the test output for tools/screenshot.sh.
-TEST_F(SimulationWindowTest, ScreenshotOfADrapedGarment) {
-    draped_panel::build(true);
-    CComputeSimulationDialog* window = open_window();
-    ASSERT_NE(window, nullptr);
-    CSimulationRun& run = window->Run();
-    click(window->Control(CComputeSimulationDialog::IDC_OBJECT_COLLISION));
-    // Three seconds under the earth's pull in the scene's centimetres.
-    type_text(window->Control(CComputeSimulationDialog::IDC_TIME_LENGTH), "3");
-    g_gravity = 980.0;
-    click(window->Control(CComputeSimulationDialog::IDC_START));
-    pump_until([&] { return !run.running; }, 1000000);
-    click(window->Control(CComputeSimulationDialog::IDC_STOP));
-    window->Hide();
-    // A wooden box, so the light cloth stands out.
-    g_scene_objects[0].diffuse = Point5{0.55, 0.33, 0.15, 0, 0};
-    g_scene_objects[0].ambient = Point5{0.3, 0.18, 0.08, 0, 0};
-
-    CVelmor3DView* view = perspective_view();
-    ASSERT_NE(view, nullptr);
-    g_main_frame->SetActiveObject(kLayoutPerspectiveView);
-    g_main_frame->Raise();
-    Camera& camera = view->GetCamera();
-    reset_view_camera(camera, ViewKind::Perspective, 110.0f);
-    look_at_point(camera, Point5{20.0, -12.0, -20.0, 0, 0});
-    // Turned about the vertical once, so both hanging sides show.
-    const double turn[3] = {0.0, 50.0, 0.0};
-    std::copy(turn, turn + 3, camera.angles);
-    update_camera(camera);
-    std::fill(camera.angles, camera.angles + 3, 0.0);
-    int lit = 0;
-    ASSERT_TRUE(shoot_main_window(
-        view,
-        [&](const wxImage& image, const wxRect& area) {
-            view->RenderNow();
-            lit = 0;
-            for (int y = area.y; y < area.GetBottom(); y += 2)
-                for (int x = area.x; x < area.GetRight(); x += 2) {
-                    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
-                    lit += std::abs(r - 153) + std::abs(g - 153) + std::abs(b - 153) > 60;
-                }
-            return lit >= 200;
-        },
-        "draped_garment.png"));
-    EXPECT_GE(lit, 200) << "the view shows more than its background";
 }

@@ -3,6 +3,7 @@
 // turn and scale the selection; refused fields change nothing; the boxes and radios write the
 // axis switches the mouse reads. And the two space-ball windows over their switch sets.
 #include "app_fixture.h"
+#include "widgets/dialog_helpers.h"
 #include "frame_events.h"
 #include "tree_clicks.h"
 
@@ -494,4 +495,51 @@ TEST(SpaceBallWindows, TheFramesCommandsSwitchTheChoiceAndShowItsWindow) {
     EXPECT_EQ(find_top_level<CObjectSpaceBallDialog>(), nullptr) << "hidden";
     EXPECT_TRUE(checked(kCmdSpaceBallView));
     if (auto* window = find_top_level<CViewSpaceBallDialog>()) window->Hide();
+}
+// The tool windows open beside the perspective view they act on, not over its middle, where
+// the selection, the drape or the animation is.
+TEST_F(TransformWindows, ToolWindowsOpenBesideTheViewTheyActOn) {
+    select_a_and_b();
+    const struct {
+        int command;
+        wxWindow* CVelmorDoc::*member;
+    } cases[] = {
+        {kCmdMoveSelected, &CVelmorDoc::m_move3DWindow},     {kCmdRotateSelected, &CVelmorDoc::m_rotate3DWindow},
+        {kCmdScaleSelected, &CVelmorDoc::m_scale3DWindow},   {kCmdKeyframeAnimation, &CVelmorDoc::m_keyframeWindow},
+        {kCmdComputeSimulation, &CVelmorDoc::m_simulationWindow}, {kCmdPlayBack, &CVelmorDoc::m_replayWindow},
+    };
+    const wxRect viewRect = view->GetScreenRect();
+    const wxPoint middle = viewRect.GetPosition() + viewRect.GetSize() / 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        send_command(c.command);
+        pump_events(4);
+        wxWindow* window = doc->*c.member;
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsShown());
+        const wxRect rect = window->GetScreenRect();
+        EXPECT_FALSE(rect.Contains(middle));
+        const wxRect hidden = rect.Intersect(viewRect);
+        const double share = hidden.IsEmpty() ? 0.0 : double(hidden.width) * hidden.height / (double(viewRect.width) * viewRect.height);
+        EXPECT_LT(share, 0.15) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+    }
+    for (wxWindow* CVelmorDoc::*member : {&CVelmorDoc::m_keyframeWindow, &CVelmorDoc::m_simulationWindow,
+                                           &CVelmorDoc::m_replayWindow})
+        if (doc->*member) (doc->*member)->Hide();
+}
+
+TEST(ToolWindowPlace, BesideTheTargetWhereThereIsRoomElseInACorner) {
+    const wxRect area(0, 0, 1000, 800);
+    const wxSize size(200, 150);
+    const struct {
+        wxRect target;
+        wxPoint expected;
+    } cases[] = {
+        {{100, 100, 500, 500}, {600, 100}},  // room on the right
+        {{300, 100, 650, 500}, {100, 100}},  // only on the left
+        {{0, 0, 1000, 500}, {0, 500}},       // only below
+        {{0, 300, 1000, 500}, {0, 150}},     // only above
+        {{0, 0, 1000, 800}, {800, 0}},       // the whole area: its top right corner
+    };
+    for (const auto& c : cases) EXPECT_EQ(place_beside(size, c.target, area), c.expected) << c.target.x << "," << c.target.y;
 }

@@ -3,12 +3,15 @@
 // bad sound files), and the video window.
 #include "file_command_fixture.h"
 
+#include "animation/keyframe_capture.h"
 #include "app/velmor_doc.h"
+#include "app/optional_windows.h"
 #include "app/video_window.h"
 #include "dialogs/create_video_dialog.h"
 #include "render/ffmpeg_decode.h"
 #include "imaging/image_file.h"
 
+#include <wx/gauge.h>
 #include <wx/print.h>
 #include <wx/textctrl.h>
 
@@ -23,6 +26,7 @@ std::vector<std::string> messages(const ScriptedUiServices& ui) { return ui.text
 class VideoCommands : public FileCommandTest {
 protected:
     void TearDown() override {
+        g_last_video_path.clear();
         if (g_video_window) g_video_window->Destroy();
         g_video_window = nullptr;
         destroy_top_levels<wxPreviewFrame>();
@@ -191,6 +195,65 @@ TEST_F(VideoCommands, CreateVideoFieldsFollowTheirRules) {
     EXPECT_NE(g_main_frame->GetDocument()->m_videoWindow, nullptr);
 }
 
+// The services that note what the Create Video window shows when a message comes.
+class StatusAtMessageUi : public ScriptedUiServices {
+public:
+    CCreateVideoDialog* dialog = nullptr;
+    std::vector<std::pair<std::string, int>> shown;  // status line and bar at each message
+    MessageAnswer messageBox(const std::string& text, MessageButtons buttons, const std::string& caption) override {
+        if (dialog)
+            shown.emplace_back(
+                std::string(dialog->FindWindow(CCreateVideoDialog::IDC_STATUS)->GetLabel().utf8_str()),
+                static_cast<wxGauge*>(dialog->FindWindow(CCreateVideoDialog::IDC_PROGRESS))->GetValue());
+        return ScriptedUiServices::messageBox(text, buttons, caption);
+    }
+};
+
+TEST_F(VideoCommands, BrowsingAPictureOfTheSeriesTakesTheWholeSeriesAndDoneComesAfterItsLastFrame) {
+    if (!ffmpeg_available()) GTEST_SKIP() << "ffmpeg/ffprobe are not installed";
+    const fs::path series = dir / "序列 1.5";
+    fs::create_directories(series);
+    for (int n = 1; n <= 25; ++n) write_picture(series / ("run" + std::to_string(n) + ".bmp"), n % 8);
+    CCreateVideoDialog* dialog = open_create_video();
+    ASSERT_NE(dialog, nullptr);
+    // The first chooser starts in the animation folder, or where the last capture run wrote; the
+    // next where the picture was chosen.
+    ui.files.push_back(std::nullopt);
+    dialog->OnBrowsePicture();
+    g_photo_frame_base = (series / "run").string();
+    answer_file(series / "run1.bmp", 4);
+    dialog->OnBrowsePicture();
+    g_photo_frame_base.clear();
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(file_name_of(ui.fileRequests[0].folder), "动画");
+    EXPECT_EQ(ui.fileRequests[1].folder, series.string());
+    ui.fileRequests.erase(ui.fileRequests.begin());
+    EXPECT_EQ(field(dialog, CCreateVideoDialog::IDC_PICTURE_NAME), (series / "run.bmp").string());
+    EXPECT_EQ(dialog->VideoPath(), (series / "run.avi").string());
+    ui.files.push_back(std::nullopt);
+    dialog->OnBrowsePicture();
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[1].folder, series.string());
+    EXPECT_EQ(field(dialog, CCreateVideoDialog::IDC_PICTURE_NAME), (series / "run.bmp").string());
+    // A name that is all number keeps its folder.
+    answer_file(series / "25.bmp", 4);
+    dialog->OnBrowsePicture();
+    EXPECT_EQ(field(dialog, CCreateVideoDialog::IDC_PICTURE_NAME), (series / ".bmp").string());
+    answer_file(series / "run1.bmp", 4);
+    dialog->OnBrowsePicture();
+
+    StatusAtMessageUi watching;
+    watching.dialog = dialog;
+    set_ui_services(&watching);
+    dialog->OnOK();
+    set_ui_services(&ui);
+    EXPECT_EQ(watching.texts("message"), std::vector<std::string>{"Done !"});
+    ASSERT_EQ(watching.shown.size(), 1u);
+    EXPECT_EQ(watching.shown[0].first, "正在处理第25帧图片");
+    EXPECT_EQ(watching.shown[0].second, 100);
+    EXPECT_EQ(probe_stream(series / "run.avi", "v:0")["nb_frames"], "25");
+}
+
 struct SeriesCase {
     const char* name;
     int first, last, step, interval;
@@ -292,12 +355,14 @@ TEST_F(VideoCommands, ExistingVideoIsReplacedOnlyOnYesAndOnlyByAWholeOne) {
     EXPECT_FALSE(fs::exists(video().string() + ".part"));
 }
 
-TEST_F(VideoCommands, SoundTrackGoesWithTheVideoAtFiftyFramesASecond) {
+TEST_F(VideoCommands, SoundTrackEndsWithThePictures) {
     if (!ffmpeg_available()) GTEST_SKIP() << "ffmpeg/ffprobe are not installed";
     write_series(5);
-    std::vector<int16_t> samples(22050);
+    // Stereo, with a LIST chunk before the samples as most tools write one.
+    std::vector<int16_t> samples(2 * 22050);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(6000 * std::sin(double(i) * 0.07));
-    write_file(dir / "tone.wav", make_wav_bytes(22050, 1, samples));
+    const std::vector<uint8_t> wav = make_wav_bytes(22050, 2, samples, 26);
+    write_file(dir / "tone.wav", wav);
     CCreateVideoDialog* dialog = open_create_video();
     ASSERT_NE(dialog, nullptr);
     answer_file(dir / "tone.wav");
@@ -308,14 +373,14 @@ TEST_F(VideoCommands, SoundTrackGoesWithTheVideoAtFiftyFramesASecond) {
     dialog->OnOK();
     EXPECT_TRUE(messages(ui).empty());
     auto v = probe_stream(video(), "v:0");
-    EXPECT_EQ(v["r_frame_rate"], "50/1");
+    EXPECT_EQ(v["r_frame_rate"], "25/1");
     EXPECT_EQ(v["nb_read_frames"], "5");
     expect_frames_match(video(), {1, 2, 3, 4, 5});
-    // Four frame steps: 16 x 22050 x 4 / 200 bytes of sound, 0.16 s.
+    // Four frame steps of sound, 0.16 s, against five pictures of 0.04 s: within a frame.
     const std::vector<uint8_t> pcm = decode_sound_s16(video());
-    ASSERT_EQ(pcm.size(), 7056u);
-    const std::vector<uint8_t> wav = make_wav_bytes(22050, 1, samples);
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wav.begin() + 44));
+    EXPECT_NEAR(double(pcm.size()) / (2 * 2 * 22050), std::stod(v["duration"]), 1.0 / 25 + 1e-6);
+    ASSERT_EQ(pcm.size(), 22050u * 4 * 4 / 25);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), wav.end() - ptrdiff_t(samples.size() * 2)));
 }
 
 TEST_F(VideoCommands, SoundThatCannotGoIntoTheVideoIsReportedAndNoVideoIsMade) {
@@ -369,7 +434,7 @@ TEST_F(VideoCommands, PlayVideoOpensTheVideoWindowAndASecondReplacesIt) {
     ASSERT_TRUE(send_command(kCmdPlayVideo));
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].caption, "Load Video File");
-    EXPECT_EQ(file_name_of(ui.fileRequests[0].folder), "动画");
+    EXPECT_EQ(ui.fileRequests[0].folder, dir.string());  // where the last video was made
 #ifdef ZELVIK_HAVE_WX_MEDIA
     EXPECT_TRUE(messages(ui).empty());
     auto* window = dynamic_cast<CVideoWindow*>(g_video_window);

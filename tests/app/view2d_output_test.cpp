@@ -12,6 +12,8 @@
 
 #include "scene/cloth_store.h"
 #include "imaging/image_file.h"
+#include "render/pattern_drawing.h"
+#include "support/garment_frames.h"
 #include "render/texture_manager.h"
 #include "scene/texture_apply.h"
 #include "scene/view_settings.h"
@@ -105,9 +107,11 @@ TEST_F(View2DOutputTest, TheSceneLiesUnderThePatternAsItsPlan) {
     ASSERT_NE(add_floor_box({0.2, 0.85, 0.25, 0, 0}), nullptr);
     std::vector<unsigned char> pixels = frame_pixels();
     ASSERT_FALSE(pixels.empty()) << "the view could not draw";
-    // Lit green over the box's plan, the background beside it.
+    // Lit green over the box's plan, the background beside it; the grid lies over the plan, so
+    // the middles of cells are looked at.
     int insideGreen = 0;
-    for (Point2 p : {Point2{0, 0}, Point2{300, 300}, Point2{-300, -300}}) {
+    const double half = g_grid_size / 2.0;
+    for (Point2 p : {Point2{half, half}, Point2{300 + half, 300 + half}, Point2{-300 + half, -300 + half}}) {
         const wxPoint at = pixel_of(p);
         const unsigned char* c = &pixels[(static_cast<size_t>(size.y - 1 - at.y) * size.x + at.x) * 3];
         insideGreen += greenish(c[0], c[1], c[2]);
@@ -115,6 +119,19 @@ TEST_F(View2DOutputTest, TheSceneLiesUnderThePatternAsItsPlan) {
     EXPECT_EQ(insideGreen, 3);
     EXPECT_TRUE(colour_near(pixels, pixel_of(700, 0), {255, 255, 255}, 10));
     EXPECT_GT(count_pixels(pixels, greenish), size.x * size.y / 20);
+
+    // A panel drawn over the plan shows its whole outline, though the box stands in front of the
+    // pattern's plane.
+    create_cloth_set();
+    g_cloth_sets[0].garment_count = 1;
+    g_cloth_sets[0].garments[0].panel_count = 1;
+    set_layout_rectangle(g_cloth_sets[0].garments[0].panels[0], -200, -200, 200, 200);
+    g_current_garment_number = 1;
+    pixels = frame_pixels();
+    for (Point2 p : {Point2{-200, 0}, Point2{200, 100}, Point2{0, 200}, Point2{-100, -200}})
+        EXPECT_TRUE(colour_near(pixels, pixel_of(p), {0, 0, 0}, 60)) << p.x << ", " << p.y;
+    free_all_cloth_sets();
+    g_drawing_enabled = true;
 
     // Display > Scene takes the plan away and brings it back.
     send_command(kCmdShowScene2D);

@@ -98,17 +98,18 @@ TEST_F(Walls2DGuiTest, AWallLineOfClickedPoints) {
     pixels = frame_pixels();
     EXPECT_TRUE(colour_near(pixels, pixel_of((a.x + b.x) / 2, a.y), {255, 0, 0}));
 
-    // Move Selected and a drag: the outline moves by the pointer's motion times the speed.
+    // Move Selected and a drag: the outline follows the pointer.
     g_snap_to_grid = 0;
     ASSERT_TRUE(view->SetMoveMode());
     const wxPoint from = pixel_of(c), to = from + wxPoint(20, -10);
     view_mouse(view, wxEVT_LEFT_DOWN, from);
     view_mouse(view, wxEVT_MOTION, to);
     view_mouse(view, wxEVT_LEFT_UP, to);
-    const double speed = g_transform_speed;
-    EXPECT_NEAR(g_walls.walls[0].outline[0].x, a.x + 20 * speed, 1e-3);
-    EXPECT_NEAR(g_walls.walls[0].outline[0].y, a.y + 10 * speed, 1e-3);
-    EXPECT_NEAR(g_walls.walls[0].outline[2].x, c.x + 20 * speed, 1e-3);
+    const View2DBounds& bounds = view->Bounds();
+    const double across = 20 * (bounds.right - bounds.left) / size.x, up = 10 * (bounds.top - bounds.bottom) / size.y;
+    EXPECT_NEAR(g_walls.walls[0].outline[0].x, a.x + across, 1e-3);
+    EXPECT_NEAR(g_walls.walls[0].outline[0].y, a.y + up, 1e-3);
+    EXPECT_NEAR(g_walls.walls[0].outline[2].x, c.x + across, 1e-3);
 
     // Delete Selected, answered Yes, removes it.
     ScopedScriptedUi scripted;

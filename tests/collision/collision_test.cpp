@@ -75,7 +75,7 @@ struct CollisionScene : ClothScene {
 
 }  // namespace
 
-TEST(Collision, DroppedPanelRestsAtTheObjectDistanceOnABox) {
+TEST(Collision, DroppedPanelRestsOnTheShellOfTheObjectDistanceOnABox) {
     CollisionScene scene;
     ObstacleMesh box;
     ObstacleMesh::make_box(box, Point5{-20, -30, -20, 0, 0}, Point5{60, 0, 60, 0, 0});
@@ -85,8 +85,10 @@ TEST(Collision, DroppedPanelRestsAtTheObjectDistanceOnABox) {
     scene.object_distance = 0.5;
     scene.bind_collision();
     ASSERT_TRUE(scene.run(1.5));
+    // On the shell: from the object distance to 1.1 times it, where a pressed particle is held.
     scene.each(0, [](ClothPanel& p, int r, int c) {
-        EXPECT_NEAR(p.positions[r][c].y, 0.5, 0.01) << r << "," << c;
+        EXPECT_GE(p.positions[r][c].y, 0.5 - 0.01) << r << "," << c;
+        EXPECT_LE(p.positions[r][c].y, 0.55 + 0.01) << r << "," << c;
         EXPECT_NEAR(p.velocities[r][c].y, 0.0, 0.05);
         EXPECT_NEAR(p.positions[r][c].x, (r - 3) * 4.0, 1e-6);
     });
@@ -245,8 +247,8 @@ TEST(Collision, SeamPartnersAreNoClothContact) {
 
 // A default-fabric garment panel dropped centred across a long box, narrower than the panel,
 // drapes over the top and down both long sides: every step stable, no particle ever inside the
-// box, the middle resting on the top at the object distance and the overhanging sides bent down
-// below it (the stiff default fabric then rocks on the top). The step starts at the base step
+// box, the middle resting on the top on the shell of the object distance and the overhanging
+// sides bent down below it (the stiff default fabric then rocks on the top). The step starts at the base step
 // and, near the box edges where the bending forces of neighbours differ sharply, the adaptive
 // step may lower it, but never towards its floor.
 TEST(Collision, GarmentDrapesOnABoxWithoutPenetrationAtTheBaseStep) {
@@ -276,7 +278,9 @@ TEST(Collision, GarmentDrapesOnABoxWithoutPenetrationAtTheBaseStep) {
         scene.each(0, [&](ClothPanel& q, int r, int c) {
             ASSERT_FALSE(inside(q.positions[r][c])) << "step " << n << " at " << r << "," << c;
         });
-        closest_rest = std::fmin(closest_rest, std::fabs(p.positions[17][17].y - 1.0));
+        // How far the middle is from the shell: the object distance to 1.1 times it.
+        const double y = p.positions[17][17].y;
+        closest_rest = std::fmin(closest_rest, y < 1.0 ? 1.0 - y : y > 1.1 ? y - 1.1 : 0.0);
         for (int r : {3, 32}) lowest_side = std::fmin(lowest_side, p.positions[r][17].y);
     }
     EXPECT_GT(most_hits, 0);

@@ -219,6 +219,27 @@ TEST(Archive, WritingReplacesAFileOnlyWhenComplete) {
     std::filesystem::remove_all(dir);
 }
 
+// A save killed mid-write leaves its part file; the next save into that folder removes it, but
+// not the part file of a save still being written (held open), nor other programs' or files.
+TEST(Archive, TheFirstSaveIntoAFolderRemovesPartFilesLeftByKilledSaves) {
+    const auto dir = temp_dir();
+    write_file(dir / "killed.scn.part", Bytes(1000, 7));
+    write_file(dir / "writing.scn.part", {1});
+    write_file(dir / "download.zip.part", {3});
+    write_file(dir / "kept.scn", {2});
+    std::FILE* writing = std::fopen((dir / "writing.scn.part").c_str(), "ab");
+    ASSERT_NE(writing, nullptr);
+    Archive a = Archive::openWrite((dir / "new.scn").string());
+    a.writeInt32(5);
+    ASSERT_TRUE(a.close());
+    std::fclose(writing);
+    EXPECT_FALSE(std::filesystem::exists(dir / "killed.scn.part"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "writing.scn.part"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "download.zip.part"));  // another program's
+    EXPECT_TRUE(std::filesystem::exists(dir / "kept.scn"));
+    EXPECT_EQ(read_file(dir / "new.scn"), bytes_of({5, 0, 0, 0}));
+}
+
 // Descriptors of this process that refer to the file with inode `inode`.
 int descriptors_of(ino_t inode) {
     int found = 0;

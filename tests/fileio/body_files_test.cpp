@@ -1,7 +1,9 @@
 // Body files: both limb layouts read field by field and written back byte for byte, slots,
 // names and the selection of a loaded body, the writers, and damaged files that change nothing.
+#include "platform/part_files.h"
 #include "fileio/body_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -316,6 +318,8 @@ TEST_F(BodyFileTest, RepeatedLoadsRenameAndFillEmptySlotsFirst) {
     free_all_characters();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(open_body_file(file("bob.bdy")));
     ASSERT_EQ(g_character_count, 3);
+    // The first body came with no character to work on and became it; the later ones left it.
+    EXPECT_EQ(g_current_character, &g_characters[0]);
     EXPECT_STREQ(g_characters[1].name, "Bob0002");
     EXPECT_STREQ(g_characters[2].name, "Bob0003");
     EXPECT_STREQ(g_characters[1].limbs[0].name, "Bob0002_hip");
@@ -367,7 +371,7 @@ TEST_F(BodyFileTest, WritersRefuseANullCharacterAndReportAPathThatCannotBeWritte
     scripted.ui.reset();
     const std::string bad = file("no-such-folder/b.bdy");
     EXPECT_FALSE(save_body_file(&bob, bad));
-    EXPECT_EQ(messages(), std::vector<std::string>{bad + "该文件不能写."});
+    EXPECT_EQ(messages(), std::vector<std::string>{bad + "该文件不能写." + system_reason(ENOENT)});
 }
 
 TEST_F(BodyFileTest, MissingFullOrDamagedFilesLeaveTheTableAsItWas) {

@@ -1,4 +1,5 @@
 // The garment record in its three containers: .3d files, frame series and the scene section.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/part_files.h"
 #include "fileio/archive.h"
 #include "fileio/cloth_file.h"
 #include "scene/cloth_store.h"
@@ -612,5 +614,5 @@ TEST_F(ClothFileTest, TexturedPanelKeepsItsTilesAndItsImageIsCopied) {
 TEST_F(ClothFileTest, UnwritableFileIsReported) {
     build_garment(1, "布料A", 1);
     EXPECT_FALSE(save_garment_file(path("no/such/folder/a.3d"), 1));
-    EXPECT_EQ(ui_.ui.texts("message").back(), path("no/such/folder/a.3d") + "该文件不能写");
+    EXPECT_EQ(ui_.ui.texts("message").back(), path("no/such/folder/a.3d") + "该文件不能写" + system_reason(ENOENT));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "export_readers.h"
 #include "fileio/body_files.h"
 #include "fileio/export_scene.h"
+#include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
@@ -63,8 +65,10 @@ std::vector<Chunk> chunks_of(const Bytes& b) {
         out.push_back(c);
         size_t body = at + 6;
         if (c.id == 0x4000) body += std::strlen(reinterpret_cast<const char*>(&b[body])) + 1;
+        if (c.id == 0x4120) body += 2 + 8 * size_t(le(b, body, 2));  // the faces, then their groups
         const bool container = c.id == 0x4D4D || c.id == 0x3D3D || c.id == 0xAFFF || c.id == 0x4000 ||
-                               c.id == 0x4100 || (c.id >= 0xA010 && c.id <= 0xA050);
+                               c.id == 0x4100 || c.id == 0x4120 || c.id == 0xA200 ||
+                               (c.id >= 0xA010 && c.id <= 0xA050);
         if (container) {
             stack.push_back({at, at + c.length});
             at = body;
@@ -144,11 +148,11 @@ const char* const kDxfTablesEnd =
     "1.0\n50\n0.0\n71\n0\n42\n0.2\n3\ntxt\n4\n\n0\nENDTAB\n0\nTABLE\n2\nUCS\n"
     "70\n0\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n";
 const char* const kDxfHeader =
-    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1008\n9\n$UCSORG\n"
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1008\n9\n$DWGCODEPAGE\n3\nANSI_936\n9\n$UCSORG\n"
     "10\n0.0\n20\n0.0\n30\n0.0\n9\n$UCSXDIR\n10\n1.0\n20\n0.0\n30\n"
     "0.0\n9\n$TILEMODE\n70\n1\n9\n$UCSYDIR\n10\n0.0\n20\n1.0\n30\n";
 
-TEST_F(ExportModelsTest, DxfFollowsItsTemplateWithZNegatedAndCornersSwapped) {
+TEST_F(ExportModelsTest, DxfFollowsItsTemplateWithZNegatedAndCornersInOrder) {
     add_edge_case_triangle();
     const std::string expected =
         std::string(kDxfHeader) +
@@ -159,10 +163,41 @@ TEST_F(ExportModelsTest, DxfFollowsItsTemplateWithZNegatedAndCornersSwapped) {
         "VERTEX\n8\ntri\n10\n0.000000\n20\n0.000000\n30\n-1.000000\n70\n192\n0\n"
         "VERTEX\n8\ntri\n10\n1.000000\n20\n0.000000\n30\n-1.000000\n70\n192\n0\n"
         "VERTEX\n8\ntri\n10\n0.000000\n20\n1.000000\n30\n-1.000000\n70\n192\n0\n"
-        "VERTEX\n8\ntri\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n3\n73\n2\n0\n"
+        "VERTEX\n8\ntri\n10\n0\n20\n0\n30\n0\n70\n128\n71\n1\n72\n2\n73\n3\n0\n"
         "SEQEND\n8\ntri\n0\n"
         "ENDSEC\n0\nEOF\n";
     EXPECT_EQ(dxf_text(), expected);
+}
+
+TEST_F(ExportModelsTest, DxfSplitsAMeshPastSixteenBitNumbersAndReadsBackWhole) {
+    // A strip of 40,000 triangles over 40,002 vertices: past 32,767 vertices and faces.
+    std::vector<Point5> v;
+    std::vector<std::array<int, 3>> f;
+    for (int i = 0; i < 20001; ++i) v.push_back({double(i), 0, 0, 0, 0}), v.push_back({double(i), 1, 0, 0, 0});
+    for (int i = 0; i < 40000; ++i) f.push_back({i, i + 1, i + 2});
+    add_mesh("strip", v, f);
+    const std::string dxf = dxf_text();
+    size_t polylines = 0;
+    int largest = 0;
+    for (size_t at = 0; (at = dxf.find("POLYLINE\n8\nstrip\n66\n1\n70\n64\n71\n", at)) != std::string::npos; ++at) {
+        ++polylines;
+        const size_t counts = at + std::strlen("POLYLINE\n8\nstrip\n66\n1\n70\n64\n71\n");
+        largest = std::max(largest, std::atoi(dxf.c_str() + counts));
+        largest = std::max(largest, std::atoi(dxf.c_str() + dxf.find("72\n", counts) + 3));
+    }
+    EXPECT_EQ(polylines, 2u);
+    EXPECT_LE(largest, 32767);
+    // Every number written in a face group fits 16 bits.
+    for (size_t at = 0; (at = dxf.find("\n128\n71\n", at)) != std::string::npos; ++at)
+        for (const char* g : {"\n71\n", "\n72\n", "\n73\n"})
+            ASSERT_LE(std::atoi(dxf.c_str() + dxf.find(g, at) + 4), 32767);
+    const fs::path p = dir_ / "strip.dxf";
+    write_file(p, Bytes(dxf.begin(), dxf.end()));
+    const AssimpScene scene = assimp_scene(p);
+    ASSERT_TRUE(scene.loaded) << scene.output;
+    int triangles = 0;
+    for (const AssimpMesh& m : scene.meshes) triangles += m.triangles;
+    EXPECT_EQ(triangles, 40000);
 }
 
 TEST_F(ExportModelsTest, VrmlFollowsItsTemplate) {
@@ -179,7 +214,7 @@ TEST_F(ExportModelsTest, VrmlFollowsItsTemplate) {
               "         diffuseColor 0.5000 0.2500 0.1250\n"
               "         specularColor 0.1000 0.2000 0.3000\n"
               "         emissiveColor 0.0100 0.0200 0.0300\n"
-              "         shininess 20.0000\n"
+              "         shininess 0.1562\n"  // 20 of 128
               "         transparency 0.5000\n"
               "       }\n      }\n"
               "       geometry DEF tri-FACES IndexedFaceSet {\n        ccw FALSE\n       solid TRUE\n"
@@ -243,7 +278,7 @@ TEST_F(ExportModelsTest, ThreeDsChunkLengthsFollowTheCounts) {
         {0x4D4D, 438}, {0x0002, 10},  {0x3D3D, 422}, {0x3D3E, 10},  {0xAFFF, 128}, {0xA000, 18},
         {0xA010, 24},  {0x0010, 18},  {0xA020, 24},  {0x0010, 18},  {0xA030, 24},  {0x0010, 18},
         {0xA040, 16},  {0x0031, 10},  {0xA050, 16},  {0x0031, 10},  {0x0100, 10},  {0x4000, 268},
-        {0x4100, 258}, {0x4110, 104}, {0x4120, 104}, {0x4130, 44}};
+        {0x4100, 258}, {0x4110, 104}, {0x4120, 148}, {0x4130, 44}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(b.size(), 438u);
     // The material name, its reference, the vertices as (x, z, y) and face numbers from 0.
@@ -341,8 +376,9 @@ TEST_F(ExportModelsTest, AssimpReadsTheDxf) {
     ASSERT_TRUE(info.loaded) << info.output;
     EXPECT_EQ(info.faces, 12 + 12 + 1) << info.output;
     EXPECT_EQ(info.meshes, 3) << info.output;
+    // Layer names are GBK, as the header's code page says.
     for (const char* name : {"my_box", "椅子", "3_legs.v2"})
-        EXPECT_NE(info.output.find(name), std::string::npos) << name << "\n" << info.output;
+        EXPECT_NE(info.output.find(utf8_to_gbk(name)), std::string::npos) << name << "\n" << info.output;
 }
 
 TEST_F(ExportModelsTest, AssimpReadsTheThreeDs) {
@@ -357,6 +393,72 @@ TEST_F(ExportModelsTest, AssimpReadsTheThreeDs) {
     // Without a keyframer section the reader names meshes by number: the names come back through
     // our own importer (export_roundtrip_test).
 }
+
+// A red box with a picture laid over it and a plain green box beside it, written by one export
+// and read back by assimp: each mesh keeps its material's colour and picture name, the picture
+// is copied beside the file, and every mesh faces outward.
+struct OutsideCase {
+    const char* name;
+    const char* file;
+    bool materials;  // DXF carries layers and no materials
+};
+
+class OutsideReaderTest : public ExportModelsTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(OutsideReaderTest, MaterialsPicturesAndOutwardFacesSurvive) {
+    const OutsideCase& c = GetParam();
+    const fs::path picture = dir_ / "pictures" / "brick.bmp";
+    write_bmp(picture);
+    SceneObject* red = add_box_object("red box", {0, 0, 0, 0, 0}, {1, 1, 1, 0, 0}, {0.8, 0.2, 0.2, 0, 0});
+    copy_to_field(red->texture1_file, to_stored_path(picture.string()));
+    red->uv1_count = 24;
+    red->uv1 = new UvPair[24];
+    red->uv1_faces = new ObjectFace[12];
+    for (int i = 0; i < 24; ++i) red->uv1[i] = UvPair{double(i % 4 == 1 || i % 4 == 2), double(i % 4 >= 2)};
+    for (int i = 0; i < 12; ++i) red->uv1_faces[i] = red->faces[i];
+    add_box_object("green box", {4, 0, 0, 0, 0}, {1, 2, 1, 0, 0}, {0.2, 0.8, 0.2, 0, 0});
+    const fs::path out = dir_ / "out" / c.file;
+    fs::create_directories(out.parent_path());
+    const std::string ext = out.extension().string();
+    if (ext == ".3ds") {
+        ASSERT_TRUE(export_3ds_file(out.string()));
+    } else if (ext == ".obj") {
+        ASSERT_TRUE(export_3d_file_as(out.string(), 5));
+    } else {
+        std::FILE* f = std::fopen(out.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(export_dxf_file(f));
+        std::fclose(f);
+    }
+    const AssimpScene scene = assimp_scene(out);
+    ASSERT_TRUE(scene.loaded) << scene.output;
+    ASSERT_EQ(scene.meshes.size(), 2u) << scene.output;
+    for (const AssimpMesh& m : scene.meshes) {
+        EXPECT_EQ(m.triangles, 12);
+        EXPECT_GT(m.volume, 0) << m.material;  // 8 and 16 in the file's units
+    }
+    if (!c.materials) return;
+    std::vector<std::array<double, 3>> colours;
+    std::vector<std::string> maps;
+    for (const AssimpMesh& m : scene.meshes) {
+        ASSERT_TRUE(scene.materials.count(m.material)) << m.material;
+        colours.push_back(scene.materials.at(m.material).kd);
+        maps.push_back(scene.materials.at(m.material).map);
+    }
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_NEAR(colours[0][0], 0.8, 0.01);
+    EXPECT_NEAR(colours[0][1], 0.2, 0.01);
+    EXPECT_NEAR(colours[1][1], 0.8, 0.01);
+    EXPECT_NEAR(colours[1][2], 0.2, 0.01);
+    EXPECT_EQ(maps, (std::vector<std::string>{"brick.bmp", ""}));
+    EXPECT_EQ(read_file(out.parent_path() / "brick.bmp"), read_file(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutsideReaderTest,
+                         ::testing::Values(OutsideCase{"three_ds", "boxes.3ds", true},
+                                           OutsideCase{"obj", "boxes.obj", true},
+                                           OutsideCase{"dxf", "boxes.dxf", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportModelsTest, VrmlReaderTakesObjectsAndBodies) {
     g_light_count = 1;

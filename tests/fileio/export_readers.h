@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <sstream>
 #include <string>
@@ -121,21 +124,136 @@ inline VrmlInfo vrml_info(const std::filesystem::path& wrl) {
     return info;
 }
 
-// Renders the POV-Ray file at 64 x 48 without a display; true when povray ended well and wrote
-// the picture. `log` receives its output.
-inline bool povray_renders(const std::filesystem::path& pov, std::string& log) {
-    const std::filesystem::path png = std::filesystem::path(pov).replace_extension(".png");
-    std::filesystem::remove(png);
-    // povray splits an option at blanks unless its value is in double quotes.
-    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W64 +H48 -D -V " +
-                            shell_quoted("+O\"" + png.string() + "\"") + " " + shell_quoted("+I\"" + pov.string() + "\""));
-    log = r.output;
-    return r.status == 0 && std::filesystem::exists(png) && std::filesystem::file_size(png) > 0;
-}
-
 inline std::string read_text(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file as assimp reads it, written out again by assimp as OBJ and MTL and taken back from that
+// text: per material its diffuse colour and map, per mesh its material, triangles and signed
+// volume (positive when the triangles face outward, counter-clockwise seen from outside).
+struct AssimpMaterial {
+    std::array<double, 3> kd{-1, -1, -1};
+    std::string map;
+};
+struct AssimpMesh {
+    std::string material;
+    int triangles = 0;
+    double volume = 0;
+};
+struct AssimpScene {
+    bool loaded = false;
+    std::map<std::string, AssimpMaterial> materials;
+    std::vector<AssimpMesh> meshes;
+    std::string output;
+    double volume() const {
+        double v = 0;
+        for (const AssimpMesh& m : meshes) v += m.volume;
+        return v;
+    }
+};
+
+inline AssimpScene assimp_scene(const std::filesystem::path& file) {
+    AssimpScene scene;
+    const std::filesystem::path out = file.string() + ".assimp.obj";
+    const std::filesystem::path mtl = file.string() + ".assimp.mtl";
+    std::filesystem::remove(out);
+    std::filesystem::remove(mtl);
+    const RunResult r = run("assimp export " + shell_quoted(file) + " " + shell_quoted(out));
+    scene.output = r.output;
+    scene.loaded = r.status == 0 && std::filesystem::exists(out);
+    if (!scene.loaded) return scene;
+    std::istringstream m(read_text(mtl));
+    std::string line, current;
+    while (std::getline(m, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "newmtl") {
+            current = line.substr(line.find("newmtl") + 7);
+            scene.materials[current];
+        } else if (key == "Kd") {
+            auto& kd = scene.materials[current].kd;
+            words >> kd[0] >> kd[1] >> kd[2];
+        } else if (key == "map_Kd") {
+            std::getline(words >> std::ws, scene.materials[current].map);
+        }
+    }
+    std::vector<std::array<double, 3>> v;
+    std::istringstream o(read_text(out));
+    AssimpMesh* mesh = nullptr;
+    while (std::getline(o, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "v") {
+            std::array<double, 3> p{};
+            words >> p[0] >> p[1] >> p[2];
+            v.push_back(p);
+        } else if (key == "usemtl") {
+            scene.meshes.push_back({line.substr(line.find("usemtl") + 7), 0, 0});
+            mesh = &scene.meshes.back();
+        } else if (key == "f" && mesh) {
+            std::vector<int> corners;
+            for (std::string c; words >> c;) corners.push_back(std::atoi(c.c_str()));
+            for (size_t k = 2; k < corners.size(); ++k) {
+                const auto& a = v[size_t(corners[0] - 1)];
+                const auto& b = v[size_t(corners[k - 1] - 1)];
+                const auto& c = v[size_t(corners[k] - 1)];
+                mesh->volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                                 a[2] * (b[0] * c[1] - b[1] * c[0])) / 6;
+                ++mesh->triangles;
+            }
+        }
+    }
+    return scene;
+}
+
+// Two pictures of one size (RGB, rows in the same order) compared as a photo and its outside
+// rendering are: the mean grey of each, and the grey of each cell of a grid over them.
+struct PictureComparison {
+    double mean_ours = 0, mean_theirs = 0;
+    double worst = 0;  // the largest difference of one cell
+    std::string grid;  // ours/theirs, cell by cell
+};
+
+inline std::vector<double> grey_cells(const uint8_t* rgb, int width, int height, int across, int down) {
+    std::vector<double> out(size_t(across * down), 0.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgb + (size_t(y) * width + x) * 3;
+            out[size_t(y * down / height * across + x * across / width)] += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    for (double& c : out) c /= double(width / across) * double(height / down);
+    return out;
+}
+
+inline PictureComparison compare_pictures(const uint8_t* ours, const uint8_t* theirs, int width, int height,
+                                          int across, int down) {
+    PictureComparison r;
+    const std::vector<double> a = grey_cells(ours, width, height, across, down);
+    const std::vector<double> b = grey_cells(theirs, width, height, across, down);
+    for (size_t i = 0; i < a.size(); ++i) {
+        r.mean_ours += a[i] / double(a.size());
+        r.mean_theirs += b[i] / double(a.size());
+        r.worst = std::max(r.worst, std::fabs(a[i] - b[i]));
+        r.grid += std::to_string(int(a[i])) + "/" + std::to_string(int(b[i])) + (i % size_t(across) == size_t(across) - 1 ? "\n" : " ");
+    }
+    return r;
+}
+
+// Renders the POV-Ray file at 64 x 48 (or the size given) without a display into a PNG beside it;
+// true when povray ended well and wrote the picture. `log` receives its output.
+inline bool povray_renders(const std::filesystem::path& pov, std::string& log, int width = 64, int height = 48) {
+    const std::filesystem::path png = std::filesystem::path(pov).replace_extension(".png");
+    std::filesystem::remove(png);
+    // povray splits an option at blanks unless its value is in double quotes, and opens no path
+    // with other than ASCII characters: it is given the names inside the file's folder.
+    const RunResult r = run("cd " + shell_quoted(pov.parent_path()) + " && povray +W" + std::to_string(width) + " +H" +
+                            std::to_string(height) + " -D -V " + shell_quoted("+O\"" + png.filename().string() + "\"") +
+                            " " + shell_quoted("+I\"" + pov.filename().string() + "\""));
+    log = r.output;
+    return r.status == 0 && std::filesystem::exists(png) && std::filesystem::file_size(png) > 0;
 }
 
 // Writes one export type into a file and returns its text.

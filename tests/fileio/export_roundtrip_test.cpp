@@ -37,7 +37,7 @@ struct ExportRoundTripTest : SceneFileFixture {
         t->diffuse = {0.125, 0.5, 0.75, 0, 0};
     }
     // What each object should come back as: DXF leaves out the faceless ones, writes blanks in
-    // names as '_' and the corners as c0, c2, c1.
+    // names as '_'; the corners come back in their order.
     std::vector<Kept> kept(bool dxf) {
         std::vector<Kept> out;
         for (int i = 0; i < g_scene_object_count; ++i) {
@@ -46,7 +46,6 @@ struct ExportRoundTripTest : SceneFileFixture {
             Kept k{o.name, {o.vertices, o.vertices + o.vertex_count}, {o.faces, o.faces + o.face_count}, o.diffuse};
             if (dxf) {
                 for (char& c : k.name) c = c == ' ' ? '_' : c;
-                for (ObjectFace& f : k.faces) std::swap(f.c1, f.c2);
             }
             out.push_back(k);
         }

@@ -146,8 +146,9 @@ TEST_F(ExportSceneTest, RayTracerTextFollowsItsTemplate) {
               "screen 600 400\n"
               "background 0.250000 0.500000 0.750000\n"
               "eyep  0.000000 5.000000 -20.000000\n"
-              "lookp 0.0 0.0 0.0\nfov 45\nup 0 1 0\n"
-              "light 1 directional 10.000000 20.000000 30.000000 color 1.000000 0.500000 0.250000\n"
+              "lookp 0.000000 0.000000 0.000000\nfov 81.786789 60.000000\nup 0.000000 1.000000 0.000000\n"
+              // z negated as the geometry's; a point light is written as one.
+              "light 1 point 10.000000 20.000000 -30.000000 color 1.000000 0.500000 0.250000\n"
               "sample 8\nreport verbose\n"
               "\n\nsurface Mtri\n"
               "\tambient 0.08 0.05 0.02\n\tdiffuse 0.30 0.2 0.08\n\tspecular 0.60 0.5 0.25\n\tspecpow 20\n\treflect 0.85\n"
@@ -163,15 +164,18 @@ TEST_F(ExportSceneTest, RayTracerTextFollowsItsTemplate) {
 TEST_F(ExportSceneTest, PovRayFileFollowsItsTemplate) {
     add_triangle();
     EXPECT_EQ(text(kExportPovRay, "t.pov"),
+              "#version 3.7;\n"
               "// Persistence Of Vision raytracer version 3.0 file.\n"
               "// Written by Velmor Studio 2000, Tessaly, Inc.\n"
-              "global_settings { assumed_gamma 2.2 }\n"
-              "camera {\n  location <0.000000,5.000000,-20.000000>\n  right 4/3*x\n  up y\n  look_at <0, 0, 0>\n}\n"
-              "light_source { <10.000000,20.000000,30.000000> color rgb<1.000000,0.500000,0.250000> }\n"
+              "global_settings { assumed_gamma 2.2 ambient_light rgb <1,1,1> }\n"
+              // The camera's z turned over to the stored geometry's; the view's angle at 4:3.
+              "camera {\n  location <0.000000,5.000000,20.000000>\n  right 4/3*x\n  up y\n"
+              "  sky <0.000000,1.000000,-0.000000>\n  angle 75.178179\n  look_at <0.000000,0.000000,-0.000000>\n}\n"
+              "light_source { <10.000000,20.000000,30.000000> color rgb<1.000000,0.500000,0.250000> shadowless }\n"
               "background { color rgb<0.250000,0.500000, 0.750000> }\n"
               "\n\n#declare Mtri = texture {\n"
-              "\tpigment { color rgb <0.100000,0.200000,0.300000>}\n"
-              "\tfinish { ambient 0.400000 diffuse 0.400000 specular 0.700000 reflection 20.000000 phong 0.6 phong_size 7 }\n"
+              "\tpigment { color rgbt <0.400000,0.500000,0.600000,0.250000>}\n"
+              "\tfinish { ambient rgb <0.025000,0.040000,0.050000> diffuse 1 specular 0.800000 roughness 0.050000 }\n"
               "}\n"
               "mesh { // name tri\n"
               "\ttriangle {<1.000000,2.000000,3.000000>,\n"
@@ -180,7 +184,7 @@ TEST_F(ExportSceneTest, PovRayFileFollowsItsTemplate) {
               "}\n\n");
 }
 
-TEST_F(ExportSceneTest, StudioAsciiExchangesYAndZButNotForTheCamera) {
+TEST_F(ExportSceneTest, StudioAsciiExchangesYAndZForTheCameraToo) {
     add_triangle();
     EXPECT_EQ(text(kExportStudioAscii, "t.asc"),
               "Ambient light color: Red=0.039216 Green=0.039216 Blue=0.039216\n"
@@ -195,8 +199,9 @@ TEST_F(ExportSceneTest, StudioAsciiExchangesYAndZButNotForTheCamera) {
               "Material:\"Mtri\"\nSmoothing:  2\n"
               "\n"
               "\nNamed object:\" Camera01\"\nCamera(35mm)\n"
-              "Position: X:0.000000 Y:5.000000 Z:-20.000000\n"
-              "Target: X:0.0 Y:0.0 Z:0.0\nBank angle:0 degrees\nNear 0 Far 1000\n"
+              // The camera in the scene's axes, y and z exchanged as the geometry's.
+              "Position: X:0.000000 Y:20.000000 Z:5.000000\n"
+              "Target: X:0.000000 Y:-0.000000 Z:0.000000\nBank angle:0 degrees\nNear 0 Far 1000\n"
               "Named object: \"Light1\"\nDirect light\n"
               "Position: X:10.000000 Y:30.000000 Z:20.000000\n"
               "Light color: Red=1.000000 Green=0.500000 Blue=0.250000\n\n");
@@ -228,7 +233,7 @@ TEST_F(ExportSceneTest, VrmlHeaderNamesEveryLightThatIsOn) {
     EXPECT_EQ(read_text(dir_ / "l.wrl"),
               "#VRML V2.0 utf8\n\n# Produced by Velmor Studio/Cravel exporter.\n\n"
               "\tPointLight {\n\t\t\tambientIntensity  0\n\t\t\tattenuation       1 0 0\n\t\t\tintensity 1\n"
-              "\t\t\tcolor  1.000000 0.500000 0.250000\n\t\t\tlocation  10.000000 20.000000 30.000000\n"
+              "\t\t\tcolor  1.000000 0.500000 0.250000\n\t\t\tlocation  10.000000 20.000000 -30.000000\n"
               "\t\t\ton TRUE\n\t}\n");
 }
 
@@ -310,7 +315,7 @@ TEST_F(ExportSceneTest, NumbersIgnoreACommaDecimalLocale) {
     const std::string pov = text(kExportPovRay, "t.pov");
     const std::string mtl_obj = text(kExportObjBody, "t.obj");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_NE(pov.find("location <0.000000,5.000000,-20.000000>"), std::string::npos);
+    EXPECT_NE(pov.find("location <0.000000,5.000000,20.000000>"), std::string::npos);
     EXPECT_NE(mtl_obj.find("v 0.010000 0.020000 -0.030000"), std::string::npos);
 }
 
@@ -358,12 +363,14 @@ TEST_F(ExportSceneTest, ObjCommandAsksBeforeReplacingAnObjFile) {
     EXPECT_FALSE(export_3d_file_as((dir_ / "old.obj").string(), 5));
     EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{(dir_ / "old.obj").string() + "文件已存在. 替换它吗 ?"});
     EXPECT_EQ(read_text(dir_ / "old.obj"), "old");
-    EXPECT_FALSE(fs::exists(dir_ / "old.obj.mtl"));
+    EXPECT_FALSE(fs::exists(dir_ / "old.mtl"));
 
+    // A chosen name with the extension names its library old.mtl, as one without it does.
     scripted_.ui.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(export_3d_file_as((dir_ / "old.obj").string(), 5));
-    EXPECT_NE(read_text(dir_ / "old.obj").find("mtllib old.obj.mtl\n"), std::string::npos);
-    EXPECT_TRUE(fs::exists(dir_ / "old.obj.mtl"));
+    EXPECT_NE(read_text(dir_ / "old.obj").find("mtllib old.mtl\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "old.mtl"));
+    EXPECT_FALSE(fs::exists(dir_ / "old.obj.mtl"));
 }
 
 TEST_F(ExportSceneTest, CommandReportsWhatItCannotDo) {

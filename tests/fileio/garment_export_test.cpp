@@ -2,8 +2,10 @@
 // through tovrmlx3d then assimp) with the panels' particle and triangle counts, the OBJ numbers
 // continuing after the scene objects, the DXF layers, the textured and untextured VRML panels, the
 // places of the garments in the scene exports, and the panels saved as object records.
+#include "platform/part_files.h"
 #include "fileio/garment_export.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -284,7 +286,7 @@ TEST_F(GarmentExportTest, SelectedPanelsSaveAsObjectRecordsThatOpen) {
     // A file that cannot be made is reported.
     ui_.ui.reset();
     EXPECT_FALSE(save_selected_panels((dir_ / "none" / "p.ojt").string()));
-    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{(dir_ / "none" / "p.ojt").string() + "该文件不能写."});
+    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{(dir_ / "none" / "p.ojt").string() + "该文件不能写." + system_reason(ENOENT)});
     // Without picked panels nothing happens.
     clear_cloth_selection();
     EXPECT_FALSE(save_selected_panels(path("none.ojt").string()));

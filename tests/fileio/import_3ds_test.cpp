@@ -65,7 +65,8 @@ Chunk material(const std::string& name, std::initializer_list<uint8_t> rgb, cons
 
 // A triangle mesh: vertices (x, y, z) as the file has them, faces, UVs per vertex, material name.
 Chunk mesh(const std::string& name, const std::vector<std::array<float, 3>>& v,
-           const std::vector<std::array<uint16_t, 3>>& f, const std::string& mat, bool uvs = true) {
+           const std::vector<std::array<uint16_t, 3>>& f, const std::string& mat, bool uvs = true,
+           bool group_beside_faces = false) {
     Chunk verts;
     verts.u16(static_cast<uint16_t>(v.size()));
     for (const auto& p : v) verts.f32(p[0]).f32(p[1]).f32(p[2]);
@@ -75,7 +76,7 @@ Chunk mesh(const std::string& name, const std::vector<std::array<float, 3>>& v,
     Chunk fm;
     fm.str(mat).u16(static_cast<uint16_t>(f.size()));
     for (size_t i = 0; i < f.size(); ++i) fm.u16(static_cast<uint16_t>(i));
-    if (!mat.empty()) faces.add(chunk(0x4130, fm));
+    if (!mat.empty() && !group_beside_faces) faces.add(chunk(0x4130, fm));
     Chunk tri;
     tri.add(chunk(0x4110, verts));
     if (uvs) {
@@ -86,6 +87,8 @@ Chunk mesh(const std::string& name, const std::vector<std::array<float, 3>>& v,
     }
     tri.add(chunk(0x4160, Chunk().f32(1).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(0).f32(1).f32(0).f32(0).f32(0)));
     tri.add(chunk(0x4120, faces));
+    // The program's earlier files put the group after the face list instead of inside it.
+    if (!mat.empty() && group_beside_faces) tri.add(chunk(0x4130, fm));
     return chunk(0x4000, Chunk().str(name).add(chunk(0x4100, tri)));
 }
 
@@ -247,6 +250,25 @@ TEST_F(Import3dsTest, NotA3dsFileAndMissingFile) {
     const std::string absent = (dir / "absent.3ds").string();
     import_3ds_file(absent);
     EXPECT_EQ(messages(), std::vector<std::string>{absent + "该文件不存在."});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Import3dsTest, GroupBesideTheFaceListAsEarlierFilesHaveItStillGivesTheMaterial) {
+    for (bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside" : "inside");
+        free_object_table();
+        Chunk editor;
+        editor.add(material("red", {255, 0, 0}, ""));
+        editor.add(mesh("crate", kTri, {{0, 1, 2}}, "red", false, beside));
+        import_3ds_file(write_bytes("layout.3ds", chunk(0x4D4D, chunk(0x3D3D, editor)).b));
+        ASSERT_EQ(count(), 1);
+        EXPECT_EQ(object(0).diffuse.x, 1.0);
+        EXPECT_EQ(object(0).diffuse.y, 0.0);
+        EXPECT_EQ(object(0).face_count, 1);
+    }
 }
 
 }  // namespace

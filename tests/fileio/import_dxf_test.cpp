@@ -166,10 +166,10 @@ TEST_F(DxfImportTest, OwnExportComesBack) {
             EXPECT_NEAR(o.vertices[v].y, vertices[i][v].y, 1e-6);
             EXPECT_NEAR(o.vertices[v].z, vertices[i][v].z, 1e-6);
         }
-        for (int k = 0; k < o.face_count; ++k) {  // written c0, c2, c1: read so
+        for (int k = 0; k < o.face_count; ++k) {  // the corners come back in their order
             EXPECT_EQ(o.faces[k].c0, faces[i][k].c0);
-            EXPECT_EQ(o.faces[k].c1, faces[i][k].c2);
-            EXPECT_EQ(o.faces[k].c2, faces[i][k].c1);
+            EXPECT_EQ(o.faces[k].c1, faces[i][k].c1);
+            EXPECT_EQ(o.faces[k].c2, faces[i][k].c2);
         }
     }
 }
@@ -200,13 +200,15 @@ TEST_F(DxfImportTest, DamageAndLimits) {
     EXPECT_EQ(object(0).face_count, 1);
     ASSERT_EQ(info().size(), 1u);
 
-    // A file that is no DXF gives no object, and its group is made all the same.
+    // A file that is no DXF holds no faces: it is reported and changes nothing.
     free_object_table();
     g_object_groups.clear();
     scripted.ui.reset();
-    import_dxf_file(write_bytes("noise.dxf", Bytes(300, 0x7F)));
+    const std::string noise = write_bytes("noise.dxf", Bytes(300, 0x7F));
+    import_dxf_file(noise);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(groups(), std::vector<std::string>{"noise"});
+    EXPECT_TRUE(groups().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"文件 " + noise + " 中没有面片, 没有载入物体."});
 
     // Too many polylines for the objects kept: the box names them, and nothing changes.
     free_object_table();
@@ -215,6 +217,7 @@ TEST_F(DxfImportTest, DamageAndLimits) {
     scripted.ui.answers = {MessageAnswer::No};
     std::string many;
     for (int i = 0; i < kMaxSceneObjects; ++i) many += "0\nPOLYLINE\n8\np\n";
+    many += "0\nVERTEX\n70\n128\n71\n1\n72\n1\n73\n1\n";  // one face, so that there is something to load
     import_dxf_file(write_text("many.dxf", many));
     EXPECT_EQ(messages().back(), "物体的数目太多，最多只能装载1个!");
     ASSERT_EQ(count(), 1);

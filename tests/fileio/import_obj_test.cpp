@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
+#include "fileio/import_dxf.h"
 #include "fileio/import_test_fixture.h"
 #include "render/texture_manager.h"
 
@@ -279,11 +282,163 @@ TEST_F(ObjImportTest, CornersOutsideTheFileAreDropped) {
 
 TEST_F(ObjImportTest, TooManyObjectsKeepsTheFirstTenThousand) {
     std::string text;
-    for (int i = 0; i < kMaxSceneObjects + 2; ++i) text += "o n\n";
+    for (int i = 0; i < kMaxSceneObjects + 2; ++i)
+        text += "o n" + std::to_string(i) + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\n";
     import_obj_file(write_text("many.obj", text));
     EXPECT_EQ(count(), kMaxSceneObjects);
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages()[0], "物体的数目太多，最多只能装载10002个!");
+}
+
+}  // namespace
+
+namespace {
+
+// Area of a triangle of the scene object.
+double triangle_area(const SceneObject& o, const ObjectFace& f) {
+    const Point5& a = o.vertices[f.c0];
+    const Point5& b = o.vertices[f.c1];
+    const Point5& c = o.vertices[f.c2];
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+TEST_F(ObjImportTest, ConcavePolygonsAreCoveredOnceByTheirTriangles) {
+    struct Case {
+        const char* label;
+        const char* text;
+        double area;
+    } cases[] = {
+        // An L of area 3: a fan from its first corner would lap outside it.
+        {"L", "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nf 3 4 5 6 1 2\n", 3},
+        // A comb in the x-z plane, tilted out of every axis plane by its z values.
+        {"comb", "v 0 0 0\nv 4 0 0\nv 4 0 3\nv 3 0 3\nv 3 0 1\nv 2 0 1\nv 2 0 3\nv 1 0 3\nv 1 0 1\nv 0 0 1\n"
+                 "f 4 5 6 7 8 9 10 1 2 3\n", 4 + 3 * 2 - 2},
+        {"convex quad", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        free_object_table();
+        scripted.ui.reset();
+        import_obj_file(write_text("poly.obj", c.text));
+        ASSERT_EQ(count(), 1);
+        const SceneObject& o = object(0);
+        double area = 0;
+        double turn = 0;  // every triangle turns the way the polygon does
+        for (int f = 0; f < o.face_count; ++f) {
+            area += triangle_area(o, o.faces[f]);
+            turn += o.faces[f].normal.x + o.faces[f].normal.y + o.faces[f].normal.z;
+        }
+        EXPECT_NEAR(area, c.area, 1e-9);
+        // No more triangles than the corners need, none of them a sliver.
+        EXPECT_LE(o.face_count, [&] {
+            int corners = 0;
+            for (const char* p = std::strstr(c.text, "f "); *p && *p != '\n'; ++p) corners += *p == ' ';
+            return corners - 2;
+        }());
+        for (int f = 0; f < o.face_count; ++f) {
+            const ObjectFace& face = o.faces[f];
+            EXPECT_NEAR(std::fabs(face.normal.x + face.normal.y + face.normal.z), 1.0, 1e-9);
+            EXPECT_GT((face.normal.x + face.normal.y + face.normal.z) * turn, 0);
+        }
+    }
+}
+
+TEST_F(ObjImportTest, EachMaterialOfAnObjectIsAnObjectWithItsColourAndPicture) {
+    write_bmp(dir / "maps" / "red.bmp");
+    write_text("three.mtl",
+               "newmtl red\nKd 1 0 0\nmap_Kd maps/red.bmp\n"
+               "newmtl green\nKd 0 1 0\n"
+               "newmtl blue\nKd 0 0 1\n");
+    // One object, its vertices first, then a group per material as modelling tools write them.
+    import_obj_file(write_text("three.obj",
+                               "mtllib three.mtl\no box\n"
+                               "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                               "g a\nusemtl red\nf 1/1 2/2 3/3\nf 1/1 3/3 4/1\n"
+                               "g b\nusemtl green\nf 1 2 6\n"
+                               "g c\nusemtl blue\nf 1 5 4\n"));
+    ASSERT_EQ(count(), 3);
+    const struct {
+        const char* name;
+        double r, g, b;
+        int faces, vertices;
+        bool picture;
+    } expected[] = {{"box_red", 1, 0, 0, 2, 4, true}, {"box_green", 0, 1, 0, 1, 3, false}, {"box_blue", 0, 0, 1, 1, 3, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const SceneObject& o = object(i);
+        EXPECT_STREQ(o.name, expected[i].name);
+        EXPECT_EQ(o.diffuse.x, expected[i].r);
+        EXPECT_EQ(o.diffuse.y, expected[i].g);
+        EXPECT_EQ(o.diffuse.z, expected[i].b);
+        EXPECT_EQ(o.face_count, expected[i].faces);
+        EXPECT_EQ(o.vertex_count, expected[i].vertices);  // only the vertices its faces use
+        EXPECT_EQ(o.texture1 != nullptr, expected[i].picture);
+        expect_indices_in_range(o);
+    }
+    EXPECT_EQ(g_object_groups.groups.back().members, (std::vector<std::string>{"box_red", "box_green", "box_blue"}));
+    // A material without a Kd line keeps the grey of an object without material.
+    free_object_table();
+    write_text("nokd.mtl", "newmtl plain\nNs 10\n");
+    import_obj_file(write_text("nokd.obj", "mtllib nokd.mtl\nusemtl plain\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(object(0).diffuse.x, 0.5);
+}
+
+TEST_F(ObjImportTest, FilesWithoutFacesAreReportedAndChangeNothing) {
+    add_test_object("kept", 0);
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("v\0 \0" "0\0 \0" "0\0 \0" "0\0\n\0", 16) +
+                              std::string("f\0 \0" "1\0 \0" "1\0 \0" "1\0\n\0", 16);
+    const struct {
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"points.obj", "v 0 0 0\nv 1 0 0\np 1 2\n"},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n"},
+        {"utf16.obj", utf16},
+        {"lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n0\nEOF\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        scripted.ui.reset();
+        const std::string path = write_text(c.file, c.text);
+        if (std::string(c.file).find(".dxf") != std::string::npos) import_dxf_file(path);
+        else import_obj_file(path);
+        EXPECT_EQ(messages(), std::vector<std::string>{"文件 " + path + " 中没有面片, 没有载入物体."});
+        ASSERT_EQ(count(), 1);
+        EXPECT_STREQ(object(0).name, "kept");
+    }
+}
+
+TEST_F(ObjImportTest, NumbersAreReadAsTheCLibraryReadsThemAndAnUnreadableLineIsNamed) {
+    import_obj_file(write_text("forms.obj", "v +1 3.1+e2 -2\nv 1e1 .5 +.25\nv 0 1 0\nf 1 2 3\n"));
+    ASSERT_EQ(count(), 1);
+    EXPECT_EQ(object(0).vertices[0].x, 1.0);
+    EXPECT_EQ(object(0).vertices[0].y, 3.1);
+    EXPECT_EQ(object(0).vertices[0].z, 2.0);
+    EXPECT_EQ(object(0).vertices[1].x, 10.0);
+    EXPECT_EQ(object(0).vertices[1].y, 0.5);
+    EXPECT_EQ(object(0).vertices[1].z, -0.25);
+
+    scripted.ui.reset();
+    const std::string path = write_text("bad.obj", "v 0 0 0\nv 1 0 0\n\nv x 1 0\nf 1 2 3\n");
+    import_obj_file(path);
+    ASSERT_EQ(info().size(), 1u);
+    EXPECT_EQ(info()[0], "出错: OBJ文件第4行不能读: v x 1 0");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_NE(messages()[0].find(path), std::string::npos);
+    ASSERT_EQ(count(), 1);  // the scene as it was
+    // The same when the line lies in a later part of a file read by several threads.
+    const size_t saved = g_obj_parse_part_bytes;
+    g_obj_parse_part_bytes = 64;
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "v 0 0 0\n";
+    scripted.ui.reset();
+    import_obj_file(write_text("bad2.obj", many + "vn 1 q 0\nf 1 2 3\n"));
+    g_obj_parse_part_bytes = saved;
+    ASSERT_EQ(info().size(), 1u);
+    EXPECT_EQ(info()[0], "出错: OBJ文件第41行不能读: vn 1 q 0");
 }
 
 }  // namespace

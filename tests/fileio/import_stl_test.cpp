@@ -40,14 +40,24 @@ TEST_F(StlImportTest, BinaryTrianglesNamesAndGroups) {
     EXPECT_STREQ(o.name, "STL Triangle Mesh 1");
     ASSERT_EQ(o.vertex_count, 6);
     ASSERT_EQ(o.face_count, 2);
-    EXPECT_EQ(o.vertices[5].z, 2.5);  // no axis exchange, no sign change
+    EXPECT_EQ(o.vertices[5].z, -2.5);  // z negated, as the other mesh formats come in
     EXPECT_EQ(o.vertices[4].y, 1.0);
     EXPECT_EQ(o.faces[1].c0, 3);
     EXPECT_EQ(o.faces[1].c2, 5);
     EXPECT_EQ(o.diffuse.x, 0.8);
     EXPECT_EQ(o.scale.x, 1.0);
-    EXPECT_EQ(o.extremes[kMaxZ].z, 2.5);
-    ASSERT_NE(o.vertex_work[0], nullptr);
+    EXPECT_EQ(o.extremes[kMinZ].z, -2.5);
+    // The fill's normals and initial corners are those the shared finishing gives; the work
+    // arrays and orders come on first use.
+    const Point5 filled[2] = {o.faces[0].normal, o.vertex_normals[4]};
+    compute_face_normals(&o);
+    EXPECT_EQ(std::memcmp(&filled[0], &o.faces[0].normal, sizeof(Point5)), 0);
+    EXPECT_EQ(std::memcmp(&filled[1], &o.vertex_normals[4], sizeof(Point5)), 0);
+    EXPECT_EQ(o.faces[0].normal.z, -1.0);
+    EXPECT_EQ(o.initial_vertices[5].z, -2.5);
+    EXPECT_EQ(o.vertex_work[0], nullptr);
+    EXPECT_EQ(o.vertex_order, nullptr);
+    ASSERT_NE(object_vertex_work(o, 1), nullptr);
     EXPECT_EQ(o.vertex_work[1][3].x, 0.0);
     EXPECT_EQ(o.centre.x, 0.0);  // the centre stays the slot's
     EXPECT_EQ(assimp_face_count(path), 2);

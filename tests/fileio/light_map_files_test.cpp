@@ -1,8 +1,10 @@
 // Light map files: written from the lit scene and read back over the base scene field by field,
 // the two stops the reader makes with its information lines, and damaged files that must leave
 // every object as it was.
+#include "platform/part_files.h"
 #include "fileio/light_map_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,7 +225,7 @@ TEST_F(LightMapFileTest, NothingToSaveOrNothingToReadInto) {
     scripted_.ui.reset();
     const std::string folderless = path("no/x.lmp");
     save_lightmap_file(folderless);
-    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{"文件'" + folderless + "'不能写."});
+    EXPECT_EQ(scripted_.ui.texts("message"), std::vector<std::string>{"文件'" + folderless + "'不能写." + system_reason(ENOENT)});
 }
 
 // A file of one entry for the base object "a" (3 vertices, 1 face), built field by field.

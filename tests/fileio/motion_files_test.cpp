@@ -1,5 +1,6 @@
 // Motion files (.ofm, .kfm) and character centre files: round trips field by field, the header
 // rules, the messages, and damaged files that change neither the loaded motion nor the scene.
+#include "platform/part_files.h"
 #include "fileio/motion_files.h"
 #include "platform/text_codec.h"
 
@@ -9,6 +10,7 @@
 #include "fileio/object_records.h"
 #include "support/test_files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,7 +201,7 @@ TEST_F(MotionFiles, CharacterMotionWritersMessages) {
     w.i32(0);
     EXPECT_EQ(read_file(path("empty.kfm")), w.b);
     EXPECT_EQ(messages(), (std::vector<std::string>{"角色的指针无效，角色存储失败 !",
-                                                    path("no/such/folder/c.kfm") + " 该文件不能写."}));
+                                                    path("no/such/folder/c.kfm") + " 该文件不能写." + system_reason(ENOENT)}));
 }
 
 TEST_F(MotionFiles, CharacterMotionIsRecordedOnTheTarget) {
@@ -267,6 +269,24 @@ TEST_F(MotionFiles, DamagedObjectMotionsChangeNothing) {
         EXPECT_EQ(g_object_motion.keys[0].time, 42.0) << d.what;
         EXPECT_EQ(o->keyframes, nullptr) << d.what;
     }
+    // Bytes after the last record are damage too, whose keys would otherwise go unseen.
+    Bytes longer = good;
+    longer.push_back(0);
+    Bytes zero_count = good;
+    const int32_t none = 0;
+    std::memcpy(zero_count.data() + 7, &none, 4);
+    Bytes record_behind_none = ofm_bytes(0, false);
+    const Bytes one = ofm_bytes(1, false);
+    record_behind_none.insert(record_behind_none.end(), one.begin() + 4, one.end());
+    for (const Bytes& bytes : {longer, zero_count, record_behind_none}) {
+        const std::string p = path("long.ofm");
+        write_file(p, bytes);
+        g_object_motion.keys = {MotionKey{}};
+        scripted.ui.reset();
+        EXPECT_FALSE(load_object_motion_file(add_box_object("o", xyz(0, 0, 0), xyz(1, 1, 1), xyz(1, 1, 1)), p));
+        EXPECT_EQ(messages(), std::vector<std::string>{damaged(p)});
+        EXPECT_EQ(g_object_motion.keys.size(), 1u);
+    }
     // An empty file has no count: damaged too; a file holding only the count 0 is an empty motion.
     write_file(path("empty.ofm"), {});
     EXPECT_FALSE(load_object_motion_file(&g_scene_objects[0], path("empty.ofm")));
@@ -284,11 +304,13 @@ TEST_F(MotionFiles, DamagedCharacterMotionsChangeNothing) {
         {"negative name length", 0, false, -5}, {"name beyond the data", 0, false, 1 << 30},
         {"negative limb count", 8, false, -1}, {"huge limb count", 8, false, 0x7FFFFFFF},
         {"limb name beyond the data", 12, false, 100000}, {"huge key count", 30, false, 0x40000000},
-        {"negative key count", 30, false, -2},
+        {"negative key count", 30, false, -2}, {"key flag neither 0 nor 1", 26, false, 2},
+        {"a byte after the last key", good.size(), false, 0}, {"first limb without its keys", 26, false, 0},
     };
     for (const Damage& d : cases) {
         Bytes bytes = good;
         if (d.cut) bytes.resize(d.place);
+        else if (d.place == good.size()) bytes.push_back(0);
         else std::memcpy(bytes.data() + d.place, &d.value, 4);
         const std::string p = path("damaged.kfm");
         write_file(p, bytes);
@@ -302,10 +324,10 @@ TEST_F(MotionFiles, DamagedCharacterMotionsChangeNothing) {
         EXPECT_TRUE(g_character_motion.limbs.empty()) << d.what;
         EXPECT_EQ(c->limbs[0].keyframes, nullptr) << d.what;
     }
-    // A key flag other than 1 means no keys; a long name is kept to the name buffer's width.
+    // A key flag of 0 means no keys; a long name is kept to the name buffer's width.
     Bytes odd = kfm_bytes("hero", 1);
-    const int32_t two = 2;
-    std::memcpy(odd.data() + 26, &two, 4);
+    const int32_t zero = 0;
+    std::memcpy(odd.data() + 26, &zero, 4);
     odd.resize(30);
     ByteWriter w;
     w.text(std::string(300, 'n'));

@@ -1,7 +1,9 @@
 // Object files opened into the scene (appended, uniquely named, grouped, selected), saved whole,
 // selected or one at a time, object motion files, and damaged files that must change nothing.
+#include "platform/part_files.h"
 #include "fileio/object_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -265,8 +267,7 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     };
     std::vector<Case> cases = {
         {"negative count", [&](Bytes& b) { put32(b, count_at, g_object_file_count_offset - 1); }, damaged},
-        {"count beyond the table", [&](Bytes& b) { put32(b, count_at, 20000 + g_object_file_count_offset); },
-         "载入的物体数量太多，请删除一些以前的物体."},
+        {"count beyond the table", [&](Bytes& b) { put32(b, count_at, 20000 + g_object_file_count_offset); }, damaged},
         {"count beyond the records", [&](Bytes& b) { put32(b, count_at, 2 + g_object_file_count_offset); }, damaged},
         {"name longer than its field", [&](Bytes& b) { put32(b, name_at, 512); }, damaged},
         {"face corner beyond the vertices", [&](Bytes& b) { put32(b, faces_at + 20, 4); }, damaged},
@@ -277,6 +278,11 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
     };
     for (size_t cut = 7; cut < good.size(); cut += 13)
         cases.push_back({"cut at " + std::to_string(cut), [cut](Bytes& b) { b.resize(cut); }, damaged});
+    // The record's texture is missing (and would be told: its folder has no '_' to mark it as a
+    // picture of ours), yet a damaged file says only that it is damaged.
+    g_texture_manager = new CTextureManager;
+    const std::string folder = g_current_folder;
+    g_current_folder = "/zelvik-no-such-folder";
     for (const Case& c : cases) {
         Bytes bad = good;
         c.damage(bad);
@@ -290,6 +296,95 @@ TEST_F(ObjectFileTest, DamagedFilesLeaveTheSceneAsItWas) {
         EXPECT_EQ(group_names(), std::vector<std::string>{"mine"}) << c.what;
         EXPECT_EQ(selected_numbers(), std::vector<int32_t>{1}) << c.what;
     }
+    g_current_folder = folder;
+    // Too many objects is said when the table is truly full.
+    write_file(dir / "good.ojt", good);
+    g_scene_object_count = kMaxSceneObjects;
+    scripted.ui.reset();
+    EXPECT_FALSE(open_object_file(file("good.ojt")));
+    g_scene_object_count = 1;
+    EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{"载入的物体数量太多，请删除一些以前的物体."});
+}
+
+// A file above 1 MB has its records' geometry decoded and finished by worker threads: each
+// record as a small file's is (corners, initial shape about the stored centre, normals, extremes,
+// UV faces by the layer flag), and a bad corner index found there still refuses the whole file.
+TEST_F(ObjectFileTest, LargeFilesAreFinishedOnTheWorkersAsSmallOnes) {
+    constexpr int kVertices = 12000;
+    TextureImage fake;
+    auto add_strip = [](const std::string& name, int r) -> SceneObject& {
+        SceneObject& o = g_scene_objects[g_scene_object_count++];
+        copy_to_field(o.name, name);
+        o.vertex_count = kVertices;
+        o.face_count = kVertices - 2;
+        o.vertices = new Point5[kVertices];
+        o.initial_vertices = new Point5[kVertices];
+        o.vertex_normals = new Point5[kVertices]();
+        o.faces = new ObjectFace[kVertices - 2];
+        for (int i = 0; i < kVertices; ++i)
+            o.vertices[i] = o.initial_vertices[i] = {i * 0.5 + r, double(i % 3), double((i * 7) % 5) - r, 0, 0};
+        for (int t = 0; t < kVertices - 2; ++t) o.faces[t] = {t, t + 1, t + 2, {}};
+        o.centre = {r * 10.0, 1, -2, 0, 0};
+        o.solid = o.visible = 1;
+        return o;
+    };
+    ASSERT_TRUE(allocate_object_table());
+    for (int r = 0; r < 4; ++r) add_strip("strip" + std::to_string(r), r);
+    SceneObject& textured = g_scene_objects[1];
+    copy_to_field(textured.texture1_file, "none.bmp");
+    textured.texture1 = textured.texture1_frames = &fake;
+    textured.texture1_frame_count = 1;
+    textured.uv1_count = 3;
+    textured.uv1 = new UvPair[3]{{0, 0}, {1, 0}, {1, 1}};
+    textured.uv1_faces = new ObjectFace[kVertices - 2];
+    for (int t = 0; t < kVertices - 2; ++t) textured.uv1_faces[t] = {0, 1, 2, {}};
+    ASSERT_TRUE(save_objects_file(file("big.ojt")));
+    textured.texture1 = textured.texture1_frames = nullptr;
+    ASSERT_GT(fs::file_size(dir / "big.ojt"), 1u << 20);
+    std::vector<std::vector<Point5>> saved;
+    for (int r = 0; r < 4; ++r) saved.emplace_back(g_scene_objects[r].vertices, g_scene_objects[r].vertices + kVertices);
+    free_object_table();
+
+    add_object("existing", 0);
+    ASSERT_TRUE(open_object_file(file("big.ojt")));
+    ASSERT_EQ(g_scene_object_count, 5);
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE("record " + std::to_string(r));
+        SceneObject& o = g_scene_objects[1 + r];
+        ASSERT_EQ(o.vertex_count, kVertices);
+        EXPECT_EQ(std::memcmp(o.vertices, saved[r].data(), sizeof(Point5) * kVertices), 0);
+        EXPECT_EQ(o.initial_vertices[kVertices - 1].x, saved[r][kVertices - 1].x - r * 10.0);
+        EXPECT_EQ(o.initial_vertices[kVertices - 1].z, saved[r][kVertices - 1].z + 2);
+        EXPECT_EQ(o.faces[7].c2, 9);
+        // Normals and extremes as the finishing of one record makes them.
+        const std::vector<ObjectFace> faces(o.faces, o.faces + o.face_count);
+        const std::vector<Point5> normals(o.vertex_normals, o.vertex_normals + kVertices);
+        Point5 extremes[6];
+        std::memcpy(extremes, o.extremes, sizeof extremes);
+        compute_face_normals(&o);
+        compute_object_bounds(&o);
+        EXPECT_EQ(std::memcmp(faces.data(), o.faces, sizeof(ObjectFace) * faces.size()), 0);
+        EXPECT_EQ(std::memcmp(normals.data(), o.vertex_normals, sizeof(Point5) * kVertices), 0);
+        EXPECT_EQ(std::memcmp(extremes, o.extremes, sizeof extremes), 0);
+        const Point5& n = o.faces[3].normal;
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0, 1e-9);
+        EXPECT_EQ(o.uv1_faces != nullptr, r == 1);
+    }
+    EXPECT_EQ(g_scene_objects[2].uv1_faces[kVertices - 3].c2, 2);
+
+    // A corner beyond the vertices in the last record: the file is refused and the table kept.
+    free_object_table();
+    ASSERT_TRUE(allocate_object_table());
+    for (int r = 0; r < 4; ++r) add_strip("strip" + std::to_string(r), r);
+    g_scene_objects[3].faces[kVertices / 2].c1 = kVertices + 5;
+    ASSERT_TRUE(save_objects_file(file("bad.ojt")));
+    free_object_table();
+    add_object("existing", 0);
+    scripted.ui.reset();
+    EXPECT_FALSE(open_object_file(file("bad.ojt")));
+    EXPECT_EQ(scripted.ui.texts("message"), std::vector<std::string>{file("bad.ojt") + "该文件已损坏，不能载入."});
+    ASSERT_EQ(g_scene_object_count, 1);
+    EXPECT_EQ(g_scene_objects[1].vertices, nullptr);
 }
 
 TEST_F(ObjectFileTest, AMissingFileIsReported) {
@@ -365,7 +460,7 @@ TEST_F(ObjectFileTest, WritersReportFilesTheyCannotWrite) {
     ASSERT_TRUE(append_selected_object(1));
     EXPECT_FALSE(save_selected_objects_file(unwritable));
     EXPECT_EQ(scripted.ui.texts("message"),
-              (std::vector<std::string>{unwritable + "该文件不能写.", unwritable + "该文件不能写."}));
+              (std::vector<std::string>{unwritable + "该文件不能写." + system_reason(ENOENT), unwritable + "该文件不能写." + system_reason(ENOENT)}));
 }
 
 TEST_F(ObjectFileTest, OneObjectFileIsNamedAfterItsObjectInTheCurrentDirectory) {

@@ -1,4 +1,5 @@
 // The 2D pattern file (.2d) and the panel outlines taken from DXF drawings.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/part_files.h"
 #include "scene/cloth_store.h"
 #include "fileio/dxf_pattern_import.h"
 #include "fileio/pattern_file.h"
@@ -396,6 +398,6 @@ TEST_F(PatternFileTest, SaveIntoAFolderThatIsNotThereIsReported) {
     make_pattern(garment());
     const std::string path = (fresh_test_folder("pattern_file") / "no" / "such" / "p.2d").string();
     EXPECT_FALSE(save_2d_garment_file(path, 1));
-    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{path + "该文件不能写."});
+    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{path + "该文件不能写." + system_reason(ENOENT)});
     EXPECT_FALSE(fs::exists(path));
 }

@@ -2,8 +2,10 @@
 // folder alone, object file names that never leave the folder, textures of one name from two
 // folders, missing and damaged object files, damaged descriptions, the entry fields of older
 // versions, and a scene saved into a folder with its textures, sounds and lists.
+#include "platform/part_files.h"
 #include "fileio/scene_description.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -567,15 +569,15 @@ TEST_F(SceneDescriptionTest, FoldersThatCannotBeWrittenAreReported) {
     add_test_object("box", 0);
     const fs::path missing = dir / "no" / "such";
     EXPECT_FALSE(save_scene_description(missing.string()));
-    EXPECT_EQ(messages().back(), "文件'" + (missing / "such").string() + "'不能写.");
+    EXPECT_EQ(messages().back(), "文件'" + (missing / "such").string() + "'不能写." + system_reason(ENOENT));
     scripted.ui.reset();
     EXPECT_FALSE(save_scene_to_folder(missing.string()));
-    EXPECT_EQ(messages(), std::vector<std::string>{"文件'" + (missing / "such.scn").string() + "'不能写."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"文件'" + (missing / "such.scn").string() + "'不能写." + system_reason(ENOENT)});
     EXPECT_FALSE(fs::exists(dir / "no"));
     // The description itself writes, but an object file cannot: the save is not whole.
     const fs::path blocked = dir / "blocked";
     fs::create_directories(blocked / "box.ojt");
     scripted.ui.reset();
     EXPECT_FALSE(save_scene_description(blocked.string()));
-    EXPECT_EQ(messages(), std::vector<std::string>{"box该文件不能写."});
+    EXPECT_EQ(messages(), std::vector<std::string>{"box该文件不能写." + system_reason(EISDIR)});
 }

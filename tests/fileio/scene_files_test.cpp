@@ -1,8 +1,10 @@
 // Scene files: a scene of every kind of content saved and reopened field by field, merging as
 // each part of the scene should, files of the older version gates, damaged files that must
 // leave the scene as it was, and the compaction through the temporary scene.
+#include "platform/part_files.h"
 #include "fileio/scene_files.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -426,7 +428,7 @@ TEST_F(SceneFileTest, MissingAndUnwritableFilesAreReported) {
     EXPECT_FALSE(open_scene_file(file("none.scn")));
     EXPECT_FALSE(save_scene_file(file("no/such/folder/x.scn")));
     EXPECT_EQ(messages(), (std::vector<std::string>{file("none.scn") + "该文件不存在.",
-                                                    "文件'" + file("no/such/folder/x.scn") + "'不能写."}));
+                                                    "文件'" + file("no/such/folder/x.scn") + "'不能写." + system_reason(ENOENT)}));
 }
 
 namespace {

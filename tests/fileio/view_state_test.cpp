@@ -1,7 +1,9 @@
 // The camera record and camera files, the view-state, lights and wind sections: round trips,
 // hand-made bytes, the version gates and damaged input.
+#include "platform/part_files.h"
 #include "fileio/view_state.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -506,7 +508,7 @@ TEST_F(ViewStateTest, CameraFileFailuresChangeNothing) {
     const std::string unwritable = (dir_ / "no-such-folder" / "a.cam").string();
     ui_.ui.reset();
     save_camera_file(unwritable);
-    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{"文件'" + unwritable + "'不能写."});
+    EXPECT_EQ(ui_.ui.texts("message"), std::vector<std::string>{"文件'" + unwritable + "'不能写." + system_reason(ENOENT)});
     EXPECT_FALSE(fs::exists(unwritable));
 }
 

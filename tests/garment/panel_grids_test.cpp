@@ -5,6 +5,8 @@
 
 #include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
+#include "render/render_globals.h"
+#include "scene/character.h"
 #include "scene/selection.h"
 #include "support/garment_frames.h"
 #include "support/scripted_ui.h"
@@ -211,4 +213,92 @@ TEST_F(PanelGridsTest, PointTestsAgainstTheOutline) {
         // The grid outline is the layout outline moved to (12, 12).
         EXPECT_EQ(point_in_panel_grid_outline(p, c.x - 8, c.y - 18), c.layout);
     }
+}
+
+namespace {
+
+// The same, with a current character whose waist ring is 20 x 12 round (10, 100, -5).
+class WaistPlacementTest : public PanelGridsTest {
+protected:
+    void SetUp() override {
+        PanelGridsTest::SetUp();
+        ASSERT_TRUE(allocate_character_table());
+        g_character_count = 1;
+        Character& c = g_characters[0];
+        ASSERT_TRUE(allocate_limb_block(&c));
+        c.limb_count = 1;
+        c.centre = Point5{10, 0, -5, 0, 0};
+        c.waist_height = 100;
+        c.waist_axis_x = 20;
+        c.waist_axis_z = 12;
+        g_current_character = &c;
+    }
+    void TearDown() override {
+        free_all_characters();
+        g_drawing_enabled = true;
+        PanelGridsTest::TearDown();
+    }
+    template <typename F>
+    static void each_particle(const ClothPanel& p, F f) {
+        for (int i = 0; i < p.rows; ++i)
+            for (int j = 0; j < p.columns; ++j)
+                if (p.node_states[i][j] >= 0) f(p.positions[i][j]);
+    }
+    static Point5 at_node(const ClothPanel& p, GridNode n) { return p.positions[n.row][n.column]; }
+};
+
+}  // namespace
+
+// A flat panel with a waist line stands upright in front of the ring when its line hangs on the
+// front stretch (180 to 360 degrees): its plane tangent to the ring two grid cells outside it,
+// the line at the ring's height, centred on the ring and running as it is drawn from the right
+// of the waist to its left; drawn the other way, the panel turns round so the line still does.
+TEST_F(WaistPlacementTest, AFlatPanelStandsAtTheStretchOfItsWaistLine) {
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "line drawn right to left" : "line drawn left to right");
+        free_all_cloth_sets();
+        create_cloth_set();
+        g_current_cloth_set->garment_count = 1;
+        ClothPanel& p = add_rectangle(0, 0, 60, 40);
+        garment().attachment_count = 1;
+        Attachment& a = garment().attachments[0];
+        set_layout_line(a.line, 1, reversed ? Point2{60, 40} : Point2{0, 40}, reversed ? Point2{0, 40} : Point2{60, 40});
+        a.start_angle = 180;
+        a.end_angle = 360;
+        a.active = 1;
+        rebuild_edited_garments();
+        ASSERT_GT(a.particles.particle_count, 10);
+        for (int k = 0; k < a.particles.particle_count; ++k) EXPECT_NEAR(at_node(p, a.particles.nodes[k]).y, 100.0, 1e-9);
+        const Point5 first = at_node(p, a.particles.nodes[0]);
+        const Point5 last = at_node(p, a.particles.nodes[a.particles.particle_count - 1]);
+        EXPECT_LT(first.x, 10.0 - 25.0) << "the start, 180 degrees, is on the -x side";
+        EXPECT_GT(last.x, 10.0 + 25.0);
+        EXPECT_NEAR((first.x + last.x) / 2, 10.0, 1e-9);
+        each_particle(p, [](const Point5& x) {
+            EXPECT_NEAR(x.z, -5.0 - (12.0 + 8.0), 1e-9);
+            EXPECT_GE(x.y, 60.0 - 1e-9);
+            EXPECT_LE(x.y, 100.0 + 1e-9);
+        });
+    }
+}
+
+// Panels without waist lines share the ring from the front: of three, the first stands at 270
+// degrees (in front), the second at 30, each centred at the ring's height on the ring two grid
+// cells out. A cylinder stands on the ring's centre.
+TEST_F(WaistPlacementTest, OtherPanelsShareTheRingAndACylinderStandsOnItsCentre) {
+    ClothPanel& front = add_rectangle(0, 0, 40, 40);
+    ClothPanel& back = add_rectangle(100, 0, 40, 40);
+    ClothPanel& tube = add_rectangle(200, 0, 100, 20, 'c');
+    tube.round_angle = 360.0;
+    tube.upright_angle = 0.0;
+    rebuild_edited_garments();
+    each_particle(front, [](const Point5& x) { EXPECT_NEAR(x.z, -5.0 - 20.0, 1e-9); });
+    for (auto [p, degrees] : {std::pair{&front, -90.0}, std::pair{&back, 30.0}}) {
+        const double x = (p->min_x_point.x + p->max_x_point.x) / 2 - 10.0, z = (p->min_z_point.z + p->max_z_point.z) / 2 + 5.0;
+        EXPECT_NEAR(std::atan2(z / 20.0, x / 28.0) * 180.0 / std::numbers::pi, degrees, 1e-6);
+        EXPECT_NEAR((p->min_y_point.y + p->max_y_point.y) / 2, 100.0, 1e-9);
+    }
+    const double R = 100.0 / (2 * std::numbers::pi);
+    each_particle(tube, [R](const Point5& x) { EXPECT_NEAR(std::hypot(x.x - 10.0, x.z + 5.0), R, 1e-9); });
+    EXPECT_NEAR((tube.min_y_point.y + tube.max_y_point.y) / 2, 100.0, 1e-9);
 }

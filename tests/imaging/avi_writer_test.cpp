@@ -191,52 +191,75 @@ std::vector<int16_t> tone(size_t count) {
     return s;
 }
 
-TEST_F(AviWriterTest, SoundTrackIsCutToTheVideoLengthRuleAndDecodesToTheSameSamples) {
-    // 16-bit mono at 22050 a second, frames 1 to 51: at most 16 x 22050 x 50 / 200 = 88200 bytes.
-    const std::vector<int16_t> samples = tone(3 * 22050);
+struct SoundCase {
+    const char* name;
+    uint16_t channels;
+    uint32_t listBytes;  // a LIST chunk before the data, as most tools write one
+};
+
+class AviSoundTest : public AviWriterTest, public ::testing::WithParamInterface<SoundCase> {};
+
+// 30 pictures at 25 a second and `last - first` = 29 frames' time of sound: both end within a
+// frame of each other, whatever the channel count, and the samples are the file's own.
+TEST_P(AviSoundTest, SoundAndPicturesEndTogether) {
+    const SoundCase& c = GetParam();
+    const std::vector<int16_t> samples = tone(3 * 22050 * c.channels);
+    const std::vector<uint8_t> bytes = make_wav_bytes(22050, c.channels, samples, c.listBytes);
     const fs::path wav = dir / "tone.wav";
-    write_file(wav, make_wav_bytes(22050, 1, samples));
+    write_file(wav, bytes);
     const fs::path video = dir / "sound.avi";
     AviWriter* writer = avi_open(video.string(), 1, nullptr);
     ASSERT_NE(writer, nullptr);
-    for (int n = 1; n <= 51; n += 10) {
+    for (int n = 0; n < 30; ++n) {
         const TestPicture p = make_picture(32, 32, n);
         const AviBitmap b = p.bitmap();
-        ASSERT_EQ(avi_add_frame(writer, &b, n - 1, 80), AVIERR_OK);
+        ASSERT_EQ(avi_add_frame(writer, &b, n, 80), AVIERR_OK);
     }
-    ASSERT_EQ(avi_add_wav(writer, wav.string().c_str(), kAviWavFromFile, 50), AVIERR_OK);
+    ASSERT_EQ(avi_add_wav(writer, wav.string().c_str(), kAviWavFromFile, 29), AVIERR_OK);
     EXPECT_EQ(writer->audioSamplesWritten, long(samples.size()));
-    EXPECT_EQ(writer->framesWritten, 6);
     ASSERT_EQ(avi_close(writer), AVIERR_OK);
 
     auto v = probe_stream(video, "v:0");
-    EXPECT_EQ(v["r_frame_rate"], "50/1");
-    EXPECT_EQ(v["nb_frames"], "51");
+    EXPECT_EQ(v["r_frame_rate"], "25/1");
+    EXPECT_EQ(v["nb_frames"], "30");
     auto a = probe_stream(video, "a:0");
     EXPECT_EQ(a["codec_name"], "pcm_s16le");
-    EXPECT_EQ(a["sample_rate"], "22050");
-    EXPECT_EQ(a["nb_frames"], "44100");  // sample blocks: 2 s
+    EXPECT_EQ(a["channels"], std::to_string(c.channels));
     const std::vector<uint8_t> pcm = decode_sound_s16(video);
-    ASSERT_EQ(pcm.size(), 88200u);
-    const std::vector<uint8_t> source = make_wav_bytes(22050, 1, samples);
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), source.begin() + 44));
+    const double soundSeconds = double(pcm.size()) / (2 * c.channels * 22050);
+    EXPECT_NEAR(soundSeconds, std::stod(v["duration"]), 1.0 / 25 + 1e-6);
+    ASSERT_EQ(pcm.size(), 22050u * 2 * c.channels * 29 / 25);
+    const size_t dataStart = bytes.size() - samples.size() * 2;
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), bytes.begin() + ptrdiff_t(dataStart)));
 }
 
-TEST_F(AviWriterTest, SoundIsReadFromByte44WithTheSizeAtByte40) {
-    // The data chunk comes after a 12-byte LIST chunk: byte 40 holds the LIST's size (12), and
-    // the 12 bytes from 44 are what goes into the video, as stated by the header rule.
-    const std::vector<uint8_t> bytes = make_wav_bytes(8000, 1, tone(4000), 12);
-    AviWriter* writer = avi_open((dir / "list.avi").string(), 1, nullptr);
+INSTANTIATE_TEST_SUITE_P(Sounds, AviSoundTest,
+                         ::testing::Values(SoundCase{"mono", 1, 0}, SoundCase{"stereo", 2, 0},
+                                           SoundCase{"mono_with_list_chunk", 1, 26}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AviWriterTest, EightBitSoundStaysEightBit) {
+    // 8-bit unsigned mono, written by hand: libsndfile reads it, the stream keeps its bytes.
+    std::vector<uint8_t> bytes = make_wav_bytes(8000, 1, {});
+    const uint32_t count = 8000;
+    bytes[28] = uint8_t(8000 & 0xFF), bytes[29] = uint8_t(8000 >> 8);  // byte rate = rate
+    bytes[32] = 1;                                                      // block align
+    bytes[34] = 8;                                                      // bits
+    for (int i = 0; i < 4; ++i) bytes[40 + i] = uint8_t(count >> (8 * i));
+    for (uint32_t i = 0; i < count; ++i) bytes.push_back(uint8_t(128 + 100 * std::sin(i * 0.1)));
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = uint8_t((bytes.size() - 8) >> (8 * i));
+    AviWriter* writer = avi_open((dir / "8bit.avi").string(), 1, nullptr);
     ASSERT_NE(writer, nullptr);
     const TestPicture p = make_picture(16, 16, 0);
     const AviBitmap b = p.bitmap();
     ASSERT_EQ(avi_add_frame(writer, &b, 0, 80), AVIERR_OK);
-    ASSERT_EQ(avi_add_wav(writer, bytes.data(), kAviWavFromMemory, 100, bytes.size()), AVIERR_OK);
-    EXPECT_EQ(writer->audioSamplesWritten, 6);
+    ASSERT_EQ(avi_add_wav(writer, bytes.data(), kAviWavFromMemory, 10, bytes.size()), AVIERR_OK);
+    EXPECT_EQ(writer->audioFormat.bitsPerSample, 8);
     ASSERT_EQ(avi_close(writer), AVIERR_OK);
-    const std::vector<uint8_t> pcm = decode_sound_s16(dir / "list.avi");
-    ASSERT_EQ(pcm.size(), 12u);
-    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), bytes.begin() + 44));
+    EXPECT_EQ(probe_stream(dir / "8bit.avi", "a:0")["codec_name"], "pcm_u8");
+    const std::vector<uint8_t> raw = read_all_bytes(dir / "8bit.avi");
+    const std::vector<uint8_t> first(bytes.begin() + 44, bytes.begin() + 44 + 3200);  // 10 frames: 0.4 s
+    EXPECT_NE(std::search(raw.begin(), raw.end(), first.begin(), first.end()), raw.end());
 }
 
 TEST(AviWriterCalls, RefusalsGiveTheirCodes) {
@@ -292,6 +315,7 @@ TEST_P(WavHeaderTest, OnlySoundsTheWriterTakesAreAccepted) {
     }
     WavSound wav;
     EXPECT_EQ(parse_wav_bytes(bytes.data(), bytes.size(), wav), c.expected);
+    EXPECT_EQ(wav.problem.empty(), c.expected == AVIERR_OK) << wav.problem;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,23 +325,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WavCase{"rate_too_low", 24, 4, 99, AVIERR_BADFORMAT},
                       WavCase{"rate_too_high", 24, 4, 200001, AVIERR_BADFORMAT},
                       WavCase{"not_riff", 0, 1, 'X', AVIERR_BADFORMAT},
-                      WavCase{"not_pcm", 20, 2, 3, AVIERR_BADFORMAT},
                       WavCase{"three_channels", 22, 2, 3, AVIERR_BADFORMAT},
-                      WavCase{"24_bit", 34, 2, 24, AVIERR_BADFORMAT},
-                      WavCase{"block_align_wrong", 32, 2, 3, AVIERR_BADFORMAT},
-                      WavCase{"byte_rate_wrong", 28, 4, 1000, AVIERR_BADFORMAT}),
+                      WavCase{"32_bit", 34, 2, 32, AVIERR_BADFORMAT}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WavHeader, DataSizeIsCutToTheFileAndShortFilesAreRefused) {
+TEST(WavHeader, DataSizeIsCutToTheFileAndEmptyOrMissingFilesAreRefused) {
     std::vector<uint8_t> bytes = make_wav_bytes(8000, 1, tone(10));
     bytes[40] = 0xFF;  // claims far more than the 20 bytes there are
     bytes[41] = 0xFF;
     bytes[42] = 0xFF;
     WavSound wav;
     ASSERT_EQ(parse_wav_bytes(bytes.data(), bytes.size(), wav), AVIERR_OK);
-    EXPECT_EQ(wav.dataSize, 20u);
-    EXPECT_EQ(parse_wav_bytes(bytes.data(), 43, wav), AVIERR_FILEOPEN);
+    EXPECT_EQ(wav.samples.size(), 20u);
+    EXPECT_EQ(parse_wav_bytes(bytes.data(), 43, wav), AVIERR_BADFORMAT);
     EXPECT_EQ(parse_wav_bytes(nullptr, 0, wav), AVIERR_FILEOPEN);
+    EXPECT_EQ(read_wav_file("/nonexistent/x.wav", wav), AVIERR_FILEOPEN);
+    // A chunk before the samples that claims more than the file holds is refused (libsndfile
+    // would read it without end).
+    std::vector<uint8_t> lying = make_wav_bytes(8000, 1, tone(10), 8);
+    for (int i = 0; i < 4; ++i) lying[40 + i] = 0xF0;  // the LIST chunk's size
+    EXPECT_EQ(parse_wav_bytes(lying.data(), lying.size(), wav), AVIERR_BADFORMAT);
+    EXPECT_FALSE(wav.problem.empty());
 }
 
 }  // namespace

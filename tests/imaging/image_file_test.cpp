@@ -204,7 +204,11 @@ TEST_F(ImageFileTest, BrokenCodecFilesFailWithTheirMessages) {
     scripted.ui.reset();
     EXPECT_FALSE(img.loadFile(file("bad.png")));
     EXPECT_FALSE(img.loadFile(file("bad.tga")));
-    EXPECT_TRUE(messages().empty());
+    // Each refusal says which file and what the decoder found.
+    const std::vector<std::string> said = messages();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].rfind("图形文件 " + file("bad.png") + " 不能打开: ", 0), 0u) << said[0];
+    EXPECT_EQ(said[1].rfind("图形文件 " + file("bad.tga") + " 不能打开: ", 0), 0u) << said[1];
     EXPECT_EQ(img.pixels, nullptr);
 }
 

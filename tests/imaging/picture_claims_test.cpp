@@ -289,6 +289,7 @@ TEST_F(PictureClaimsTest, CutFilesLoadWhatTheyHoldAndSayWhatIsMissing) {
     const Bytes baseline = jpeg_of(rgb, 64, 64, Huffman);
     const Bytes progressive = jpeg_of(rgb, 64, 64, Progressive);
     const Bytes gif = gif_of(rgb, 64, 64);
+    const Bytes png = png_of(rgb, 64, 64, dir / "scratch.png");
     // 4 x 4 of one colour, top row first; and the same as runs, bottom row first.
     Bytes tga = tga_header(2, 4, 4, 24);
     for (int i = 0; i < 16; ++i) tga.insert(tga.end(), {30, 20, 10});
@@ -314,6 +315,8 @@ TEST_F(PictureClaimsTest, CutFilesLoadWhatTheyHoldAndSayWhatIsMissing) {
         {"progressive.jpg", progressive, progressive.size() * 7 / 10, "遍扫描从第", 0, false, -1},
         // Cut within the frame's data, after the 13-byte header and the 256-colour table.
         {"cut.gif", gif, 781 + (gif.size() - 781) * 6 / 10, "行像素 (共 64 行)", 0, false, 0},
+        // Cut within its data chunk: the row the data ends in is partly there.
+        {"cut.png", png, png.size() * 6 / 10, "行像素 (共 64 行)", 0, false, 1},
         {"cut.tga", tga, tga.size() - 24, "缺少 2 行像素 (共 4 行)", 2, false, 0},
         {"runs.tga", runs, runs.size() - 8, "缺少 2 行像素 (共 4 行)", 2, true, 0},
         {"cut.tmp", tmp, tmp.size() - 4, "缺少 1 行像素 (共 3 行)", 1, false, 0},

@@ -347,16 +347,31 @@ TEST(SoundDevice, ClampsTheRateAndOpensOneMixerAtATime) {
     }
 }
 
-TEST(SoundDevice, WithoutAnAudioDeviceNothingLoadsOrPlays) {
+TEST(SoundDevice, WithoutAnAudioDeviceTheOutputIsSilent) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string driver = saved ? saved : "";
+    // No driver starts: the machine has no output device.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    CSoundDevice device;
-    EXPECT_EQ(device.create(11025, 16, 0), 0);
-    EXPECT_FALSE(device.isOpen());
+    {
+        CSoundDevice device;
+        EXPECT_EQ(device.create(11025, 16, 0), 1);
+        EXPECT_TRUE(device.isOpen());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        CSoundBuffer buffer;
+        const std::string path = write_tone("silent.wav", 0.1);
+        EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 1);
+        EXPECT_EQ(buffer.play(0, 0), 1);
+        buffer.stop();
+        // The silent output is the one mixer: a second device still cannot open beside it.
+        CSoundDevice second;
+        EXPECT_EQ(second.create(11025, 16, 0), 0);
+    }
     if (saved) setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
+}
 
+TEST(SoundDevice, WithoutAnOpenDeviceNothingLoadsOrPlays) {
+    CSoundDevice device;
     CSoundBuffer buffer;
     std::string path = write_tone("silent.wav", 0.1);
     EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 0);
@@ -493,6 +508,20 @@ TEST(SoundBuffer, RefusesFormatsABufferCannotHold) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+    }
+    // A file that does not decode, and a folder under a sound's name, are told too.
+    const std::string broken = write_file("broken.wav", std::vector<uint8_t>(100, 0x55));
+    const std::string folder = write_file("folder.wav", {});
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    for (const auto& [path, why] : {std::pair{broken, "不是WAV声音文件"}, std::pair{folder, "不是一个文件"}}) {
+        ui.ui.reset();
+        CSoundBuffer buffer;
+        EXPECT_EQ(buffer.loadFile(&device, path.c_str()), 0);
+        const std::vector<std::string> lines = ui.ui.texts("info");
+        ASSERT_EQ(lines.size(), 1u) << path;
+        EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(why), std::string::npos) << lines[0];
     }
 }
 

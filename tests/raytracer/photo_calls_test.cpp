@@ -52,15 +52,24 @@ TEST_F(PhotoTest, ProgressRunsFromIdleThroughCompleteBackToIdle) {
     EXPECT_EQ(*g_photo_cancel, 0);
 }
 
-TEST_F(PhotoTest, TemporaryPictureIsCutAtTheFirstDotOfThePath) {
-    EXPECT_EQ(photo_temporary_name("/p/scene.old/shot.jpg"), "/p/scene.tmp");
-    EXPECT_EQ(photo_temporary_name("/p/shot"), "/p/shot.tmp");
+TEST_F(PhotoTest, TemporaryPictureStaysBesideThePictureWhateverDotsItsFoldersHold) {
+    const struct {
+        const char* picture;
+        const char* temporary;
+    } cases[] = {
+        {"/p/scene.old/shot.jpg", "/p/scene.old/shot.tmp"},
+        {"/home/john.doe/a b.c/my.shot.bmp", "/home/john.doe/a b.c/my.shot.tmp"},
+        {"/p/shot", "/p/shot.tmp"},
+        {"/p.q/shot", "/p.q/shot.tmp"},
+        {"/p/raw.tmp", "/p/raw.tmp.tmp"},  // never the picture itself
+    };
+    for (const auto& c : cases) EXPECT_EQ(photo_temporary_name(c.picture), c.temporary) << c.picture;
     fs::create_directories(folder_ / "scene.old");
     set_size(16, 16);
     hand_over(camera_);
     render_photo_thread((folder_ / "scene.old" / "shot.jpg").string().c_str());
-    EXPECT_TRUE(fs::exists(folder_ / "scene.tmp"));
-    EXPECT_FALSE(fs::exists(folder_ / "scene.old" / "shot.tmp"));
+    EXPECT_TRUE(fs::exists(folder_ / "scene.old" / "shot.tmp"));
+    EXPECT_FALSE(fs::exists(folder_ / "scene.tmp"));
 }
 
 TEST_F(PhotoTest, CancelBeforeTheRenderWritesNothingAndClearsTheFlag) {

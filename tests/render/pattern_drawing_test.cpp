@@ -158,11 +158,14 @@ TEST_F(PatternDrawingTest, PickHighlightsByWhatIsPicked) {
     EXPECT_FLOAT_EQ(points[0].vertices[0].y, 30.0f);
 }
 
-TEST_F(PatternDrawingTest, SeamsInTheirColoursAttachmentsCyan) {
+// Red is the pick's and cyan the waist lines': the seams take the other colours, so that none
+// passes for a picked line or a waist line.
+TEST_F(PatternDrawingTest, SeamsInColoursOfTheirOwnAttachmentsCyan) {
     add_square_panel(1, 2, 2, 40);
     Garment& g = g_cloth_sets[0].garments[0];
-    g.seam_count = 2;
-    for (Seam* s : {&g.seams[0], &g.seams[1]}) {
+    g.seam_count = 6;
+    for (int k = 0; k < g.seam_count; ++k) {
+        Seam* s = &g.seams[k];
         s->line1.point_count = 2;
         s->line1.layout_points[0] = {5, 5};
         s->line1.layout_points[1] = {20, 5};
@@ -173,12 +176,16 @@ TEST_F(PatternDrawingTest, SeamsInTheirColoursAttachmentsCyan) {
     g.attachments[0].line.layout_points[1] = {15, 30};
     g.attachments[0].line.layout_points[2] = {25, 30};
     const Feedback fb = capture_feedback([] { draw_pattern_2d(0, 0); });
-    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 1, 0, 0), 1);  // seam 0 red
-    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 0, 1, 1), 1 + 2);  // seam 1 and the attachment
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 1, 0, 0), 0) << "no seam red";
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 0, 1, 1), 2) << "the attachment's two segments alone";
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 0, 1, 0), 2) << "seams 0 and 5 green";
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 0, 0, 1), 1);
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 1, 0, 1), 1);
+    EXPECT_EQ(primitives_of_colour(fb, FeedbackPrimitive::Line, 1, 0.4, 0), 1);
     // Each line shows its first point only, until Show Vertices.
-    EXPECT_EQ(fb.count(FeedbackPrimitive::Point), 3);
+    EXPECT_EQ(fb.count(FeedbackPrimitive::Point), 7);
     g_show_vertices_2d = 1;
-    EXPECT_EQ(capture_feedback([] { draw_pattern_2d(0, 0); }).count(FeedbackPrimitive::Point), 3 + 2 + 2 + 3 + 4);
+    EXPECT_EQ(capture_feedback([] { draw_pattern_2d(0, 0); }).count(FeedbackPrimitive::Point), 7 + 6 * 2 + 3 + 4);
 }
 
 TEST_F(PatternDrawingTest, OutlineBeingDrawn) {

@@ -8,6 +8,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -355,6 +357,112 @@ TEST_F(PickingTest, MoreHitsThanTheBufferHoldsChangesNoSelection) {
     EXPECT_LT(band(0, 0, 63, 63), 0);
     EXPECT_EQ(selected_objects(), before);
     EXPECT_EQ(g_object_selection->vertex_count, 0);
+}
+
+// Triangle records are found on the CPU; GL's selection mode over the same name passes is the
+// reference. A scattered mesh whose faces cross the band's edges and the near plane, a hidden and
+// a non-solid copy, collapsed faces, and bands from a click to the whole view, in object triangle,
+// character and limb triangle modes; small buffers overflow the same way.
+class TriangleHitsTest : public PickingTest {
+protected:
+    // Faces of random corners in a box round the origin reaching behind the eye (scene z < -1000).
+    static void fill_scattered_mesh(SceneObject* o, uint32_t seed, int faces) {
+        auto next = [&]() {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed >> 8) / 16777216.0;
+        };
+        o->vertex_count = faces;
+        o->face_count = faces;
+        o->vertices = new Point5[faces]{};
+        o->faces = new ObjectFace[faces]{};
+        for (int i = 0; i < faces; ++i)
+            o->vertices[i] = {next() * 1400 - 700, next() * 1400 - 700, next() * 2400 - 1300, 0, 0};
+        for (int f = 0; f < faces; ++f) {
+            const int a = static_cast<int>(next() * faces) % faces;
+            // Every seventh face collapsed to a line.
+            const int b = f % 7 == 0 ? a : static_cast<int>(next() * faces) % faces;
+            o->faces[f] = {a, b, (a + 1 + f) % faces, {}};
+        }
+        o->visible = o->solid = 1;
+    }
+    // The pick volume of a band, as the pick pass sets it up.
+    void set_pick_volume(int x0, int y0, int x1, int y1) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPickMatrix((x0 + x1) / 2.0, viewport[3] - (y0 + y1) / 2.0, std::abs(x1 - x0) + 2.0,
+                      std::abs(y1 - y0) + 2.0, viewport);
+        gluPerspective(g_view_angle, 1.0, kViewNearPlane, kViewFarPlane);
+        gluLookAt(camera_.eye[0], camera_.eye[1], camera_.eye[2], camera_.target[0], camera_.target[1],
+                  camera_.target[2], camera_.up[0], camera_.up[1], camera_.up[2]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_CULL_FACE);
+    }
+    // GL's records and the CPU's for one band and buffer size: the same count, names and order
+    // (the depths are never read).
+    void expect_same_records(int x0, int y0, int x1, int y1, int size, void (*name_pass)(),
+                             int (*find)(uint32_t*, int)) {
+        SCOPED_TRACE("band " + std::to_string(x0) + "," + std::to_string(y0) + " - " + std::to_string(x1) + "," +
+                     std::to_string(y1) + ", buffer " + std::to_string(size));
+        set_pick_volume(x0, y0, x1, y1);
+        std::vector<GLuint> gl(size, 0xdeadbeef), cpu(size, 0xdeadbeef);
+        glSelectBuffer(size, gl.data());
+        glRenderMode(GL_SELECT);
+        name_pass();
+        const int gl_hits = glRenderMode(GL_RENDER);
+        const int cpu_hits = find(cpu.data(), size);
+        EXPECT_EQ(cpu_hits, gl_hits);
+        // Compared record by record up to what GL wrote.
+        size_t pos = 0;
+        const int records = gl_hits < 0 ? size : gl_hits;
+        for (int r = 0; r < records && pos + 3 <= gl.size() && gl[pos] != 0xdeadbeef; ++r) {
+            ASSERT_EQ(cpu[pos], gl[pos]) << "record " << r;
+            const size_t end = std::min(gl.size(), pos + 3 + gl[pos]);
+            for (size_t k = pos + 3; k < end; ++k) {
+                ASSERT_EQ(cpu[k], gl[k]) << "record " << r << " name " << k - pos - 3;
+            }
+            pos = end;
+        }
+        if (gl_hits > 0) {
+            EXPECT_GT(pos, 0u);
+        }
+    }
+    void expect_same_records_for_bands(void (*name_pass)(), int (*find)(uint32_t*, int)) {
+        const int bands[][4] = {{32, 32, 32, 32}, {10, 50, 20, 5}, {0, 0, 63, 63}, {40, 0, 63, 30}, {-20, -20, 90, 90}};
+        for (const auto& b : bands) expect_same_records(b[0], b[1], b[2], b[3], kSelectBufferSize, name_pass, find);
+        for (int size : {1, 40, 333}) expect_same_records(0, 0, 63, 63, size, name_pass, find);
+    }
+};
+
+TEST_F(TriangleHitsTest, ObjectTriangleRecordsAreThoseOfGLSelection) {
+    ASSERT_TRUE(allocate_object_table());
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) fill_scattered_mesh(&g_scene_objects[g_scene_object_count++], seed, 400);
+    g_scene_objects[1].visible = 0;
+    g_scene_objects[2].solid = 0;
+    add_rectangle(300, 300, 400, 400, 0);    // wholly inside the view
+    add_rectangle(5000, 5000, 5100, 5100, 0);  // wholly outside it
+    g_mouse_mode = 22;
+    expect_same_records_for_bands(name_scene_objects, find_object_triangle_hits);
+}
+
+TEST_F(TriangleHitsTest, LimbFaceRecordsAreThoseOfGLSelection) {
+    ASSERT_TRUE(allocate_character_table());
+    g_character_count = 2;
+    for (int i = 0; i < 2; ++i) {
+        Character& c = g_characters[i];
+        c.visible = 1;
+        ASSERT_TRUE(allocate_limb_block(&c));
+        c.limb_count = 3;
+        for (int l = 0; l < 3; ++l) fill_scattered_mesh(&c.limbs[l], 10u * i + l + 7, 150);
+    }
+    g_characters[0].limbs[1].visible = 0;
+    for (int mode : {100, 101}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        g_mouse_mode = mode;
+        expect_same_records_for_bands(name_characters, find_limb_face_hits);
+    }
 }
 
 TEST(HitRecords, AWalkNeverReadsPastTheBuffer) {

@@ -149,6 +149,8 @@ TEST_F(TextureManagerTest, DdsReaderRefusesWhatItCannotUse) {
         {"data cut", make_dds("DXT5", 8, 8, 64, 1, Bytes(63)), "The file \"" + p + "\" doesn't appear to be a valid .dds file!"},
         {"mips beyond data", make_dds("DXT1", 256, 128, 16384, 9, Bytes(16384)), "The file \"" + p + "\" doesn't appear to be a valid .dds file!"},
         {"huge size", make_dds("DXT1", 0x7FFFFFFF, 0x7FFFFFFF, 8, 1, Bytes(8)), "The file \"" + p + "\" doesn't appear to be a valid .dds file!"},
+        {"no pixels", make_dds("DXT1", 0, 0, 8, 1, Bytes(8)), "The file \"" + p + "\" doesn't appear to be a valid .dds file!"},
+        {"no rows", make_dds("DXT1", 4, 0, 8, 1, Bytes(8)), "The file \"" + p + "\" doesn't appear to be a valid .dds file!"},
         {"mip count 0", make_dds("DXT3", 4, 4, 16, 0, Bytes(16)), ""},
         {"nine levels", make_dds("DXT1", 256, 128, 16384, 9, chain9), ""},
     };

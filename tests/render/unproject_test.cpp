@@ -1,5 +1,6 @@
 // The scene point under a window pixel, read back from a drawn depth buffer.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "scene/selection_transforms.h"
 #include "support/gl_fixture.h"
@@ -48,6 +49,31 @@ TEST_F(UnprojectTest, EmptyBackgroundGivesTheOrigin) {
     EXPECT_EQ(out.x, 0.0);
     EXPECT_EQ(out.y, 0.0);
     EXPECT_EQ(out.z, 0.0);
+}
+
+// A camera at height 100 looking down 45 degrees over the floor: each pixel row meets the floor
+// plane at its own distance; the top row meets it only beyond the far plane.
+TEST(UnprojectToFloor, TheCursorRayMeetsTheFloorPlaneInFrontOfTheEye) {
+    OffscreenGL gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    gl.makeCurrent();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(90.0, 1.0, 1.0, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 100, 0, 0, 0, -100, 0, 1, 0);
+    Point5 out{7, 7, 7, 0.5, 0.25};
+    // The window's middle looks along the view axis: the floor 100 ahead (scene z +100).
+    ASSERT_TRUE(unproject_to_floor(out, 32, 32));
+    EXPECT_NEAR(out.x, 0.0, 1.0);
+    EXPECT_EQ(out.y, 0.0);
+    EXPECT_NEAR(out.z, 100.0, 4.0);
+    EXPECT_EQ(out.u, 0.5);
+    // The bottom row looks straight down; the top row almost along the horizon.
+    ASSERT_TRUE(unproject_to_floor(out, 32, 63));
+    EXPECT_NEAR(out.z, 0.0, 6.0);
+    EXPECT_FALSE(unproject_to_floor(out, 32, 0));
 }
 
 }  // namespace

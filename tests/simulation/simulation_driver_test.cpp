@@ -136,8 +136,6 @@ TEST_F(SimulationRunTest, EverySnapWritesOneWholeFramePerGarment) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files_in(dir), expected) << "one file per snap and no temporary left";
     EXPECT_EQ(frame_file_name("drape", 1, 0), "drape_1_0.3d");
-    for (int f = 0; f <= run.frameNumber; ++f)
-        EXPECT_TRUE(open_garment_frame(frame_file_name((dir / "drape").string(), 1, f), 2)) << f;
 
     // A second start continues: the time length grows by 2 s and the frames go on numbering.
     const int lastFrame = run.frameNumber;
@@ -147,6 +145,14 @@ TEST_F(SimulationRunTest, EverySnapWritesOneWholeFramePerGarment) {
     run.stop();
     EXPECT_EQ(run.tick(), SimulationTick::Idle);
     EXPECT_EQ(run.frameNumber, lastFrame);
+
+    // The frames read back whole. A garment read is another garment: the next start is a new run.
+    for (int f = 0; f <= lastFrame; ++f)
+        EXPECT_TRUE(open_garment_frame(frame_file_name((dir / "drape").string(), 1, f), 2)) << f;
+    ASSERT_TRUE(run.start());
+    EXPECT_EQ(run.finishedTime, 0.0f);
+    EXPECT_EQ(run.frameNumber, -1);
+    EXPECT_EQ(run.timeLength, kFirstTimeLength);
 }
 
 TEST_F(SimulationRunTest, TheNoOutputNameAndANoSnapIntervalWriteNoFiles) {

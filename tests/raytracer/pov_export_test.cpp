@@ -1,0 +1,109 @@
+// The POV-Ray export of a scene, rendered by POV-Ray, shows what the program's own photo of the
+// same view shows: the same framing and a comparable brightness, lights, shadows and pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fileio/export_readers.h"
+#include "fileio/export_scene.h"
+#include "fileio/view_state.h"
+#include "photo_scene.h"
+#include "platform/image_codecs.h"
+#include "platform/paths.h"
+#include "render/view_camera.h"
+#include "scene/view_settings.h"
+#include "support/scene_builders.h"
+
+namespace {
+
+// Four columns of colour, the same in every row.
+constexpr std::array<uint8_t, 3> kStripes[4] = {{230, 40, 40}, {240, 240, 240}, {40, 40, 200}, {60, 200, 60}};
+
+// The stripes as a 4 x 4 24-bit BMP (rows of 12 bytes need no padding).
+void write_four_stripes_bmp(const std::filesystem::path& path) {
+    Bytes b = {'B', 'M'};
+    auto put = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(54 + 48, 4), put(0, 4), put(54, 4), put(40, 4), put(4, 4), put(4, 4), put(1, 2), put(24, 2);
+    put(0, 4), put(48, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (int row = 0; row < 4; ++row)
+        for (const auto& c : kStripes) b.push_back(c[2]), b.push_back(c[1]), b.push_back(c[0]);
+    write_file(path, b);
+}
+
+class PovExportTest : public PhotoTest {
+protected:
+    void SetUp() override {
+        PhotoTest::SetUp();
+        saved_camera_ = g_perspective_camera;
+        saved_background_ = g_perspective_background;
+        saved_angle_ = g_view_angle;
+    }
+    void TearDown() override {
+        g_perspective_camera = saved_camera_;
+        g_perspective_background = saved_background_;
+        g_view_angle = saved_angle_;
+        PhotoTest::TearDown();
+    }
+    Camera* saved_camera_ = nullptr;
+    float* saved_background_ = nullptr;
+    float saved_angle_ = 60;
+};
+
+TEST_F(PovExportTest, PovRaySeesWhatThePhotoSees) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    // A striped picture on the floor, a red box left of the middle and a green one right,
+    // one point light casting shadows, and a directional one that casts none.
+    const std::filesystem::path picture = folder_ / "pictures" / "floor.bmp";
+    write_four_stripes_bmp(picture);
+    SceneObject& floor = add_quad(0, -400, 400, -400, 400);
+    floor.diffuse = {1, 1, 1, 0, 0};
+    floor.texture1_shown = 1;
+    floor.ambient = {1, 1, 1, 0, 0};
+    copy_to_field(floor.texture1_file, to_stored_path(picture.string()));
+    floor.texture1 = make_texture(4, 4, {kStripes[0], kStripes[1], kStripes[2], kStripes[3], kStripes[0], kStripes[1],
+                                         kStripes[2], kStripes[3], kStripes[0], kStripes[1], kStripes[2], kStripes[3],
+                                         kStripes[0], kStripes[1], kStripes[2], kStripes[3]});
+    floor.uv1_faces[0] = floor.faces[0];
+    floor.uv1_faces[1] = floor.faces[1];
+    add_box_object("red", {-150, 60, 0, 0, 0}, {60, 60, 60, 0, 0}, {0.9, 0.1, 0.1, 0, 0})->ambient = {0.9, 0.1, 0.1, 0, 0};
+    add_box_object("green", {150, 100, -100, 0, 0}, {50, 100, 50, 0, 0}, {0.1, 0.8, 0.1, 0, 0})->ambient = {0.1, 0.8, 0.1, 0, 0};
+    SceneLight& lamp = add_light({100, 600, 300, 0, 0}, false, {0.7, 0.7, 0.7, 0, 0});
+    lamp.ambient = {0.15, 0.15, 0.15, 0, 0};
+    SceneLight& sun = add_light({-1, 1, 0.5, 0, 0}, true, {0.3, 0.3, 0.3, 0, 0});
+    sun.casts_shadows = 0;
+    camera_.eye[0] = 0, camera_.eye[1] = 350, camera_.eye[2] = 700;
+    camera_.target[0] = 0, camera_.target[1] = 50, camera_.target[2] = 0;
+    camera_.up[0] = 0, camera_.up[1] = 1, camera_.up[2] = 0;
+    camera_.fov = 50;
+    camera_.background[0] = 0.2f, camera_.background[1] = 0.3f, camera_.background[2] = 0.5f;
+
+    const int width = 160, height = 120;
+    ASSERT_TRUE(load(render(width, height, 1)));
+
+    Camera view{};
+    for (int i = 0; i < 3; ++i) view.eye[i] = camera_.eye[i], view.target[i] = camera_.target[i], view.up[i] = camera_.up[i];
+    g_perspective_camera = &view;
+    g_perspective_background = camera_.background;
+    g_view_angle = camera_.fov;
+    const std::filesystem::path pov = folder_ / "out" / "scene.pov";
+    std::filesystem::create_directories(pov.parent_path());
+    ASSERT_TRUE(export_3d_file_as(pov.string(), 4));
+    EXPECT_TRUE(std::filesystem::exists(pov.parent_path() / "pov_texture_1.bmp"));
+    std::string log;
+    ASSERT_TRUE(export_readers::povray_renders(pov, log, width, height)) << log;
+    DecodedPicture png;
+    ASSERT_TRUE(decode_picture_file((folder_ / "out" / "scene.png").string(), png, 3));
+    ASSERT_EQ(png.width, width);
+    const export_readers::PictureComparison c = export_readers::compare_pictures(picture_.pixels, png.pixels, width, height, 8, 6);
+    EXPECT_NEAR(c.mean_theirs, c.mean_ours, 15.0) << c.grid;
+    // The same framing, lights and shadows: the down-scaled pictures agree cell by cell.
+    EXPECT_LT(c.worst, 40.0) << c.grid;
+}
+
+}  // namespace
