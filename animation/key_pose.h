@@ -3,7 +3,7 @@
 // three records name these fields alike.
 #pragma once
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 // x, y, z of a + f (b - a); u and v of `out` stay.
 inline void lerp_xyz(Point5& out, const Point5& a, const Point5& b, double f) {

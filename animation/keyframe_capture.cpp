@@ -1,6 +1,6 @@
 #include "animation/keyframe_capture.h"
 
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 #include <cmath>
 

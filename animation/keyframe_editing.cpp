@@ -9,7 +9,7 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "fileio/view_state.h"
+#include "records/camera.h"
 #include "platform/ui_services.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"

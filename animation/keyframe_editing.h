@@ -5,7 +5,7 @@
 // always counts its keys); walls take part in none of these.
 #pragma once
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct Camera;
 struct ObjectKeyframe;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct Character;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 class Archive;
 struct Character;

@@ -7,7 +7,7 @@
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
-#include "fileio/view_state.h"
+#include "records/camera.h"
 #include "platform/sound.h"
 #include "render/view_camera.h"
 #include "scene/areas.h"

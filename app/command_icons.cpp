@@ -1,6 +1,6 @@
 #include "app/command_icons.h"
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 
 #include <wx/artprov.h>
 

@@ -3,7 +3,7 @@
 #include "app/tree_file_ctrl.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/thumbnail_renderer.h"
 
 #include <wx/checkbox.h>

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "render/dib.h"
-#include "render/image_file.h"
+#include "imaging/dib.h"
+#include "imaging/image_file.h"
 
 class CDibImage;
 

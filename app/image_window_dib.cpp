@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/ui_services.h"
-#include "render/dib_image.h"
+#include "imaging/dib_image.h"
 
 std::unique_ptr<BitmapInfoHeader> CkvImage::newBitmapInfoHeader() const {
     auto header = std::make_unique<BitmapInfoHeader>();

@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_app.h"
 #include "app/wx_ui_services.h"
 #include "views/player_view.h"

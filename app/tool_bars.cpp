@@ -1,7 +1,7 @@
 #include "app/tool_bars.h"
 
 #include "app/command_icons.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>

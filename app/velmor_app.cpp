@@ -3,7 +3,7 @@
 #include "app/doc_template.h"
 #include "app/main_frame.h"
 #include "app/player_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_doc.h"
 #include "dialogs/max_import_dialog.h"
 #include "dialogs/options_dialog.h"

@@ -3,7 +3,7 @@
 // channel error and PSNR of each video decoded again by ffmpeg, at our default settings and at
 // our smallest (ratio 0, the setting nearest ffmpeg's size). Without ffmpeg the comparison is
 // skipped.
-#include "render/avi_writer.h"
+#include "imaging/avi_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 
 namespace bench_scene {

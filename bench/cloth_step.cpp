@@ -13,7 +13,7 @@
 #include "bullet_world.h"
 #include "fileio/scene_files.h"
 #include "garment/sewn_skirt_scene.h"
-#include "garment/simulation_driver.h"
+#include "simulation/simulation_driver.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 #include "platform/ui_services.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/edit_window_menu.h"
 #include "render/anim_edit_ruler.h"
 #include "render/render_globals.h"

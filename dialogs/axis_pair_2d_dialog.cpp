@@ -1,6 +1,6 @@
 #include "dialogs/axis_pair_2d_dialog.h"
 
-#include "dialogs/float_fields.h"
+#include "widgets/float_fields.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>

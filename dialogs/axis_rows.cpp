@@ -1,6 +1,6 @@
 #include "dialogs/axis_rows.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "views/velmor_3d_view.h"
 
 #include <wx/button.h>

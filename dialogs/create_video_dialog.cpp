@@ -2,11 +2,11 @@
 
 #include "animation/keyframe_capture.h"
 #include "app/optional_windows.h"
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
-#include "render/avi_writer.h"
-#include "render/image_file.h"
+#include "imaging/avi_writer.h"
+#include "imaging/image_file.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>

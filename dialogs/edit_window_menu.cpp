@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "render/anim_edit_ruler.h"
 
 namespace {

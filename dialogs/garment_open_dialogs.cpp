@@ -12,11 +12,11 @@
 #include <cstdio>
 
 #include "platform/regular_file.h"
-#include "dialogs/dialog_helpers.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
-#include "garment/dxf_pattern_import.h"
-#include "garment/pattern_file.h"
+#include "widgets/dialog_helpers.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
+#include "fileio/dxf_pattern_import.h"
+#include "fileio/pattern_file.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/render_globals.h"

@@ -1,8 +1,8 @@
 #include "dialogs/grid_size_2d_dialog.h"
 
 #include "app/main_frame.h"
-#include "dialogs/float_fields.h"
-#include "garment/cloth_records.h"
+#include "widgets/float_fields.h"
+#include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
 
 #include <wx/button.h>

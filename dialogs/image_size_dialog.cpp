@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"

@@ -1,6 +1,6 @@
 #include "dialogs/move_3d_dialog.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "app/main_frame.h"
 #include "app/velmor_doc.h"
 #include "dialogs/axis_rows.h"

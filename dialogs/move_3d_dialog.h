@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 class wxCheckBox;
 class wxRadioButton;

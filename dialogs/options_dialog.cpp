@@ -1,6 +1,6 @@
 #include "dialogs/options_dialog.h"
 
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"

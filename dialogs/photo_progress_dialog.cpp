@@ -16,7 +16,7 @@
 #include "app/image_window.h"
 #include "app/main_frame.h"
 #include "dialogs/image_size_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/raytracer_binding.h"

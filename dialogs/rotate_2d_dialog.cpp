@@ -1,6 +1,6 @@
 #include "dialogs/rotate_2d_dialog.h"
 
-#include "dialogs/float_fields.h"
+#include "widgets/float_fields.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "garment/panel_operations.h"
 

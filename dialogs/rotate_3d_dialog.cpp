@@ -1,6 +1,6 @@
 #include "dialogs/rotate_3d_dialog.h"
 
-#include "animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 #include "dialogs/axis_rows.h"
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"

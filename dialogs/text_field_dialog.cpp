@@ -1,6 +1,6 @@
 #include "dialogs/text_field_dialog.h"
 
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>

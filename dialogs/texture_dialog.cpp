@@ -10,7 +10,7 @@
 #include <charconv>
 #include <string>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 

@@ -4,7 +4,7 @@
 
 #include <wx/dialog.h>
 
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 class wxSpinButton;
 class wxSpinEvent;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/edit_window_menu.h"
 #include "dialogs/uv_editor_window.h"
 #include "render/anim_edit_ruler.h"

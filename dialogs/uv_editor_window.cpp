@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_tree_view.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
 #include "render/anim_edit_ruler.h"
 #include "render/gl_text.h"

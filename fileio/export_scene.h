@@ -1,7 +1,7 @@
 // Export 3D File: the scene's objects and lights, the perspective view's camera and background
 // written as a Rayshade-style ray-tracer text (.ray), POV-Ray 3.0 (.pov), 3D Studio ASCII (.asc)
 // or Wavefront OBJ with its MTL material file, each followed at its place by the garments of the
-// current cloth set (garment/garment_export.h); the garment-only types 5 (DXF R12) and 6 (VRML
+// current cloth set (fileio/garment_export.h); the garment-only types 5 (DXF R12) and 6 (VRML
 // 2.0) export the first cloth set. Numbers are printed in the "C" locale.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fileio/export_text.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 enum ExportSceneType {
     kExportRayTracer = 0,

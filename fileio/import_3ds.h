@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 class ImportBatch;
 

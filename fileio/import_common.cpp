@@ -17,7 +17,7 @@
 #include "platform/regular_file.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "records/texture_image.h"
 #include "scene/object_group.h"
 
 std::string format_message(std::string_view format, std::string_view value) {

@@ -14,7 +14,7 @@
 #include "fileio/object_records.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/render_globals.h"
 #include "render/thumbnail_renderer.h"
 

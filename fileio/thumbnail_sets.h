@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "scene/character.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 
 class CImageFile;

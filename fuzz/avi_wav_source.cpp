@@ -1,5 +1,5 @@
 // The sound source of a video given as a WAV file's bytes in memory, read through libsndfile.
-#include "render/avi_writer.h"
+#include "imaging/avi_writer.h"
 
 namespace {
 

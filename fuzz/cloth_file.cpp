@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fileio/archive.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "fuzz_input.h"
-#include "render/dib.h"
+#include "imaging/dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");

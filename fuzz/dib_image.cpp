@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "render/dib_image.h"
+#include "imaging/dib_image.h"
 
 namespace {
 

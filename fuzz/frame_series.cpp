@@ -12,8 +12,8 @@
 
 #include "fileio/archive.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 
 namespace {

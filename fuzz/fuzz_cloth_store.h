@@ -1,7 +1,7 @@
 // Shared by the garment-reading fuzz targets: the cloth store they read into.
 #pragma once
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 
 // Before each input: the scripted answers reset and the cloth store there, renewed every 64 inputs

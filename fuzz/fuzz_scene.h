@@ -18,7 +18,7 @@
 #include "fileio/object_records.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
-#include "garment/cloth_file.h"
+#include "fileio/cloth_file.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "scene/areas.h"

@@ -10,8 +10,8 @@
 #include "fileio/archive.h"
 #include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
 
 namespace {
 

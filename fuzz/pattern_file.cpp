@@ -9,8 +9,8 @@
 
 #include "fuzz/fuzz_cloth_store.h"
 #include "fuzz/fuzz_input.h"
-#include "garment/cloth_records.h"
-#include "garment/pattern_file.h"
+#include "scene/cloth_store.h"
+#include "fileio/pattern_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "fuzz_picture_file.h"
 #include "picture_seeds.h"
-#include "render/tga_reader.h"
+#include "imaging/tga_reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_write_picture_seeds(picture_seeds::tga_seeds);

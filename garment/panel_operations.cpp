@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
 
 // g_pattern_pick and g_garment_picked_whole are defined with the 2D view's drawing state.

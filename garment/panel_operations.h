@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 // The 2D pick state, -1 where empty:
 //   0 picked panel (1-based)            1 picked outline vertex (0-based)

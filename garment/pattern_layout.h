@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct PatternLayoutLine {
     int panel_number = 0;

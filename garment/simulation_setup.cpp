@@ -2,7 +2,7 @@
 
 #include "cloth/sutrel/sutrel.h"
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/ui_services.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"

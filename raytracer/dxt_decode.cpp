@@ -1,8 +1,9 @@
 #include "raytracer/dxt_decode.h"
 
 #include <array>
+#include <cstddef>
 
-#include "render/texture_manager.h"
+#include "records/texture_image.h"
 
 namespace raytracer {
 

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "records/cloth_records.h"
 #include "raytracer/dxt_decode.h"
 #include "raytracer/tracer_scene.h"
-#include "scene/character.h"
-#include "scene/lights_winds.h"
-#include "scene/scene_object.h"
+#include "records/character.h"
+#include "records/lights_winds.h"
+#include "records/scene_object.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cloth/collision/collision.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/motion_path_drawing.h"
 #include "render/object_drawing.h"
 #include "render/render_globals.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 bool save_read_buffer_as_bmp(const std::string& path, int width, int height) {
     if (width <= 0 || height <= 0) return false;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "render/texture_manager.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct SceneObject;
 struct ObjectFace;

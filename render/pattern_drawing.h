@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/areas.h"
 
 // The 2D pick: [0] panel (1-based), [1] its outline vertex (0-based), [2] seam (0-based),

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
 #include "platform/ui_services.h"
 #include "render/object_drawing.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/object_drawing.h"
 #include "render/view_camera.h"
 #include "scene/character.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct Camera;
 struct SceneObject;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <thread>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/loadable_module.h"
 #include "platform/paths.h"
 #include "scene/character.h"

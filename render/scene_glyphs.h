@@ -3,7 +3,7 @@
 // Scene coordinates go to OpenGL with z negated.
 #pragma once
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 // A sphere of `slices` x `stacks` quads around the centre (x, y, z used) with a ray of length r
 // at every stack and slice that are both multiples of 3; mode 1 filled polygons, any other mode

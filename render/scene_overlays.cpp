@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animation/motion_path.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/gl_text.h"
 #include "render/motion_path_drawing.h"
 #include "platform/text_codec.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/grid_snap.h"
 
 struct SceneObject;

@@ -9,7 +9,7 @@
 
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/render_globals.h"
 
 CTextureManager* g_texture_manager = nullptr;

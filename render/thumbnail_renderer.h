@@ -18,7 +18,7 @@
 
 #include "fileio/thumbnail_sets.h"
 #include "fileio/view_state.h"
-#include "render/dib.h"
+#include "imaging/dib.h"
 #include "scene/lights_winds.h"
 
 struct SceneObject;

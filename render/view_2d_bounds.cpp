@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/grid_snap.h"
 #include "scene/view_settings.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fileio/view_state.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 // Near and far planes of every 3D view, for drawing and picking alike.
 inline constexpr double kViewNearPlane = 20.0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fileio/archive.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 inline constexpr int kMaxAreaVertices = 500;
 inline constexpr int kAreaNameSize = 260;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "fileio/view_state.h"
-#include "render/texture_manager.h"
-#include "scene/geometry.h"
+#include "records/camera.h"
+#include "records/texture_image.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 #include "scene/selection_transforms.h"
 #include "scene/selection_walk.h"

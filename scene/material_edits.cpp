@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/text_codec.h"
 #include "scene/object_group.h"

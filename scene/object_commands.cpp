@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animation/keyframes.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/character.h"
 #include "scene/limbs.h"
 #include "scene/scene_object.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 class CObjectTriangleSelection;
 class CCharacterTriangleSelection;

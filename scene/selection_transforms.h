@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 struct SceneObject;
 struct Character;

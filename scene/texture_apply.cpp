@@ -13,7 +13,7 @@
 #include "platform/ui_services.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/scene_object.h"
 #include "scene/selection_walk.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/picking.h"
 #include "scene/grid_snap.h"
 #include "scene/material_edits.h"

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/view_2d_bounds.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 
 inline constexpr double kUvSquareSize = 2000.0;

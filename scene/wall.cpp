@@ -20,7 +20,7 @@
 #include "render/object_drawing.h"
 #include "render/render_globals.h"
 #include "render/scene_overlays.h"
-#include "render/texture_manager.h"
+#include "records/texture_image.h"
 #include "scene/grid_snap.h"
 #include "scene/selection_transforms.h"
 #include "scene/texture_apply.h"

@@ -13,7 +13,7 @@
 
 #include "fileio/archive.h"
 #include "platform/raytracer.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/scene_object.h"
 
 // Walls stored from this version on keep their mesh; older ones keep only the outline.

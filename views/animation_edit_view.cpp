@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"

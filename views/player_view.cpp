@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframe_editing.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"

@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "platform/regular_file.h"
-#include "app/menu_commands.h"
-#include "garment/cloth_records.h"
-#include "garment/dxf_pattern_import.h"
+#include "widgets/menu_commands.h"
+#include "scene/cloth_store.h"
+#include "fileio/dxf_pattern_import.h"
 #include "garment/panel_operations.h"
-#include "garment/pattern_file.h"
+#include "fileio/pattern_file.h"
 #include "garment/simulation_setup.h"
-#include "garment/waist_belt_dialog.h"
+#include "dialogs/garment/waist_belt_dialog.h"
 #include "dialogs/jump_area_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"

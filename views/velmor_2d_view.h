@@ -7,7 +7,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "render/view_2d_bounds.h"
 #include "views/edit_canvas_2d.h"
 

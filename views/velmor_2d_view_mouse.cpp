@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "garment/panel_operations.h"
 #include "render/pattern_drawing.h"
 #include "render/picking.h"

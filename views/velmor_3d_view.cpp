@@ -6,7 +6,7 @@
 
 #include "fileio/scene_files.h"
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "platform/profile.h"

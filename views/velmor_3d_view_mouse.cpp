@@ -11,10 +11,10 @@
 #include <cstdio>
 
 #include "app/optional_windows.h"
-#include "animation/keyframe_animation_dialog.h"
-#include "app/menu_commands.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
+#include "widgets/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/profile.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"

@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/render_globals.h"
 #include "render/view_camera.h"
 #include "scene/lights_winds.h"

@@ -11,7 +11,7 @@
 
 #include "animation/motion_path.h"
 #include "animation/narration_keyframes.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/clock.h"
 #include "platform/speech.h"

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "platform/clock.h"
 #include "render/picking.h"
 #include "scene/areas.h"

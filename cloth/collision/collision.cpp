@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cloth/collision/triangle_tree.h"
-#include "scene/character.h"
-#include "scene/scene_object.h"
+#include "records/character.h"
+#include "records/scene_object.h"
 
 namespace collision {
 namespace {

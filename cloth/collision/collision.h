@@ -40,7 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "garment/cloth_records.h"
+#include "records/cloth_records.h"
 
 struct SceneObject;
 struct Character;

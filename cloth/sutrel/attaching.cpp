@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "cloth/sutrel/sutrel_state.h"
-#include "scene/character.h"
+#include "records/character.h"
 
 namespace sutrel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "garment/cloth_records.h"
+#include "records/cloth_records.h"
 
 struct Character;
 

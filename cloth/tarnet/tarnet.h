@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "garment/cloth_records.h"
-#include "scene/lights_winds.h"
+#include "records/cloth_records.h"
+#include "records/lights_winds.h"
 
 struct Character;
 

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "dialogs/move_2d_dialog.h"

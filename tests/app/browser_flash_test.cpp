@@ -5,7 +5,7 @@
 #include "file_command_fixture.h"
 
 #include "app/browser_dialog.h"
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 #include "app/hyperlink_text.h"
 #include "scene/selection.h"
 

@@ -4,9 +4,9 @@
 #include "file_command_fixture.h"
 
 #include "cloth/collision/collision.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
-#include "garment/replay_series.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
+#include "simulation/replay_series.h"
 #include "garment/simulation_setup.h"
 #include "support/garment_frames.h"
 

@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/command_icons.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

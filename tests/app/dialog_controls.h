@@ -3,7 +3,7 @@
 // by their control numbers (through wx_control_id).
 #pragma once
 
-#include "animation/keyframe_fields_dialog.h"
+#include "widgets/number_field_rows.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>

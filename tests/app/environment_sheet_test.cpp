@@ -4,7 +4,7 @@
 // numbers out of range are bounded, bad music files are refused, and a light or wind that another
 // command removed is not written.
 // The tree's header before the fixture's GLX header, whose X11 macros (None) would break it.
-#include "app/environment_sheet.h"
+#include "dialogs/environment_sheet.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
 #include "dialog_controls.h"

@@ -8,7 +8,7 @@
 #include "app_fixture.h"
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 
 // A menu command as the frame receives it; true when something carried it out.
 inline bool send_command(int id) {

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "dialogs/garment_open_dialogs.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
-#include "garment/dxf_pattern_import.h"
-#include "garment/pattern_file.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
+#include "fileio/dxf_pattern_import.h"
+#include "fileio/pattern_file.h"
 #include "platform/paths.h"
 #include "render/render_globals.h"
 #include "support/garment_frames.h"

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "app/info_tip_wnd.h"
+#include "widgets/info_tip_wnd.h"
 #include "app/main_frame.h"
 
 #include <gtest/gtest.h>

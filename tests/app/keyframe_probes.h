@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "scene/scene_object.h"
 

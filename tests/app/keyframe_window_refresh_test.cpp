@@ -8,7 +8,7 @@
 #include "keyframe_probes.h"
 
 
-#include "animation/keyframe_animation_dialog.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframes.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"

@@ -4,7 +4,7 @@
 #include "app/doc_template.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/progress_dialog.h"
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"

@@ -14,10 +14,10 @@
 #include <wx/dcmemory.h>
 
 #include "app/image_window.h"
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/texture_preview.h"
 #include "dialogs/texture_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "support/garment_frames.h"
 #include "app/velmor_doc.h"
 #include "scene/character.h"

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
-#include "garment/waist_belt_dialog.h"
+#include "dialogs/garment/waist_belt_dialog.h"
 #include "dialogs/grid_size_2d_dialog.h"
 #include "dialog_controls.h"
 #include "render/render_globals.h"

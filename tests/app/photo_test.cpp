@@ -16,7 +16,7 @@
 #include "app/image_window.h"
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "scene/lights_winds.h"
 

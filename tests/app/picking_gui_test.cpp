@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "render/picking.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"

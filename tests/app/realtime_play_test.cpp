@@ -8,7 +8,7 @@
 #include "animation/keyframes.h"
 #include "render/picking.h"
 #include "scene/areas.h"
-#include "scene/object_keyframe.h"
+#include "records/object_keyframe.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
 #include "scene/view_settings.h"

@@ -9,9 +9,9 @@
 
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
-#include "garment/cloth_records.h"
-#include "garment/replay_simulation_dialog.h"
-#include "render/image_file.h"
+#include "scene/cloth_store.h"
+#include "dialogs/garment/replay_simulation_dialog.h"
+#include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "render/view_camera.h"
 #include "scene/lights_winds.h"

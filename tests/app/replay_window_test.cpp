@@ -9,9 +9,9 @@
 #include "scene/selection.h"
 #include "dialog_controls.h"
 
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
-#include "garment/replay_simulation_dialog.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
+#include "dialogs/garment/replay_simulation_dialog.h"
 #include "support/garment_frames.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "fileio/body_files.h"
 #include "fileio/object_files.h"
 #include "scene/character.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/object_drawing.h"
 #include "scene/selection.h"
 

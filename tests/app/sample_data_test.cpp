@@ -11,7 +11,7 @@
 #include "platform/image_codecs.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "render/texture_manager.h"
 #include "render/view_camera.h"

@@ -4,7 +4,7 @@
 
 #include "animation/keyframes.h"
 #include "fileio/object_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/selection.h"
 #include "support/garment_frames.h"
 

@@ -16,7 +16,7 @@
 #include "app/velmor_doc.h"
 #include "dialogs/scan_source_dialog.h"
 #include "dialogs/space_ball_dialog.h"
-#include "render/dib_image.h"
+#include "imaging/dib_image.h"
 #include "scene/selection.h"
 #include "views/space_mouse_motion.h"
 

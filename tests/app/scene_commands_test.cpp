@@ -3,11 +3,11 @@
 // perspective view's pixels are checked.
 #include "file_command_fixture.h"
 
-#include "app/flash_dialog.h"
+#include "dialogs/flash_dialog.h"
 #include "app/wx_ui_services.h"
 #include "fileio/body_files.h"
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
 #include "fileio/object_files.h"
 #include "animation/sound_keyframes.h"
 #include "platform/sound.h"

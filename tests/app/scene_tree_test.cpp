@@ -10,7 +10,7 @@
 #include "app/velmor_tree_view.h"
 #include "app/wx_ui_services.h"
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 #include "scene/object_group.h"

@@ -7,9 +7,9 @@
 #include "app/velmor_doc.h"
 #include "dialog_controls.h"
 
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
-#include "garment/seaming_attachment_dialog.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
+#include "dialogs/garment/seaming_attachment_dialog.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"
 #include "support/garment_frames.h"

@@ -4,11 +4,11 @@
 
 #include "app/velmor_doc.h"
 #include "cloth/collision/collision.h"
-#include "garment/cloth_file.h"
-#include "garment/collision_setting_dialog.h"
-#include "garment/compute_simulation_window.h"
+#include "fileio/cloth_file.h"
+#include "dialogs/garment/collision_setting_dialog.h"
+#include "dialogs/garment/compute_simulation_window.h"
 #include "garment/draped_panel_scene.h"
-#include "garment/initial_shape_dialog.h"
+#include "dialogs/garment/initial_shape_dialog.h"
 #include "garment/simulation_setup.h"
 #include "scene/selection.h"
 

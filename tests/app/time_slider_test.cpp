@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "animation/keyframes.h"
-#include "animation/time_slider_ui.h"
+#include "widgets/time_slider_ui.h"
 #include "app/main_frame.h"
 #include "support/scripted_ui.h"
 

@@ -3,12 +3,12 @@
 // turn and scale the selection; refused fields change nothing; the boxes and radios write the
 // axis switches the mouse reads. And the two space-ball windows over their switch sets.
 #include "app_fixture.h"
-#include "dialogs/dialog_helpers.h"
+#include "widgets/dialog_helpers.h"
 #include "frame_events.h"
 #include "tree_clicks.h"
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "app/velmor_tree_view.h"
 #include "app/velmor_doc.h"
 #include "dialogs/move_3d_dialog.h"

@@ -7,11 +7,11 @@
 #include <wx/image.h>
 #include <wx/notebook.h>
 
-#include "app/material_sheet.h"
+#include "dialogs/material_sheet.h"
 #include "app/velmor_doc.h"
 #include "dialogs/uv_editor_dialog.h"
 #include "dialogs/uv_editor_window.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/anim_edit_ruler.h"
 #include "render/picking.h"
 #include "render/texture_manager.h"

@@ -9,7 +9,7 @@
 #include "app/video_window.h"
 #include "dialogs/create_video_dialog.h"
 #include "render/ffmpeg_decode.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 
 #include <wx/gauge.h>
 #include <wx/print.h>

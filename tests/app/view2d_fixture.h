@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "render/view_2d_bounds.h"
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/grid_snap.h"
 #include "views/velmor_2d_view.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "dialogs/move_2d_dialog.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/pattern_drawing.h"
 #include "render/render_globals.h"
 #include "scene/grid_snap.h"

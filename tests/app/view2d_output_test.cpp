@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "garment/cloth_records.h"
-#include "render/image_file.h"
+#include "scene/cloth_store.h"
+#include "imaging/image_file.h"
 #include "render/pattern_drawing.h"
 #include "support/garment_frames.h"
 #include "render/texture_manager.h"

@@ -8,7 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "views/velmor_3d_view.h"
 #include "render/picking.h"
 #include "render/view_camera.h"

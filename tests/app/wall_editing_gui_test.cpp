@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "app/main_frame.h"
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "garment/simulation_setup.h"
 #include "render/render_globals.h"
 #include "scene/grid_snap.h"

@@ -15,7 +15,7 @@
 #include "export_readers.h"
 #include "fileio/export_text.h"
 #include "fileio/view_state.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/text_codec.h"
 #include "render/texture_manager.h"
 #include "scene/lights_winds.h"

@@ -19,7 +19,7 @@
 #include "fileio/object_records.h"
 #include "fileio/scene_files.h"
 #include "fileio/view_state.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "render/render_globals.h"

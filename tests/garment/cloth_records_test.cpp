@@ -1,7 +1,7 @@
 // Creation and freeing of the cloth store.
 #include <gtest/gtest.h>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "support/scripted_ui.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "scene/scene_object.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/render_globals.h"
 #include "scene/character.h"

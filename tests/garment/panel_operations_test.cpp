@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
 #include "scene/grid_snap.h"
 #include "support/garment_frames.h"

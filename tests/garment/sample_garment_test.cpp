@@ -11,7 +11,7 @@
 #include "fileio/body_files.h"
 
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/paths.h"
 #include "render/texture_manager.h"

@@ -12,7 +12,7 @@
 
 #include "cloth/sutrel/sutrel.h"
 #include "cloth/tarnet/tarnet.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "garment/simulation_setup.h"
 #include "scene/character.h"

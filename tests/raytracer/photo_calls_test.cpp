@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "photo_scene.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/raytracer_binding.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"

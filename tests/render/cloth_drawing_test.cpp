@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cloth/collision/collision.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/motion_path_drawing.h"
 #include "render/object_drawing.h"

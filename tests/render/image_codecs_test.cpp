@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "picture_fixtures.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "support/scripted_ui.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/motion_path_drawing.h"
 #include "scene/grid_snap.h"
 #include "support/gl_fixture.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/pattern_drawing.h"
 #include "render/picking.h"
 #include "scene/grid_snap.h"

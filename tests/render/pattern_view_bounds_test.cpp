@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/geometry.h"
+#include "records/geometry.h"
 #include "scene/grid_snap.h"
 #include "scene/view_settings.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/object_drawing.h"
 #include "render/render_globals.h"

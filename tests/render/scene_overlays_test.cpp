@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/gl_text.h"
 #include "render/motion_path_drawing.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "picture_fixtures.h"
-#include "render/image_file.h"
+#include "imaging/image_file.h"
 #include "render/render_globals.h"
 #include "support/gl_fixture.h"
 #include "support/scripted_ui.h"

@@ -1,4 +1,4 @@
-#include "scene/geometry.h"
+#include "records/geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
 #include "scene/character.h"

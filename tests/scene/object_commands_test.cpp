@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/render_globals.h"
 #include "scene/character.h"
 #include "scene/lights_winds.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fileio/scene_files.h"
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "render/picking.h"
 #include "render/render_globals.h"
 #include "scene/grid_snap.h"

@@ -3,7 +3,7 @@
 // The limbs are taken as convex closed meshes (the sample character's are).
 #pragma once
 
-#include "garment/cloth_records.h"
+#include "scene/cloth_store.h"
 #include "scene/character.h"
 
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "garment/cloth_file.h"
-#include "garment/cloth_records.h"
+#include "fileio/cloth_file.h"
+#include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
 #include "render/render_globals.h"
 #include "support/test_files.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "garment/cloth_records.h"
-#include "scene/geometry.h"
+#include "scene/cloth_store.h"
+#include "records/geometry.h"
 
 // Garment `garment` of the first cloth set (made when needed): one square panel of n x n
 // particles 4 apart, its first particle at `corner` in the plane z = corner.z, facing -z, in

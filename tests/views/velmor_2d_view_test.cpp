@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_commands.h"
-#include "garment/cloth_records.h"
+#include "widgets/menu_commands.h"
+#include "scene/cloth_store.h"
 #include "render/pattern_drawing.h"
 #include "render/picking.h"
 #include "render/view_camera.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/menu_commands.h"
+#include "widgets/menu_commands.h"
 #include "platform/profile.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
