@@ -45,9 +45,11 @@ public:
         data.push_back(b);
         return *this;
     }
-    MarkedBytes& text(const std::string& ascii) {
-        i32(int32_t(ascii.size()));
-        data.insert(data.end(), ascii.begin(), ascii.end());
+    // Stored as the files store texts: GBK (a test folder's path may hold Chinese).
+    MarkedBytes& text(const std::string& utf8) {
+        const std::string gbk = utf8_to_gbk(utf8);
+        i32(int32_t(gbk.size()));
+        data.insert(data.end(), gbk.begin(), gbk.end());
         return *this;
     }
     MarkedBytes& mark(const std::string& name) {
