@@ -108,5 +108,5 @@ bool shoot_main_window(wxWindow* view, const std::function<bool(const wxImage&, 
         if (enough(shot.ConvertToImage(), area)) break;
     }
     std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
-    return shot.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name, wxBITMAP_TYPE_PNG);
+    return shot.SaveFile(wxString::FromUTF8(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name), wxBITMAP_TYPE_PNG);
 }

@@ -60,7 +60,7 @@ bool save_view_picture(wxGLCanvas* view, const std::function<void()>& draw, cons
         std::copy_n(&pixels[static_cast<size_t>(size.y - 1 - y) * size.x * 3], size.x * 3,
                     image.GetData() + static_cast<size_t>(y) * size.x * 3);
     std::filesystem::create_directories(ZELVIK_TEST_OUTPUT);
-    return image.SaveFile(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name, wxBITMAP_TYPE_PNG);
+    return image.SaveFile(wxString::FromUTF8(std::string(ZELVIK_TEST_OUTPUT) + "/" + png_name), wxBITMAP_TYPE_PNG);
 }
 
 class GarmentRoadTest : public FileCommandTest {
