@@ -17,8 +17,9 @@ PACKAGES=(
   # the toolkit's own Chinese texts (stock buttons, standard dialogs)
   wx3.2-i18n
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
-  libfreetype-dev fonts-wqy-zenhei
-  # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)
+  libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
+  # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh), and the
+  # Latin faces the GL text matches
   fonts-dejavu-core
   # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing, inflating what a cut PNG holds
   libjpeg62-turbo-dev libstb-dev libgif-dev zlib1g-dev
