@@ -69,8 +69,9 @@ struct FaceMatch {
 
 // The outline face fontconfig matches to a face name. The name is one family, never parsed as a
 // pattern: names come from scene files. A Chinese face name ("宋体", "黑体") asks for a face
-// with Chinese glyphs, as Windows maps such names to Chinese fonts. Empty when nothing matches.
-FaceMatch match_face(const std::string& family, bool bold, bool italic) {
+// with Chinese glyphs, as Windows maps such names to Chinese fonts; so does `chinese`. Empty
+// when nothing matches.
+FaceMatch match_face(const std::string& family, bool bold, bool italic, bool chinese = false) {
     FaceMatch found;
     if (!FcInit()) return found;
     FcPattern* pattern = FcPatternCreate();
@@ -79,7 +80,7 @@ FaceMatch match_face(const std::string& family, bool bold, bool italic) {
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    if (std::any_of(family.begin(), family.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    if (chinese || std::any_of(family.begin(), family.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         if (FcLangSet* langs = FcLangSetCreate()) {
             FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
             FcPatternAddLangSet(pattern, FC_LANG, langs);
@@ -195,26 +196,8 @@ Glyph render_glyph(FT_Face face, char32_t cp, bool bold, bool italic) {
 std::string find_cjk_font_file() {
     static const std::string path = [] {
         std::error_code ec;
-        if (FcInit()) {
-            FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Zen Hei:lang=zh-cn"));
-            std::string found;
-            if (pattern) {
-                FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-                FcDefaultSubstitute(pattern);
-                FcResult result = FcResultNoMatch;
-                if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-                    FcChar8* file = nullptr;
-                    FcBool outline = FcFalse;
-                    // Only an outline font scales to every size the views ask for.
-                    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-                        FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch && outline)
-                        found = reinterpret_cast<const char*>(file);
-                    FcPatternDestroy(match);
-                }
-                FcPatternDestroy(pattern);
-            }
-            if (!found.empty() && std::filesystem::exists(found, ec)) return found;
-        }
+        const std::string found = match_face("WenQuanYi Zen Hei", false, false, true).path;
+        if (!found.empty() && std::filesystem::exists(found, ec)) return found;
         if (std::filesystem::exists(kDebianFontPath, ec)) return std::string(kDebianFontPath);
         return std::string();
     }();
