@@ -193,16 +193,33 @@ Glyph render_glyph(FT_Face face, char32_t cp, bool bold, bool italic) {
 
 }  // namespace
 
-std::string find_cjk_font_file() {
-    static const std::string path = [] {
+namespace {
+
+// The CJK font: the face fontconfig gives for Chinese, else the Debian file (index -1: its face
+// is found by family name). An empty path when there is neither.
+const FaceMatch& cjk_face() {
+    static const FaceMatch face = [] {
         std::error_code ec;
-        const std::string found = match_face("WenQuanYi Zen Hei", false, false, true).path;
-        if (!found.empty() && std::filesystem::exists(found, ec)) return found;
-        if (std::filesystem::exists(kDebianFontPath, ec)) return std::string(kDebianFontPath);
-        return std::string();
+        FaceMatch found = match_face("WenQuanYi Zen Hei", false, false, true);
+        if (!found.path.empty() && std::filesystem::exists(found.path, ec)) return found;
+        found = FaceMatch{};
+        if (std::filesystem::exists(kDebianFontPath, ec)) {
+            found.path = kDebianFontPath;
+            found.index = -1;
+        }
+        return found;
     }();
-    return path;
+    return face;
 }
+
+FT_Face open_cjk_face() {
+    const FaceMatch& cjk = cjk_face();
+    return cjk.index < 0 ? open_face(cjk.path, "WenQuanYi Zen Hei") : open_face_at(cjk.path, cjk.index);
+}
+
+}  // namespace
+
+std::string find_cjk_font_file() { return cjk_face().path; }
 
 // --- The bitmap font --------------------------------------------------------------------------
 
@@ -315,7 +332,7 @@ struct CGLText::Impl {
         if (!match.path.empty()) font.face = open_face_at(match.path, match.index);
         if (!font.face) {
             match = FaceMatch{};
-            font.face = open_face(path, "WenQuanYi Zen Hei");
+            font.face = open_cjk_face();
         }
         if (!font.face) return current = nullptr;
         // A face that is bold or slanted itself is drawn as it is.
@@ -343,7 +360,7 @@ struct CGLText::Impl {
     FT_Face fallback(Font& font) {
         if (!font.fallback_opened) {
             font.fallback_opened = true;
-            font.fallback = open_face(path, "WenQuanYi Zen Hei");
+            font.fallback = open_cjk_face();
             if (font.fallback) FT_Request_Size(font.fallback, &font.request);
         }
         return font.fallback;

@@ -3,7 +3,8 @@
 // frame rate) as one glBitmap at the current raster position in the current colour.
 //
 // Both rasterise their glyphs with FreeType. The bitmap font and the default font come from the
-// CJK font of the system (WenQuanYi Zen Hei, found through fontconfig or at its Debian path);
+// CJK font of the system (WenQuanYi Zen Hei, else the font fontconfig gives for Chinese, else
+// WenQuanYi's Debian path);
 // CGLText draws a named face with the font fontconfig matches to it, and the characters that
 // font lacks (Chinese in a Latin face) with the CJK font. Without a font file the bitmap font's
 // lists draw nothing but still advance, and CGLText draws nothing. Texts are UTF-8.
