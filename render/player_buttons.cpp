@@ -181,17 +181,18 @@ bool hud_button_hit(const HudButton& button, int x, int windowHeight, int y) {
     return button.x1 < x && x < button.x2 && button.y1 < up && up < button.y2;
 }
 
-HudLink parse_hud_link(const std::string& link) {
-    const std::string upper = upper_ascii(link);
+HudLink parse_hud_link(const std::string& link) { return split_hud_link(upper_ascii(link)); }
+
+HudLink split_hud_link(const std::string& link) {
     HudLink out;
     std::string* parts[] = {&out.keyword, &out.a, &out.b};
     size_t start = 0;
     for (std::string* part : parts) {
-        if (start > upper.size()) break;
-        const size_t colon = upper.find(':', start);
-        const size_t end = colon == std::string::npos ? upper.size() : colon;
-        *part = upper.substr(start, end - start);
-        start = colon == std::string::npos ? upper.size() + 1 : colon + 1;
+        if (start > link.size()) break;
+        const size_t colon = link.find(':', start);
+        const size_t end = colon == std::string::npos ? link.size() : colon;
+        *part = link.substr(start, end - start);
+        start = colon == std::string::npos ? link.size() + 1 : colon + 1;
     }
     return out;
 }

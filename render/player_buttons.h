@@ -92,6 +92,8 @@ struct HudLink {
     std::string keyword, a, b;
 };
 HudLink parse_hud_link(const std::string& link);
+// The same split keeping the link's letter case: the places LOCAL and INTERNET links name.
+HudLink split_hud_link(const std::string& link);
 
 // The link, upper-cased, holds `word` (upper case) anywhere.
 bool hud_link_holds(const std::string& link, const char* word);
