@@ -26,6 +26,9 @@ inline constexpr int kAlignRight = 2;
 inline constexpr int kAlignBottom = 4;
 inline constexpr int kAlignFull = 5;
 
+// The player's wheel stops the look-at length here (the editor's views at 5).
+inline constexpr float kPlayerMinimumLookAtLength = 10.0f;
+
 // Play modes of the scene screen.
 inline constexpr int kPlayAuto = 1;
 inline constexpr int kPlayWalk = 2;

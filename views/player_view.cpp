@@ -54,7 +54,6 @@ constexpr int kCursorDefault = 2301;
 constexpr int kCursorOverButton = 290;
 constexpr int kCursorRotate = 224;
 constexpr double kMinimumTourLength = 10.0;
-constexpr float kMinimumLookAtLength = 10.0f;
 // The player keeps TRANSFM_SPEED in hundredths (its wheel steps by it), the editor in tenths:
 // walking and turning scale it back, so one setting walks as fast in both.
 constexpr double kWalkSpeedScale = 10.0;
@@ -733,7 +732,7 @@ void CPlayerView::OnMouseMove(wxMouseEvent& event) {
 
 void CPlayerView::OnMouseWheel(wxMouseEvent& event) {
     g_look_at_length += static_cast<float>(g_transform_speed * event.GetWheelRotation());
-    if (g_look_at_length < kMinimumLookAtLength) g_look_at_length = kMinimumLookAtLength;
+    if (g_look_at_length < kPlayerMinimumLookAtLength) g_look_at_length = kPlayerMinimumLookAtLength;
 }
 
 void CPlayerView::OnKeyDown(wxKeyEvent& event) {
