@@ -740,14 +740,15 @@ void CPlayerView::OnKeyDown(wxKeyEvent& event) {
     g_last_key = code;
     if (code == WXK_CONTROL || event.ControlDown()) {
         g_ctrl_down = 1;
-        if (g_mouse_mode == 23) g_last_key = 0;
+        if (g_mouse_mode == 23) g_last_key = -1;
     }
     if (code == WXK_ESCAPE && g_player_in_scene) BackToMenu();
 }
 
 void CPlayerView::OnKeyUp(wxKeyEvent&) {
     g_ctrl_down = 0;
-    g_last_key = 0;
+    // No key down, as the editor's views say it: their pick pass runs again.
+    g_last_key = -1;
 }
 
 wxCursor CPlayerView::CursorOfId(int id) {

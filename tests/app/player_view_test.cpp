@@ -10,6 +10,7 @@
 #include "fileio/view_state.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
+#include "render/picking.h"
 #include "render/player_buttons.h"
 #include "scene/scene_object.h"
 #include "views/player_view.h"
@@ -552,8 +553,12 @@ TEST_F(ShippedHallTest, KeysAndDragsWalkTheVisitorAtTheEditorsSpeed) {
         for (int i = 0; i < 2000 && measured() < 1e-5; ++i) pump_events(1);
         EXPECT_GE(measured(), c.step * 0.99) << c.name;
         for (int i = 0; i < 2000 && measured() < c.goal; ++i) pump_events(1);
-        if (c.key) key(c.key);
-        else mouse(wxEVT_LEFT_UP, middle - wxPoint(0, 60));
+        if (c.key) {
+            key(c.key);
+            EXPECT_EQ(g_last_key, -1) << c.name << ": no key is down after its release";
+        } else {
+            mouse(wxEVT_LEFT_UP, middle - wxPoint(0, 60));
+        }
         EXPECT_GE(measured(), c.goal) << c.name;
         if (c.measure != 3) {
             EXPECT_NEAR(camera.eye[1], eye[1], 1e-2) << c.name << ": at the same height";
