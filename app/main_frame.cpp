@@ -516,8 +516,10 @@ int CMainFrame::GetActiveViewIndex() const {
 wxWindow* CMainFrame::GetActiveView() const { return GetLayoutWindow(GetActiveTab(kLayoutRightTabs)); }
 
 float* CMainFrame::ActiveViewBackground() {
-    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
-    return view ? view->Background() : nullptr;
+    wxWindow* active = GetActiveView();
+    if (auto* view = dynamic_cast<CVelmor3DView*>(active)) return view->Background();
+    if (auto* view = dynamic_cast<CVelmor2DView*>(active)) return view->Background();
+    return nullptr;
 }
 
 void CMainFrame::OnViewTabChanged(wxBookCtrlEvent& event) {

@@ -43,6 +43,8 @@ PACKAGES=(
   imagemagick
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
+  # the desktop's opener of the files the player's LOCAL links name
+  xdg-utils
   # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
   locales
 )
