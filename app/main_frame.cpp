@@ -322,11 +322,9 @@ bool CMainFrame::OnSpaceWareMessage() {
 }
 
 void CMainFrame::OnSpaceMouseMotion(const SpaceMouseEvent& event) {
-    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
-    if (!view) view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(kLayoutPerspectiveView));
-    if (!view) return;
-    if (view->ViewIndex() == kViewPerspective) move_perspective_view_by_space_mouse(*view, event);
-    else view->OnSpaceMouseMotion(event.tx, event.ty, event.tz, event.rx, event.ry, event.rz);
+    // The device drives the perspective view whichever view is active.
+    if (auto* view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(kLayoutPerspectiveView)))
+        move_perspective_view_by_space_mouse(*view, event);
 }
 
 CMainFrame::~CMainFrame() {

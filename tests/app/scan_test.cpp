@@ -199,7 +199,7 @@ TEST(ScannedPicture, TheImageWindowTakesTheBitmapsRowsInOrder) {
     window->Destroy();
 }
 
-TEST(SpaceMouseInput, EventsReachTheFrameAndTheActiveView) {
+TEST(SpaceMouseInput, EventsReachTheFrameAndThePerspectiveView) {
     ASSERT_NE(g_main_frame, nullptr);
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
     pump_events(4);
@@ -240,17 +240,22 @@ TEST(SpaceMouseInput, EventsReachTheFrameAndTheActiveView) {
     EXPECT_EQ(camera.pivot.z, before.z);
     g_spaceball_view_axes[kMoveX] = 1;
 
-    // In the front view the front view's pivot moves, not the perspective view's.
+    // With the front view active the device still moves the perspective view, not the front one.
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(4);
     auto* front = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutFrontView));
     ASSERT_NE(front, nullptr);
+    ASSERT_EQ(g_main_frame->GetActiveView(), front);
     const Camera savedFront = front->GetCamera();
     const Point5 frontPivot = front->GetCamera().pivot, perspectivePivot = camera.pivot;
-    g_main_frame->SetSpaceMouseSource(std::make_unique<ScriptedSpaceMouse>(std::deque{motion(0, 40, 0, 0, 0, 0)}));
+    g_main_frame->SetSpaceMouseSource(std::make_unique<ScriptedSpaceMouse>(std::deque{motion(50, 0, 0, 0, 0, 0)}));
     g_main_frame->OnSpaceWareMessage();
-    EXPECT_NE(front->GetCamera().pivot.y, frontPivot.y);
-    EXPECT_EQ(camera.pivot.y, perspectivePivot.y);
+    EXPECT_NEAR(std::hypot(camera.pivot.x - perspectivePivot.x, camera.pivot.y - perspectivePivot.y,
+                           camera.pivot.z - perspectivePivot.z),
+                50 * g_transform_speed, 1e-6);
+    EXPECT_EQ(front->GetCamera().pivot.x, frontPivot.x);
+    EXPECT_EQ(front->GetCamera().pivot.y, frontPivot.y);
+    EXPECT_EQ(front->GetCamera().pivot.z, frontPivot.z);
 
     // Moving the selection: the selected box goes by the device's move, whichever way the view
     // faces; with the move switches off it stays.
