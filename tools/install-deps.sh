@@ -38,8 +38,11 @@ PACKAGES=(
   libwxgtk-webview3.2-dev
   # scanning through SANE, its "test" backend and scanimage for the tests; the 3D mouse through libspnav
   libsane-dev sane-utils libspnav-dev
-  # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
-  imagemagick
+  # the resource browser's file-kind pictures and the program's icon from their SVG sources
+  # (tools/make-icons.sh; ImageMagick reads SVG through rsvg-convert)
+  imagemagick librsvg2-bin
+  # the check of the installed desktop entry (desktop-file-validate)
+  desktop-file-utils
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
   # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
