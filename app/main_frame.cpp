@@ -260,9 +260,15 @@ void CMainFrame::OnScanPhoto() {
 }
 
 int CMainFrame::userSelect(const std::vector<TwIdentity>& sources, int current) {
-    CScanSourceDialog dialog(this, sources, current);
+    // The settings shown are the device's own, read by opening it as its line is selected.
+    CScanSourceDialog dialog(this, sources, current, [this, &sources](int line, ScanSettings& settings) {
+        return openSource(&sources[size_t(line)]) && readSettings(settings);
+    });
     if (dialog.ShowModal() != wxID_OK) return -1;
-    return dialog.Selection();
+    const int chosen = dialog.Selection();
+    ScanSettings settings;
+    if (chosen >= 0 && dialog.Settings(settings) && openSource(&sources[size_t(chosen)])) setScanSettings(settings);
+    return chosen;
 }
 
 void CMainFrame::OnTwainImage(const DibBlock& dib, const TwImageInfo&) {
