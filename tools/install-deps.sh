@@ -41,8 +41,10 @@ PACKAGES=(
   # the resource browser's file-kind pictures and the program's icon from their SVG sources
   # (tools/make-icons.sh; ImageMagick reads SVG through rsvg-convert)
   imagemagick librsvg2-bin
-  # the check of the installed desktop entry (desktop-file-validate)
-  desktop-file-utils
+  # the check of the installed desktop entry (desktop-file-validate); a session bus of the file
+  # tree test's own, where it stands in for the desktop's file manager (GIO's headers come with
+  # libglib2.0-dev, which the toolkit's headers pull in)
+  desktop-file-utils dbus-daemon libglib2.0-dev
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
   # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
