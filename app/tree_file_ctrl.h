@@ -44,15 +44,6 @@ bool path_is_inside(const std::string& path, const std::string& folder);
 // letters compared without case.
 bool matches_file_mask(const std::string& name, const std::string& mask);
 
-// The mount points of removable and other mounted volumes in a mount table (the text of
-// /proc/self/mounts, "\040"-style escapes undone): those below /media, /mnt and /run/media,
-// sorted, each once.
-std::vector<std::string> mounted_volumes(const std::string& mounts);
-// The desktop's network mounts: the folders in `gvfsFolder`, sorted.
-std::vector<std::string> network_mounts(const std::string& gvfsFolder);
-// GIO's folder of the desktop's network mounts, $XDG_RUNTIME_DIR/gvfs ("" without the variable).
-std::string network_mounts_folder();
-
 // Drops a file on the 3D view under a screen point: the view records the scene point under the
 // cursor, the file is opened by its extension, and an object (".ojt") or body (".bdy") file is
 // placed at that point. False (and nothing done) when no 3D view is under the point.

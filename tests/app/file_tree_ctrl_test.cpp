@@ -3,6 +3,7 @@
 #include "app/tree_file_ctrl.h"
 
 #include "app_fixture.h"
+#include "platform/volumes.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
