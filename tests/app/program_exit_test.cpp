@@ -330,10 +330,19 @@ TEST_F(ProgramExit, InstalledItStartsFromTheDesktopMenuInAWorkDirectoryOfItsOwn)
                   std::string::npos)
             << library << "\n" << found;
 
+    // The title the work directory's settings give.
+    std::string title;
+    {
+        std::ifstream settings(prefix / "share" / "zelvik" / "data" / "Zelvik.ini");
+        for (std::string line; std::getline(settings, line);)
+            if (line.rfind("TITLE=", 0) == 0) title = line.substr(6);
+        while (!title.empty() && (title.back() == '\r' || title.back() == ' ')) title.pop_back();
+    }
+    ASSERT_FALSE(title.empty()) << "the sample settings give no title";
     const fs::path work = base_ / ".local" / "share" / "zelvik";
     {
         RunningProgram installed(base_, {}, Start{program});
-        const unsigned long window = installed.WindowTitled("Zelvik Studio(单机版");
+        const unsigned long window = installed.WindowTitled(title + "(单机版");
         ASSERT_NE(window, 0u) << "the installed program showed no window with its work directory's title";
         EXPECT_TRUE(installed.Maps((libraries / "libtarnet.so").string()));
         // The window modules come from the prefix too.
