@@ -39,8 +39,13 @@ PACKAGES=(
   libwxgtk-webview3.2-dev
   # scanning through SANE, its "test" backend and scanimage for the tests; the 3D mouse through libspnav
   libsane-dev sane-utils libspnav-dev
-  # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
-  imagemagick
+  # the resource browser's file-kind pictures and the program's icon from their SVG sources
+  # (tools/make-icons.sh; ImageMagick reads SVG through rsvg-convert)
+  imagemagick librsvg2-bin
+  # the check of the installed desktop entry (desktop-file-validate); a session bus of the file
+  # tree test's own, where it stands in for the desktop's file manager (GIO's headers come with
+  # libglib2.0-dev, which the toolkit's headers pull in)
+  desktop-file-utils dbus-daemon libglib2.0-dev
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
   # the desktop's opener of the files the player's LOCAL links name

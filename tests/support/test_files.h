@@ -11,6 +11,13 @@ class Archive;
 
 using Bytes = std::vector<uint8_t>;
 
+// `s` as one word of a shell command line.
+inline std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // An empty folder of its own for the running test: <test output>/<group>/<suite>_<test>.
 std::filesystem::path fresh_test_folder(const std::string& group);
 
