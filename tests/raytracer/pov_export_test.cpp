@@ -52,6 +52,31 @@ protected:
         g_view_angle = saved_angle_;
         PhotoTest::TearDown();
     }
+    // Exports the scene seen through the photo's camera to `pov` (folders made).
+    bool export_photo_view(const std::filesystem::path& pov) {
+        Camera view{};
+        for (int i = 0; i < 3; ++i) view.eye[i] = camera_.eye[i], view.target[i] = camera_.target[i], view.up[i] = camera_.up[i];
+        g_perspective_camera = &view;
+        g_perspective_background = camera_.background;
+        g_view_angle = camera_.fov;
+        std::filesystem::create_directories(pov.parent_path());
+        const bool exported = export_3d_file_as(pov.string(), 4);
+        g_perspective_camera = saved_camera_;
+        return exported;
+    }
+    // POV-Ray renders the export beside it; the photo and its picture agree, down-scaled, cell by cell.
+    void expect_povray_sees_the_photo(const std::filesystem::path& pov, int width, int height) {
+        std::string log;
+        ASSERT_TRUE(export_readers::povray_renders(pov, log, width, height)) << log;
+        DecodedPicture png;
+        std::filesystem::path picture = pov;
+        ASSERT_TRUE(decode_picture_file(picture.replace_extension(".png").string(), png, 3));
+        ASSERT_EQ(png.width, width);
+        const export_readers::PictureComparison c =
+            export_readers::compare_pictures(picture_.pixels, png.pixels, width, height, 8, 6);
+        EXPECT_NEAR(c.mean_theirs, c.mean_ours, 15.0) << c.grid;
+        EXPECT_LT(c.worst, 40.0) << c.grid;
+    }
     Camera* saved_camera_ = nullptr;
     float* saved_background_ = nullptr;
     float saved_angle_ = 60;
@@ -88,24 +113,11 @@ TEST_F(PovExportTest, PovRaySeesWhatThePhotoSees) {
     const int width = 160, height = 120;
     ASSERT_TRUE(load(render(width, height, 1)));
 
-    Camera view{};
-    for (int i = 0; i < 3; ++i) view.eye[i] = camera_.eye[i], view.target[i] = camera_.target[i], view.up[i] = camera_.up[i];
-    g_perspective_camera = &view;
-    g_perspective_background = camera_.background;
-    g_view_angle = camera_.fov;
     const std::filesystem::path pov = folder_ / "out" / "scene.pov";
-    std::filesystem::create_directories(pov.parent_path());
-    ASSERT_TRUE(export_3d_file_as(pov.string(), 4));
+    ASSERT_TRUE(export_photo_view(pov));
     EXPECT_TRUE(std::filesystem::exists(pov.parent_path() / "pov_texture_1.bmp"));
-    std::string log;
-    ASSERT_TRUE(export_readers::povray_renders(pov, log, width, height)) << log;
-    DecodedPicture png;
-    ASSERT_TRUE(decode_picture_file((folder_ / "out" / "scene.png").string(), png, 3));
-    ASSERT_EQ(png.width, width);
-    const export_readers::PictureComparison c = export_readers::compare_pictures(picture_.pixels, png.pixels, width, height, 8, 6);
-    EXPECT_NEAR(c.mean_theirs, c.mean_ours, 15.0) << c.grid;
-    // The same framing, lights and shadows: the down-scaled pictures agree cell by cell.
-    EXPECT_LT(c.worst, 40.0) << c.grid;
+    // The same framing, lights and shadows.
+    expect_povray_sees_the_photo(pov, width, height);
 }
 
 TEST_F(PovExportTest, PovRaySeesBothLayersOfACompressedPicture) {
@@ -157,14 +169,8 @@ TEST_F(PovExportTest, PovRaySeesBothLayersOfACompressedPicture) {
 
     const int width = 160, height = 120;
     const bool rendered = load(render(width, height, 1));
-    Camera view{};
-    for (int i = 0; i < 3; ++i) view.eye[i] = camera_.eye[i], view.target[i] = camera_.target[i], view.up[i] = camera_.up[i];
-    g_perspective_camera = &view;
-    g_perspective_background = camera_.background;
-    g_view_angle = camera_.fov;
     const std::filesystem::path pov = folder_ / "out" / "layers.pov";
-    std::filesystem::create_directories(pov.parent_path());
-    const bool exported = export_3d_file_as(pov.string(), 4);
+    const bool exported = export_photo_view(pov);
     manager.deleteAllTextures();
     g_texture_compression_supported = kept;
     ASSERT_TRUE(rendered);
@@ -181,14 +187,7 @@ TEST_F(PovExportTest, PovRaySeesBothLayersOfACompressedPicture) {
     }
     EXPECT_TRUE(std::filesystem::exists(pov.parent_path() / "pov_texture2_1.bmp"));
 
-    std::string log;
-    ASSERT_TRUE(export_readers::povray_renders(pov, log, width, height)) << log;
-    DecodedPicture png;
-    ASSERT_TRUE(decode_picture_file((folder_ / "out" / "layers.png").string(), png, 3));
-    ASSERT_EQ(png.width, width);
-    const export_readers::PictureComparison c = export_readers::compare_pictures(picture_.pixels, png.pixels, width, height, 8, 6);
-    EXPECT_NEAR(c.mean_theirs, c.mean_ours, 15.0) << c.grid;
-    EXPECT_LT(c.worst, 40.0) << c.grid;
+    expect_povray_sees_the_photo(pov, width, height);
 }
 
 }  // namespace
