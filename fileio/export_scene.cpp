@@ -12,6 +12,7 @@
 #include <thread>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "fileio/export_text.h"
@@ -136,6 +137,26 @@ struct PovPictures {
 };
 const PovPictures* s_pov_pictures = nullptr;
 
+// The identifiers of the objects' textures in the POV-Ray export being written: a name that an
+// earlier object already took gets "_2", "_3", ... so that every mesh keeps its own texture.
+const std::vector<std::string>* s_pov_ids = nullptr;
+
+std::vector<std::string> pov_object_ids() {
+    std::vector<std::string> ids(static_cast<size_t>(object_count()));
+    std::set<std::string> used;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string base = export_pov_name(name_of(g_scene_objects[i]));
+        ids[i] = base;
+        for (int k = 2; !used.insert(ids[i]).second; ++k) ids[i] = base + "_" + std::to_string(k);
+    }
+    return ids;
+}
+
+std::string pov_id(const SceneObject& o, size_t index) {
+    if (s_pov_ids && index < s_pov_ids->size()) return (*s_pov_ids)[index];
+    return export_pov_name(name_of(o));
+}
+
 std::string pov_picture(size_t index, int layer) {
     if (!s_pov_pictures) return {};
     const std::vector<std::string>& names = layer == 2 ? s_pov_pictures->layer2 : s_pov_pictures->layer1;
@@ -258,6 +279,8 @@ void write_pov_scene(ExportText& out) {
         out.text(" }\n");
     });
     out.text("background { color rgb<").fixed(rgb[0]).ch(',').fixed(rgb[1]).text(", ").fixed(rgb[2]).text("> }\n");
+    const std::vector<std::string> ids = pov_object_ids();
+    s_pov_ids = &ids;
     const int32_t n = object_count();
     for (int32_t i = 0; i < n; ++i) {
         g_current_object = &g_scene_objects[i];
@@ -268,6 +291,7 @@ void write_pov_scene(ExportText& out) {
         g_current_object = &g_scene_objects[i];
         write_pov_mesh(out);
     }
+    s_pov_ids = nullptr;
     write_garments_pov_meshes(out);
 }
 
@@ -469,7 +493,7 @@ void write_pov_texture(ExportText& out) {
     const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
     const std::string picture = textured_for_obj(o) ? pov_picture(index, 1) : std::string();
     const bool layered = pov_second_layer(o, index);
-    const std::string id = export_pov_name(name_of(o));
+    const std::string id = pov_id(o, index);
     out.text("\n\n#declare M").text(id).text(" = texture {\n");
     if (!picture.empty()) {
         // A texture mapped as a whole cannot be layered over: a layered one maps its pigment.
@@ -518,8 +542,8 @@ void write_pov_mesh(ExportText& out) {
     if (!g_current_object) return;
     const SceneObject& o = *g_current_object;
     if (!pov_has_triangle(o)) return;
-    const std::string id = export_pov_name(name_of(o));
     const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
+    const std::string id = pov_id(o, index);
     const bool picture = textured_for_obj(o) && !pov_picture(index, 1).empty();
     const bool layered = pov_second_layer(o, index);
     std::vector<size_t> faceMap;
