@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "fileio/export_text.h"
@@ -128,9 +130,107 @@ void write_ray_scene(ExportText& out) {
     write_garments_raytracer_text(out);
 }
 
-// The pictures of the POV-Ray export being written (per object; "" for none), set by the file
-// command that knows the folder; without it the objects keep their colours only.
-const std::vector<std::string>* s_pov_pictures = nullptr;
+// The pictures of the POV-Ray export being written (per object and texture layer; "" for none),
+// set by the file command that knows the folder; without it the objects keep their colours only.
+struct PovPictures {
+    std::vector<std::string> layer1, layer2;
+};
+const PovPictures* s_pov_pictures = nullptr;
+
+// The identifiers of the objects' textures in the POV-Ray export being written: a name that an
+// earlier object already took gets "_2", "_3", ... so that every mesh keeps its own texture.
+const std::vector<std::string>* s_pov_ids = nullptr;
+
+std::vector<std::string> pov_object_ids() {
+    std::vector<std::string> ids(static_cast<size_t>(object_count()));
+    std::set<std::string> used;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const std::string base = export_pov_name(name_of(g_scene_objects[i]));
+        ids[i] = base;
+        for (int k = 2; !used.insert(ids[i]).second; ++k) ids[i] = base + "_" + std::to_string(k);
+    }
+    return ids;
+}
+
+std::string pov_id(const SceneObject& o, size_t index) {
+    if (s_pov_ids && index < s_pov_ids->size()) return (*s_pov_ids)[index];
+    return export_pov_name(name_of(o));
+}
+
+std::string pov_picture(size_t index, int layer) {
+    if (!s_pov_pictures) return {};
+    const std::vector<std::string>& names = layer == 2 ? s_pov_pictures->layer2 : s_pov_pictures->layer1;
+    return index < names.size() ? names[index] : std::string();
+}
+
+// The second layer goes out as the views draw it: its texture, UV faces, a filled UV set and its
+// switch, and a picture POV-Ray reads.
+bool pov_second_layer(const SceneObject& o, size_t index) {
+    return o.texture2 && o.uv2_faces && o.uv2 && o.uv2_count > 0 && o.texture2_shown == 1 &&
+           !pov_picture(index, 2).empty();
+}
+
+// POV-Ray's meshes carry one set of texture coordinates, the first layer's (the second's when the
+// first is not written). Each face's second-layer coordinates are reached from them through an
+// affine map, given to the layer's pigment as a transform; faces sharing a map share a texture.
+// Returns the distinct maps as POV-Ray matrix texts, and each face's place among them.
+std::vector<std::string> pov_second_layer_maps(const SceneObject& o, bool firstLayer, std::vector<size_t>& faceMap) {
+    // The views shift a mirror's second layer along the camera's viewing direction.
+    double du = 0, dv = 0;
+    std::string lower(name_of(o));
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("mirror") != std::string::npos && g_perspective_camera) {
+        const Camera& c = *g_perspective_camera;
+        double dx = static_cast<double>(c.target[0]) - c.eye[0];
+        double dy = static_cast<double>(c.target[1]) - c.eye[1];
+        const double dz = -(static_cast<double>(c.target[2]) - c.eye[2]);
+        const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (len > 0) dx /= len, dy /= len;
+        du = dx, dv = dy;
+    }
+    // The map from the corner triangle (0,0), (1,0), (0,1) to a face's coordinates: linear part
+    // and origin. A collapsed triangle is opened a little so that the maps stay invertible.
+    struct Affine {
+        double a, b, c, d, e, f;  // u' = a s + b t + c, v' = d s + e t + f
+    };
+    const auto corner_map = [](const UvPair* uv, int32_t count, const ObjectFace& t) {
+        const auto at = [&](int32_t i) { return i >= 0 && i < count ? uv[i] : UvPair{0, 0}; };
+        const UvPair p0 = at(t.c0), p1 = at(t.c1), p2 = at(t.c2);
+        Affine m{p1.u - p0.u, p2.u - p0.u, p0.u, p1.v - p0.v, p2.v - p0.v, p0.v};
+        if (std::abs(m.a * m.e - m.b * m.d) < 1e-12) m.a += 1e-6, m.e += 1e-6;
+        if (std::abs(m.a * m.e - m.b * m.d) < 1e-18) m.a = m.e = 1e-6, m.b = m.d = 0;
+        return m;
+    };
+    std::vector<std::string> maps;
+    std::map<std::string, size_t> known;
+    faceMap.assign(static_cast<size_t>(std::max(0, o.face_count)), 0);
+    for (int32_t f = 0; f < o.face_count; ++f) {
+        Affine m{1, 0, 0, 0, 1, 0};  // second layer's coordinates are the mesh's own
+        if (firstLayer) {
+            // second ∘ first⁻¹
+            const Affine p = corner_map(o.uv1, o.uv1_count, o.uv1_faces[f]);
+            const Affine q = corner_map(o.uv2, o.uv2_count, o.uv2_faces[f]);
+            const double det = p.a * p.e - p.b * p.d;
+            const double ia = p.e / det, ib = -p.b / det, id = -p.d / det, ie = p.a / det;
+            m.a = q.a * ia + q.b * id, m.b = q.a * ib + q.b * ie;
+            m.d = q.d * ia + q.e * id, m.e = q.d * ib + q.e * ie;
+            m.c = q.c - (m.a * p.c + m.b * p.f), m.f = q.f - (m.d * p.c + m.e * p.f);
+        }
+        m.c += du, m.f += dv;
+        // POV-Ray's matrix: x' = m00 x + m10 y + m20 z + tx, y' = m01 x + m11 y + m21 z + ty.
+        char buffer[256];
+        char* q = buffer;
+        for (const double v : {m.a, m.d, 0.0, m.b, m.e, 0.0, 0.0, 0.0, 1.0, m.c, m.f, 0.0}) {
+            if (q != buffer) *q++ = ',';
+            q = format_fixed(q, v, 6);
+        }
+        const std::string text(buffer, q);
+        auto [at, fresh] = known.emplace(text, maps.size());
+        if (fresh) maps.push_back(text);
+        faceMap[static_cast<size_t>(f)] = at->second;
+    }
+    return maps;
+}
 
 // The light colours' ambient parts, summed: POV-Ray has one ambient light for the scene.
 Point5 ambient_of_lights() {
@@ -179,6 +279,8 @@ void write_pov_scene(ExportText& out) {
         out.text(" }\n");
     });
     out.text("background { color rgb<").fixed(rgb[0]).ch(',').fixed(rgb[1]).text(", ").fixed(rgb[2]).text("> }\n");
+    const std::vector<std::string> ids = pov_object_ids();
+    s_pov_ids = &ids;
     const int32_t n = object_count();
     for (int32_t i = 0; i < n; ++i) {
         g_current_object = &g_scene_objects[i];
@@ -189,6 +291,7 @@ void write_pov_scene(ExportText& out) {
         g_current_object = &g_scene_objects[i];
         write_pov_mesh(out);
     }
+    s_pov_ids = nullptr;
     write_garments_pov_meshes(out);
 }
 
@@ -261,9 +364,10 @@ bool export_single_file(const std::string& path, int type) {
     std::FILE* f = open_export_file(path);
     if (!f) return false;
     // POV-Ray finds the pictures beside the file, under names it can open (plain ASCII).
-    std::vector<std::string> pictures;
+    PovPictures pictures;
     if (type == kExportPovRay) {
-        pictures = copy_object_pictures(folder_of(path), "pov_texture_", pov_picture_keyword);
+        pictures.layer1 = copy_object_pictures(folder_of(path), "pov_texture_", pov_picture_keyword, 1, true);
+        pictures.layer2 = copy_object_pictures(folder_of(path), "pov_texture2_", pov_picture_keyword, 2, true);
         s_pov_pictures = &pictures;
     }
     const bool written = export_scene_as(type, f);
@@ -387,11 +491,14 @@ void write_pov_texture(ExportText& out) {
     if (!g_current_object) return;
     const SceneObject& o = *g_current_object;
     const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
-    const std::string picture = s_pov_pictures && index < s_pov_pictures->size() && textured_for_obj(o)
-                                    ? (*s_pov_pictures)[index] : std::string();
-    out.text("\n\n#declare M").text(export_pov_name(name_of(o))).text(" = texture {\n");
+    const std::string picture = textured_for_obj(o) ? pov_picture(index, 1) : std::string();
+    const bool layered = pov_second_layer(o, index);
+    const std::string id = pov_id(o, index);
+    out.text("\n\n#declare M").text(id).text(" = texture {\n");
     if (!picture.empty()) {
-        out.text("\tuv_mapping pigment { image_map { ").text(pov_picture_keyword(picture)).text(" \"").text(picture);
+        // A texture mapped as a whole cannot be layered over: a layered one maps its pigment.
+        out.text(layered ? "\tpigment { uv_mapping image_map { " : "\tuv_mapping pigment { image_map { ");
+        out.text(pov_picture_keyword(picture)).text(" \"").text(picture);
         out.text("\" } }\n");  // texel for texel, as the photo samples it
     } else {
         out.text("\tpigment { color rgbt <");
@@ -406,6 +513,19 @@ void write_pov_texture(ExportText& out) {
     write_pov_finish(out, o.ambient, o.diffuse, o.specular, o.emission, o.shininess, !picture.empty(),
                      lower.find("mirror") != std::string::npos);
     out.text("}\n");
+    if (!layered) return;
+    // The second layer multiplies what lies under it, as the views modulate the first: a layer
+    // that only filters, through its own map of the mesh's coordinates.
+    const std::string second = pov_picture(index, 2);
+    out.text("#declare M").text(id).text("_2P = pigment { image_map { ").text(pov_picture_keyword(second));
+    out.text(" \"").text(second).text("\" filter all 1 transmit all 0 } }\n");
+    std::vector<size_t> faceMap;
+    const std::vector<std::string> maps = pov_second_layer_maps(o, !picture.empty(), faceMap);
+    for (size_t k = 0; k < maps.size(); ++k) {
+        out.text("#declare M").text(id).text("_2L").integer(static_cast<int64_t>(k)).text(" = texture { M").text(id);
+        out.text(" } texture { pigment { uv_mapping M").text(id).text("_2P transform { matrix <").text(maps[k]);
+        out.text("> inverse } } finish { ambient 0 diffuse 0 } }\n");
+    }
 }
 
 void write_pov_triangle(ExportText& out, const Point5& a, const Point5& b, const Point5& c, const std::string& id) {
@@ -422,19 +542,23 @@ void write_pov_mesh(ExportText& out) {
     if (!g_current_object) return;
     const SceneObject& o = *g_current_object;
     if (!pov_has_triangle(o)) return;
-    const std::string id = export_pov_name(name_of(o));
     const size_t index = static_cast<size_t>(g_current_object - g_scene_objects);
-    const bool picture = s_pov_pictures && index < s_pov_pictures->size() && !(*s_pov_pictures)[index].empty() &&
-                         textured_for_obj(o);
+    const std::string id = pov_id(o, index);
+    const bool picture = textured_for_obj(o) && !pov_picture(index, 1).empty();
+    const bool layered = pov_second_layer(o, index);
+    std::vector<size_t> faceMap;
+    if (layered) pov_second_layer_maps(o, picture, faceMap);
     out.text("mesh { // name ").text(export_text_name(name_of(o))).ch('\n');
     for (int32_t f = 0; f < o.face_count; ++f) {
-        if (!picture) {
+        if (!picture && !layered) {
             write_pov_triangle(out, o.vertices[o.faces[f].c0], o.vertices[o.faces[f].c1], o.vertices[o.faces[f].c2], id);
             continue;
         }
         // The picture's coordinates at the corners, as the views lay it.
-        const ObjectFace& t = o.uv1_faces[f];
-        const auto uv = [&](int32_t c) { return c >= 0 && c < o.uv1_count ? o.uv1[c] : UvPair{0, 0}; };
+        const UvPair* uvs = picture ? o.uv1 : o.uv2;
+        const int32_t count = picture ? o.uv1_count : o.uv2_count;
+        const ObjectFace& t = picture ? o.uv1_faces[f] : o.uv2_faces[f];
+        const auto uv = [&](int32_t c) { return c >= 0 && c < count ? uvs[c] : UvPair{0, 0}; };
         out.text("\ttriangle {<");
         put3(out, o.vertices[o.faces[f].c0].x, o.vertices[o.faces[f].c0].y, o.vertices[o.faces[f].c0].z, ",");
         out.text(">, <");
@@ -443,7 +567,9 @@ void write_pov_mesh(ExportText& out) {
         put3(out, o.vertices[o.faces[f].c2].x, o.vertices[o.faces[f].c2].y, o.vertices[o.faces[f].c2].z, ",");
         out.text(">\n\t  uv_vectors <").fixed(uv(t.c0).u).ch(',').fixed(uv(t.c0).v).text(">, <").fixed(uv(t.c1).u);
         out.ch(',').fixed(uv(t.c1).v).text(">, <").fixed(uv(t.c2).u).ch(',').fixed(uv(t.c2).v);
-        out.text("> texture {M").text(id).text("}}\n");
+        out.text("> texture {M").text(id);
+        if (layered) out.text("_2L").integer(static_cast<int64_t>(faceMap[static_cast<size_t>(f)]));
+        out.text("}}\n");
     }
     out.text("}\n\n");
 }

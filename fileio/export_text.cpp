@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "platform/dxt_decode.h"
+#include "platform/image_codecs.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "scene/scene_object.h"
@@ -431,22 +433,49 @@ std::string export_quoted_name(std::string_view name) {
     return map_name(name, [](char c) { return std::string(1, c == '"' ? '\'' : c); }, keep_other);
 }
 
+namespace {
+
+// A compressed texture entry as a PNG, top row first as picture files are (the entry's rows
+// run from texture coordinate v = 0 up); RGB when every texel is opaque.
+bool write_compressed_picture_png(const TextureImage& image, const std::string& path) {
+    std::vector<uint8_t> rgba = decode_dxt(image.format, image.pixels, image.width, image.height);
+    if (rgba.empty()) return false;
+    const size_t w = static_cast<size_t>(image.width), h = static_cast<size_t>(image.height);
+    bool opaque = true;
+    for (size_t i = 3; i < rgba.size() && opaque; i += 4) opaque = rgba[i] == 255;
+    const int channels = opaque ? 3 : 4;
+    std::vector<uint8_t> rows(w * h * channels);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) rows[((h - 1 - y) * w + x) * channels + c] = rgba[(y * w + x) * 4 + c];
+    return png_write(path, rows.data(), image.width, image.height, channels);
+}
+
+}  // namespace
+
 std::vector<std::string> copy_object_pictures(const std::string& folder, std::string_view prefix,
-                                              std::string_view (*readable)(std::string_view)) {
+                                              std::string_view (*readable)(std::string_view), int layer,
+                                              bool compressedAsPng) {
     const int32_t n = g_scene_objects ? std::clamp(g_scene_object_count, 0, kMaxSceneObjects) : 0;
     std::vector<std::string> names(static_cast<size_t>(n));
     std::set<std::string> copied;
     std::map<std::string, std::string> renamed;  // local picture -> its plain name
     for (int32_t i = 0; i < n; ++i) {
         const SceneObject& o = g_scene_objects[i];
-        const std::string_view stored(o.texture1_file, strnlen(o.texture1_file, kObjectTextureFileSize));
+        const char* file = layer == 2 ? o.texture2_file : o.texture1_file;
+        const TextureImage* image = layer == 2 ? o.texture2 : o.texture1;
+        const std::string_view stored(file, strnlen(file, kObjectTextureFileSize));
         if (stored.size() <= 1) continue;
         const std::optional<std::string> local = find_local_path(stored);
         if (!local) continue;
         std::string name = file_name_of(*local);
+        // A compressed picture the reader cannot open goes out as the texels the views show.
+        const bool decode = compressedAsPng && !prefix.empty() && readable && readable(name).empty() && image &&
+                            image->isCompressed() && image->pixels && extension_of(name) == ".dds";
         if (!prefix.empty()) {
-            if (readable && readable(name).empty()) continue;
-            auto [at, fresh] = renamed.emplace(*local, std::string(prefix) + std::to_string(renamed.size() + 1) + extension_of(name));
+            if (readable && readable(name).empty() && !decode) continue;
+            auto [at, fresh] = renamed.emplace(*local, std::string(prefix) + std::to_string(renamed.size() + 1) +
+                                                           (decode ? std::string(".png") : extension_of(name)));
             name = at->second;
             if (!fresh) {
                 names[static_cast<size_t>(i)] = name;
@@ -456,6 +485,13 @@ std::vector<std::string> copy_object_pictures(const std::string& folder, std::st
         names[static_cast<size_t>(i)] = name;
         if (!copied.insert(name).second) continue;
         const std::filesystem::path target = std::filesystem::path(join_path(folder, name));
+        if (decode) {
+            if (!write_compressed_picture_png(*image, target.string())) {
+                ui_services().infoAddLine("出错: 贴图'" + *local + "'不能写到'" + target.string() + "'!");
+                names[static_cast<size_t>(i)].clear();
+            }
+            continue;
+        }
         std::error_code ec;
         if (std::filesystem::equivalent(*local, target, ec)) continue;
         std::filesystem::copy_file(*local, target, std::filesystem::copy_options::overwrite_existing, ec);

@@ -160,6 +160,9 @@ std::string export_quoted_name(std::string_view name);
 // name them relatively. Returns, per object of the table, the name to write: the picture's file
 // name, or "" for an object without a picture that can be found. With a prefix, each picture
 // that `readable` gives a keyword for is copied as prefix + number + extension (for readers that
-// take plain ASCII names only) and the others are left out.
+// take plain ASCII names only) and the others are left out, except, with `compressedAsPng`, a DDS
+// picture whose compressed entry is loaded: it is written as prefix + number + ".png". `layer` 2
+// takes the objects' second texture layer.
 std::vector<std::string> copy_object_pictures(const std::string& folder, std::string_view prefix = {},
-                                              std::string_view (*readable)(std::string_view) = nullptr);
+                                              std::string_view (*readable)(std::string_view) = nullptr,
+                                              int layer = 1, bool compressedAsPng = false);

@@ -42,6 +42,9 @@ void* stb_reallocate(void* p, size_t old_size, size_t n) {
 #define STBI_ONLY_TGA
 #define STBI_NO_STDIO_WARNINGS
 #include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -817,6 +820,23 @@ bool gif_encode(const uint8_t* rgb, int width, int height, std::vector<uint8_t>&
 bool gif_write(const std::string& path, const uint8_t* rgb, int width, int height) {
     std::vector<uint8_t> bytes;
     return gif_encode(rgb, width, height, bytes) && write_file_replacing(path, bytes.data(), bytes.size());
+}
+
+bool png_encode(const uint8_t* pixels, int width, int height, int channels, std::vector<uint8_t>& out) {
+    if (!pixels || !valid_size(width, height) || (channels != 3 && channels != 4)) return fail("no picture to encode");
+    out.clear();
+    const int written = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &out, width, height, channels, pixels, width * channels);
+    return written ? true : fail("the PNG could not be encoded");
+}
+
+bool png_write(const std::string& path, const uint8_t* pixels, int width, int height, int channels) {
+    std::vector<uint8_t> bytes;
+    return png_encode(pixels, width, height, channels, bytes) && write_file_replacing(path, bytes.data(), bytes.size());
 }
 
 bool bmp_palette_encode(const uint8_t* rgb, int width, int height, int colours, std::vector<uint8_t>& out) {

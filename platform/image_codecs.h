@@ -1,5 +1,5 @@
 // Picture coding for the image classes: JPEG over libjpeg-turbo, PNG/GIF/TGA decoding over
-// stb_image, GIF and palette BMP writing over giflib and our own median-cut quantiser, and the
+// stb_image, GIF, PNG and palette BMP writing over giflib, stb_image_write and our own median-cut quantiser, and the
 // 24-bit buffer conversions between the packed and the padded bottom-up bitmap layouts.
 // Pixels passed in and out are packed rows, top row first, unless a function says otherwise.
 #pragma once
@@ -77,6 +77,9 @@ void quantise_colours(const uint8_t* rgb, int width, int height, int maxColours,
 // 8-bit GIF of at most 256 colours.
 bool gif_encode(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& out);
 bool gif_write(const std::string& path, const uint8_t* rgb, int width, int height);
+// PNG of RGB (channels 3) or RGBA (channels 4) pixels.
+bool png_encode(const uint8_t* pixels, int width, int height, int channels, std::vector<uint8_t>& out);
+bool png_write(const std::string& path, const uint8_t* pixels, int width, int height, int channels);
 // 8-bit uncompressed BMP with a palette of at most `colours` entries.
 bool bmp_palette_encode(const uint8_t* rgb, int width, int height, int colours, std::vector<uint8_t>& out);
 

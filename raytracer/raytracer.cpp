@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "records/cloth_records.h"
-#include "raytracer/dxt_decode.h"
+#include "platform/dxt_decode.h"
 #include "raytracer/tracer_scene.h"
 #include "records/character.h"
 #include "records/lights_winds.h"
@@ -87,7 +87,7 @@ const Texture* copy_texture(TracerScene& scene, const TextureImage* image) {
     texture->height = image->height;
     texture->channels = channels;
     if (compressed)
-        texture->pixels = raytracer::decode_dxt(image->format, image->pixels, image->width, image->height);
+        texture->pixels = decode_dxt(image->format, image->pixels, image->width, image->height);
     else
         texture->pixels.assign(image->pixels, image->pixels + size_t(image->width) * image->height * channels);
     const Texture* out = texture.get();

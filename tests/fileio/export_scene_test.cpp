@@ -303,6 +303,25 @@ TEST_F(ExportSceneTest, PovRayDeclaresEveryTextureBeforeAnyMesh) {
     EXPECT_LT(pov.find("#declare Mb"), pov.find("mesh {"));
 }
 
+TEST_F(ExportSceneTest, PovRayGivesObjectsOfOneNameTexturesOfTheirOwn) {
+    // Two objects named "a" and a third whose name is what the second would be numbered: each
+    // mesh names a texture declared once.
+    add_triangle("a");
+    add_triangle("a")->diffuse = {0.9, 0, 0, 0, 0};
+    add_triangle("a_2");
+    const std::string pov = text(kExportPovRay, "t.pov");
+    for (const char* id : {"Ma", "Ma_2", "Ma_2_2"}) {
+        const std::string declared = std::string("#declare ") + id + " = texture {";
+        const size_t at = pov.find(declared);
+        ASSERT_NE(at, std::string::npos) << id;
+        EXPECT_EQ(pov.find(declared, at + 1), std::string::npos) << id;
+        EXPECT_NE(pov.find(std::string("texture {") + id + "}}"), std::string::npos) << id;
+    }
+    EXPECT_NE(pov.find("#declare Ma_2 = texture {\n\tpigment { color rgbt <0.900000,"), std::string::npos);
+    std::string log;
+    EXPECT_TRUE(povray_renders(dir_ / "t.pov", log)) << log;
+}
+
 TEST_F(ExportSceneTest, NumbersIgnoreACommaDecimalLocale) {
     add_triangle();
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);

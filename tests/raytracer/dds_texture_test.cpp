@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "photo_scene.h"
-#include "raytracer/dxt_decode.h"
+#include "platform/dxt_decode.h"
 #include "render/texture_manager.h"
 #include "support/gl_fixture.h"
 
@@ -118,7 +118,7 @@ TEST_P(DdsTexelTest, DecodedTexelsAreOpenGLs) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, gl.data());
     glDeleteTextures(1, &name);
 
-    const std::vector<uint8_t> ours = raytracer::decode_dxt(image->format, image->pixels, c.width, c.height);
+    const std::vector<uint8_t> ours = decode_dxt(image->format, image->pixels, c.width, c.height);
     ASSERT_EQ(ours.size(), gl.size());
     int wrong = 0;
     for (size_t i = 0; i < gl.size(); i += 4) {
@@ -142,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, DdsTexelTest,
 
 TEST(DdsDecode, OtherFormatsAndEmptySizesGiveNothing) {
     const uint8_t block[16] = {};
-    EXPECT_TRUE(raytracer::decode_dxt(kTextureFormatRgb, block, 4, 4).empty());
-    EXPECT_TRUE(raytracer::decode_dxt(33776, block, 4, 4).empty());
-    EXPECT_TRUE(raytracer::decode_dxt(kTextureFormatDxt1, block, 0, 4).empty());
-    EXPECT_TRUE(raytracer::decode_dxt(kTextureFormatDxt5, nullptr, 4, 4).empty());
+    EXPECT_TRUE(decode_dxt(kTextureFormatRgb, block, 4, 4).empty());
+    EXPECT_TRUE(decode_dxt(33776, block, 4, 4).empty());
+    EXPECT_TRUE(decode_dxt(kTextureFormatDxt1, block, 0, 4).empty());
+    EXPECT_TRUE(decode_dxt(kTextureFormatDxt5, nullptr, 4, 4).empty());
 }
 
 // One DXT1 block of a single 5:6:5 colour; `transparent` makes it the three-colour kind with

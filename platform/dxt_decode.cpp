@@ -1,11 +1,9 @@
-#include "raytracer/dxt_decode.h"
+#include "platform/dxt_decode.h"
 
 #include <array>
 #include <cstddef>
 
 #include "records/texture_image.h"
-
-namespace raytracer {
 
 namespace {
 
@@ -99,5 +97,3 @@ std::vector<uint8_t> decode_dxt(uint32_t format, const uint8_t* blocks, int widt
     }
     return rgba;
 }
-
-}  // namespace raytracer
