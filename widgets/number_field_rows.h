@@ -33,6 +33,10 @@ wxString field_integer_range_prompt(int lower, int upper);
 // Read a field into value; false after the prompt (the focus goes to the field).
 bool read_double_field(wxTextCtrl* edit, double& value, const FieldLimits* limits = nullptr);
 bool read_int_field(wxTextCtrl* edit, int& value, int lower, int upper);
+// The same without a prompt, for a field being typed in: a text that is no number, or one outside
+// the limits, is passed over and `value` stays.
+bool peek_double_field(const wxTextCtrl* edit, double& value, const FieldLimits* limits = nullptr);
+bool peek_int_field(const wxTextCtrl* edit, int& value, int lower, int upper);
 // Show a value in a field (fifteen significant digits, independent of the locale).
 void show_double_field(wxTextCtrl* edit, double value);
 void show_int_field(wxTextCtrl* edit, int value);
@@ -44,6 +48,9 @@ double round_to_hundredths(double x);
 void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin);
 // Calls onLeave when the field loses the focus while its dialog is shown.
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave);
+
+// Calls onChange at every change the user makes to the field's text (showing a value does not).
+void bind_field_change(wxTextCtrl* edit, std::function<void()> onChange);
 
 // One row of a field grid: the label (centred on the row), the field and its spin button.
 void add_spin_field_row(wxFlexGridSizer* grid, wxWindow* label, wxTextCtrl* edit, wxSpinButton* spin);
