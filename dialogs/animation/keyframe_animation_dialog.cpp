@@ -40,6 +40,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <charconv>
 #include <cmath>
 
@@ -264,6 +266,7 @@ void CKeyframeAnimationDialog::buildControls() {
         {m_setStepEdit, &CKeyframeAnimationDialog::OnSetStepChange},
         {m_playStepEdit, &CKeyframeAnimationDialog::OnPlayStepChange},
         {m_currentEdit, &CKeyframeAnimationDialog::OnCurrentTimeChange}};
+    std::map<wxTextCtrl*, std::function<void()>> fieldChange;
     for (auto [e, handler] : changes) {
         // A refused field takes the focus back, and the field that loses it then must not read
         // the refused text again: one prompt per change.
@@ -275,11 +278,20 @@ void CKeyframeAnimationDialog::buildControls() {
         };
         bind_field_leave(e, change);
         e->Bind(wxEVT_TEXT_ENTER, [change](wxCommandEvent&) { change(); });
+        fieldChange[e] = change;
     }
-    bind_spin(startSpin, [this](int d) { OnStartTimeSpin(d); });
-    bind_spin(endSpin, [this](int d) { OnEndTimeSpin(d); });
-    bind_spin(setStepSpin, [this](int d) { OnSetStepSpin(d); });
-    bind_spin(playStepSpin, [this](int d) { OnPlayStepSpin(d); });
+    // A spin steps what was typed in its field: a typed text is taken first (the spin button
+    // takes no focus, so the field may not have been left).
+    auto spinField = [&fieldChange](wxSpinButton* spin, wxTextCtrl* edit, std::function<void(int)> step) {
+        bind_spin(spin, [edit, change = fieldChange[edit], step](int d) {
+            if (edit->IsModified()) change();
+            step(d);
+        });
+    };
+    spinField(startSpin, m_startEdit, [this](int d) { OnStartTimeSpin(d); });
+    spinField(endSpin, m_endEdit, [this](int d) { OnEndTimeSpin(d); });
+    spinField(setStepSpin, m_setStepEdit, [this](int d) { OnSetStepSpin(d); });
+    spinField(playStepSpin, m_playStepEdit, [this](int d) { OnPlayStepSpin(d); });
 
     const std::pair<int, void (CKeyframeAnimationDialog::*)()> commands[] = {
         {IDC_GO_START, &CKeyframeAnimationDialog::OnGoToStart},
