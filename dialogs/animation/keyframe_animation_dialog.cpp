@@ -2,6 +2,7 @@
 
 #include "dialogs/animation/delete_keyframes_dialog.h"
 #include "animation/keyframe_capture.h"
+#include "platform/screen_saver.h"
 #include "dialogs/animation/insert_time_dialog.h"
 #include "animation/keyframe_editing.h"
 #include "widgets/number_field_rows.h"
@@ -722,6 +723,8 @@ void CKeyframeAnimationDialog::OnTick() {
 }
 
 void CKeyframeAnimationDialog::captureFrame() {
+    // No saver picture in the frames; it stays off after the run.
+    switch_screen_saver_off();
     CVelmor3DView* view = active_3d_view();
     if (!view) return;
     const std::string path = frame_capture_path(g_photo_frame_base, frame_number(m_currentTime, m_playStep));
