@@ -157,7 +157,10 @@ void CAnimationEditWnd::ApplyMouseTransform() {
         // Along the ruler only: x is time.
         m_dragMove += g_move_x_on ? m_dx : 0.0f;
         const AnimEditWindow& w = m_window;
-        keysChanged = move_anim_edit_points(m_item, m_dragMove * (w.end - w.start) / (w.right - w.left));
+        double dt = m_dragMove * (w.end - w.start) / (w.right - w.left);
+        // A key press moves the keys by at least the hundredth of a second the times keep.
+        if (m_keyStep && dt != 0.0) dt = std::copysign(std::max(std::fabs(dt), 0.01), dt);
+        keysChanged = move_anim_edit_points(m_item, dt);
     } else if (m_rotateFlag) {
     } else if (m_scaleFlag) {
         anim_edit_scale_factors(m_dx, m_dy, g_scale_x_on != 0, g_scale_y_on != 0, &m_scaleX, &m_scaleY);
@@ -325,7 +328,12 @@ void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
     if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetModeFlag(m_moveFlag);
     m_dx = dx;
     m_dy = dy;
+    // Each press is a step of its own: the keys may change elsewhere before the next.
+    EndKeyDrag();
+    m_keyStep = true;
     ApplyMouseTransform();
+    m_keyStep = false;
+    EndKeyDrag();
 }
 
 void CAnimationEditWnd::OnKeyUp(wxKeyEvent& event) { note_edit_key_up(event); }

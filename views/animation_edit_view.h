@@ -84,6 +84,7 @@ private:
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     // The key drag so far: its whole move in world units and its whole scale factor.
     double m_dragMove = 0, m_dragFactor = 1;
+    bool m_keyStep = false;
     bool m_preview = false;
     bool m_contextReady = false;
     AnimEditWindow m_window;

@@ -349,6 +349,19 @@ TEST_F(AnimationEditGuiTest, ADragMovesAndScalesThePickedKeysOfTheScene) {
     EXPECT_NEAR(moved[1], 5 + dt, 1e-9);
     EXPECT_NEAR(moved[2], std::floor((5 + dt + 5 * 1.1) * 100 + 0.5) / 100, 1e-9);
 
+    // In move mode each D press moves them a hundredth of a second later.
+    menu_command(dialog, kCmdMoveSelected);
+    const std::vector<double> before = times();
+    for (int press = 0; press < 2; ++press) {
+        wxKeyEvent down(wxEVT_KEY_DOWN), up(wxEVT_KEY_UP);
+        down.m_keyCode = up.m_keyCode = 'D';
+        ruler->OnKeyDown(down);
+        ruler->OnKeyUp(up);
+    }
+    moved = times();
+    EXPECT_NEAR(moved[1], before[1] + 0.02, 1e-9);
+    EXPECT_NEAR(moved[2], before[2] + 0.02, 1e-9);
+
     // The boxes: Coordinates off clears All; All on sets every box again.
     auto click = [&](int id, bool value) {
         auto* b = dynamic_cast<wxCheckBox*>(dialog->FindWindow(id));
