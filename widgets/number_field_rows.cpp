@@ -119,6 +119,14 @@ void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin) {
     spin->Bind(wxEVT_SPIN_DOWN, [onSpin](wxSpinEvent& e) { e.Veto(); onSpin(-1); });
 }
 
+void bind_field_spin(wxSpinButton* spin, wxTextCtrl* edit, std::function<void()> onChange,
+                     std::function<void(int)> onSpin) {
+    bind_spin(spin, [edit, onChange, onSpin](int d) {
+        if (edit->IsModified()) onChange();
+        onSpin(d);
+    });
+}
+
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave) {
     edit->Bind(wxEVT_KILL_FOCUS, [edit, onLeave](wxFocusEvent& e) {
         e.Skip();

@@ -46,6 +46,11 @@ double round_to_hundredths(double x);
 // Calls onSpin(+1) for the up arrow and onSpin(-1) for the down arrow; the button's own position
 // never moves, so it never stops at a limit of its own.
 void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin);
+// bind_spin for the spin of a field whose change runs on Enter or on leaving it: a text typed in
+// the field and not yet taken runs onChange first, so the spin steps what was typed (the spin
+// button takes no focus, so the field may not have been left).
+void bind_field_spin(wxSpinButton* spin, wxTextCtrl* edit, std::function<void()> onChange,
+                     std::function<void(int)> onSpin);
 // Calls onLeave when the field loses the focus while its dialog is shown.
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave);
 

@@ -281,13 +281,9 @@ void CKeyframeAnimationDialog::buildControls() {
         e->Bind(wxEVT_TEXT_ENTER, [change](wxCommandEvent&) { change(); });
         fieldChange[e] = change;
     }
-    // A spin steps what was typed in its field: a typed text is taken first (the spin button
-    // takes no focus, so the field may not have been left).
+    // A spin steps what was typed in its field.
     auto spinField = [&fieldChange](wxSpinButton* spin, wxTextCtrl* edit, std::function<void(int)> step) {
-        bind_spin(spin, [edit, change = fieldChange[edit], step](int d) {
-            if (edit->IsModified()) change();
-            step(d);
-        });
+        bind_field_spin(spin, edit, fieldChange[edit], step);
     };
     spinField(startSpin, m_startEdit, [this](int d) { OnStartTimeSpin(d); });
     spinField(endSpin, m_endEdit, [this](int d) { OnEndTimeSpin(d); });

@@ -243,6 +243,11 @@ TEST_F(KeyframeDialogs, InsertTimeFieldsAndSpinsBoundTheirValues) {
     dialog->StartEdit()->ChangeValue("2.345");
     dialog->OnStartChange();
     EXPECT_EQ(text(dialog->StartEdit()), "2.35");
+    // A length typed and not yet taken is what the spin steps.
+    dialog->LengthEdit()->ChangeValue("3");
+    dialog->LengthEdit()->MarkDirty();
+    spin(dialog->LengthSpin(), +1);
+    EXPECT_EQ(text(dialog->LengthEdit()), "3.1");
     // Close hides the dialog; it is kept with its values.
     click(dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog->IsShown());
