@@ -11,6 +11,7 @@
 #include "animation/anim_edit_keys.h"
 #include "animation/keyframes.h"
 #include "widgets/menu_commands.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
@@ -149,6 +150,10 @@ void CAnimationEditWnd::EndKeyDrag() {
     end_anim_edit_drag();
     m_dragMove = 0;
     m_dragFactor = 1;
+    // The keyframe window marks the keys where they now lie.
+    if (m_keysMoved)
+        if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshAllKeyMarks();
+    m_keysMoved = false;
 }
 
 void CAnimationEditWnd::ApplyMouseTransform() {
@@ -176,7 +181,10 @@ void CAnimationEditWnd::ApplyMouseTransform() {
         settle_anim_edit_window(m_window);
     }
     // The scene takes the changed keys at once.
-    if (keysChanged) set_animation_time(g_animation_time);
+    if (keysChanged) {
+        set_animation_time(g_animation_time);
+        m_keysMoved = true;
+    }
     Redraw();
     render_active_3d_view();
 }

@@ -85,6 +85,7 @@ private:
     // The key drag so far: its whole move in world units and its whole scale factor.
     double m_dragMove = 0, m_dragFactor = 1;
     bool m_keyStep = false;
+    bool m_keysMoved = false;  // since the drag began
     bool m_preview = false;
     bool m_contextReady = false;
     AnimEditWindow m_window;

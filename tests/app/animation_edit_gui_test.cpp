@@ -3,6 +3,7 @@
 // selected object when there is one; a second command reuses the window.
 #include "app_fixture.h"
 #include "frame_events.h"
+#include "keyframe_probes.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -12,6 +13,7 @@
 #include "animation/anim_edit_keys.h"
 #include "animation/keyframes.h"
 #include "animation/sound_keyframes.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "app/main_frame.h"
 #include "widgets/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
@@ -323,7 +325,12 @@ TEST_F(AnimationEditGuiTest, ADragMovesAndScalesThePickedKeysOfTheScene) {
     ASSERT_EQ(anim_edit_selection(), (std::vector<int>{1, 2}));
 
     // Move: a drag of about 2 s to the right takes both keys and the chime at 6 s along; the
-    // scene at 7 s stands where the key from 5 s put it.
+    // scene at 7 s stands where the key from 5 s put it, and the keyframe window marks the keys
+    // where they now lie.
+    send_command(kCmdKeyframeAnimation);
+    pump_events(2);
+    CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current();
+    ASSERT_NE(keyframes, nullptr);
     menu_command(dialog, kCmdMoveSelected);
     const double secondsPerPixel = g_transform_speed * (w.end - w.start) / (w.right - w.left);
     const int pixels = static_cast<int>(std::lround(2.0 / secondsPerPixel));
@@ -339,6 +346,14 @@ TEST_F(AnimationEditGuiTest, ADragMovesAndScalesThePickedKeysOfTheScene) {
     EXPECT_NEAR(box->position.x, -5, 1e-9);
     ASSERT_EQ(g_sound_keyframes.keys().size(), 1u);
     EXPECT_NEAR(g_sound_keyframes.keys()[0].time, 6 + dt, 1e-9);
+    const std::vector<float> marks = key_marks(keyframes);
+    auto marked = [&](double t) {
+        return std::any_of(marks.begin(), marks.end(), [t](float m) { return std::fabs(m - t) < 1e-4; });
+    };
+    EXPECT_TRUE(marked(5 + dt));
+    EXPECT_TRUE(marked(10 + dt));
+    EXPECT_FALSE(marked(5));
+    keyframes->Hide();
 
     // Scale, from the window's menu: one motion of 100 pixels stretches the span by 1.1 about
     // its first key.
