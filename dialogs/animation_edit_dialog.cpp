@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "animation/anim_edit_keys.h"
 #include "widgets/menu_commands.h"
 #include "dialogs/edit_window_menu.h"
 #include "render/anim_edit_ruler.h"
@@ -37,7 +38,7 @@ CAnimationEditDialog::CAnimationEditDialog(wxWindow* parent)
     for (int i = 0; i < 4; ++i)
         keyWindows.push_back(
             new wxCheckBox(panel, kBoxes[i].id, wxString::FromUTF8(kBoxes[i].label), wxPoint(6, 10 + 28 * i)));
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { TransferDataFromWindow(); });
+    Bind(wxEVT_CHECKBOX, &CAnimationEditDialog::OnCheckBox, this);
     m_child = new CAnimationEditWnd(panel);
     // Keys pressed anywhere in the window reach the ruler's key handlers (the ruler's own come to
     // it directly); the boxes still get theirs.
@@ -87,10 +88,14 @@ void CAnimationEditDialog::BuildMenu() {
     onChild(kCmdViewMove, &CAnimationEditWnd::OnViewMove);
     onChild(kCmdViewZoom, &CAnimationEditWnd::OnViewZoom);
     onChild(kCmdMoveSelected, &CAnimationEditWnd::OnMoveSelected);
-    Bind(wxEVT_MENU, [](wxCommandEvent&) { free_anim_edit_selection(); }, wx_id(kCmdDeselect));
-    // Show Vertices and Scale have no handler here and stay disabled.
+    // Scale stretches the picked keys' span; it is the ruler's mode, reached from here.
+    onChild(kCmdScaleSelected, &CAnimationEditWnd::OnScaleSelected);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        free_anim_edit_selection();
+        m_child->Redraw();
+    }, wx_id(kCmdDeselect));
+    // Show Vertices has no handler here and stays disabled.
     bar->Enable(wx_id(kCmdShowVertices2D), false);
-    bar->Enable(wx_id(kCmdScaleSelected), false);
     bind_edit_window_switches(this, [this] { m_child->Redraw(); });
 }
 
@@ -100,6 +105,21 @@ void CAnimationEditDialog::OnSize(wxSizeEvent& event) {
     const wxSize size = GetSize();
     m_child->SetSize(80, 3, std::max(size.x - 96, 10), std::max(size.y - 83, 10));
     m_child->Refresh(false);
+}
+
+void CAnimationEditDialog::OnCheckBox(wxCommandEvent& event) {
+    // All sets the other three; the three together set All.
+    auto box = [this](int id) { return dynamic_cast<wxCheckBox*>(FindWindowById(id, this)); };
+    if (event.GetId() == IDC_ALL) {
+        for (int id : {IDC_COLOUR, IDC_SOUND, IDC_COORDINATES})
+            if (wxCheckBox* b = box(id)) b->SetValue(event.IsChecked());
+    } else if (wxCheckBox* all = box(IDC_ALL)) {
+        bool every = true;
+        for (int id : {IDC_COLOUR, IDC_SOUND, IDC_COORDINATES})
+            if (wxCheckBox* b = box(id)) every = every && b->GetValue();
+        all->SetValue(every);
+    }
+    TransferDataFromWindow();
 }
 
 void CAnimationEditDialog::SetItem(SceneObject* item) {
@@ -120,5 +140,6 @@ bool CAnimationEditDialog::TransferDataFromWindow() {
     int* values[4] = {&m_all, &m_colour, &m_sound, &m_coordinates};
     for (int i = 0; i < 4; ++i)
         if (auto* box = dynamic_cast<wxCheckBox*>(FindWindowById(kBoxes[i].id, this))) *values[i] = box->GetValue() ? 1 : 0;
+    g_anim_edit_parts = AnimEditKeyParts{m_coordinates != 0, m_colour != 0, m_sound != 0};
     return true;
 }

@@ -21,7 +21,7 @@ public:
     void SetItem(SceneObject* item);
     CAnimationEditWnd* Child() const { return m_child; }
 
-    // The check boxes' values: stored, read by nothing yet.
+    // The check boxes' values: what a key drag of the ruler takes along (All: the other three).
     int m_all = 1, m_colour = 1, m_sound = 1, m_coordinates = 1;
 
     bool TransferDataFromWindow() override;
@@ -30,5 +30,6 @@ public:
 private:
     void BuildMenu();
     void OnSize(wxSizeEvent& event);
+    void OnCheckBox(wxCommandEvent& event);
     CAnimationEditWnd* m_child = nullptr;
 };

@@ -247,7 +247,8 @@ void CEnvironmentGravityPage::OnBackgroundSwatch() {
 
 void CEnvironmentGravityPage::OnMusic() {
     FileChooserRequest request;
-    request.filter = "MPEG Audio Files {*.mpg;*.mp1;*.mp2;*.mp3}|*.mpg;*.mp1;*.mp2;*.mp3|All Files {*.*}|*.*||";
+    // Only what the music player takes: MP3 and WAV.
+    request.filter = "Audio Files {*.mp3;*.wav}|*.mp3;*.wav|All Files {*.*}|*.*||";
     request.fileName = "*.mp3";
     if (const auto choice = ui_services().chooseFileToOpen(request)) {
         // A file the player cannot take is reported, and the music stays as it was.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "animation/anim_edit_keys.h"
 #include "render/gl_text.h"
+#include "render/motion_path_drawing.h"
 #include "render/scene_overlays.h"
 #include "render/view_2d_bounds.h"
 #include "scene/scene_object.h"
@@ -51,6 +53,15 @@ void draw_anim_edit_time_ruler(const SceneObject* item, float left, float right,
     glBegin(GL_POINTS);
     for (const ObjectKeyframe* k = item->keyframes; k; k = k->next) glVertex2f(x_of(k->time), 0);
     glEnd();
+    if (!anim_edit_selection().empty()) {
+        glPointSize(smallest_point_size() + 8);
+        glColor3dv(g_highlight_color);
+        glBegin(GL_POINTS);
+        int i = 0;
+        for (const ObjectKeyframe* k = item->keyframes; k; k = k->next, ++i)
+            if (anim_edit_key_selected(i)) glVertex2f(x_of(k->time), 0);
+        glEnd();
+    }
     glColor3d(1, 0, 0);
 }
 
@@ -96,7 +107,3 @@ void anim_edit_scale_factors(float dx, float dy, bool xOn, bool yOn, float* fx, 
     *fx = factor(dx, xOn);
     *fy = factor(dy, yOn);
 }
-
-void free_anim_edit_selection() {}
-void move_anim_edit_points(float, float) {}
-void scale_anim_edit_points(float, float) {}

@@ -9,7 +9,7 @@ struct SceneObject;
 // Black: the base line at bottom + 10, eleven ticks up to bottom + 50 at tenths of the width and
 // their labels "%.2f秒" at bottom + 100. Then, for an item with keyframes: each key's time in red
 // at y -200, red lines joining consecutive keys at y 0 and the keys as green points (smallest
-// point size + 5). Labels go through g_gl_text when there is one. A window of no length draws
+// point size + 5), the picked ones (animation/anim_edit_keys.h) larger in the highlight colour. Labels go through g_gl_text when there is one. A window of no length draws
 // the ruler without keys.
 void draw_anim_edit_time_ruler(const SceneObject* item, float left, float right, float bottom, float top,
                                float start, float end);
@@ -38,8 +38,3 @@ void settle_anim_edit_window(AnimEditWindow& w);
 // A scale motion of (dx, dy) pixels: each factor 1 + d / 1000, at least 1e-6 in magnitude and at
 // most 1.100001; an axis switched off gives 0.
 void anim_edit_scale_factors(float dx, float dy, bool xOn, bool yOn, float* fx, float* fy);
-
-// The window's selection hooks: it shows keys and edits none, so they change nothing.
-void free_anim_edit_selection();
-void move_anim_edit_points(float dx, float dy);
-void scale_anim_edit_points(float fx, float fy);

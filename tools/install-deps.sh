@@ -52,6 +52,8 @@ PACKAGES=(
   xdg-utils
   # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
   locales
+  # the screen saver is asked over the session bus (GIO); a private bus serves its test
+  libglib2.0-dev dbus-daemon
 )
 
 # The locale those tests switch to, generated when it is not there yet.

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/anim_edit_keys.h"
+#include "animation/keyframes.h"
 #include "widgets/menu_commands.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
@@ -28,8 +31,10 @@
 
 namespace {
 
-// The window's own select mode: it picks nothing.
+// The window's own select mode: it picks keys.
 constexpr int kAnimEditSelectMode = 103;
+// Pixels round a band (or a click) within which a key's point counts as in it.
+constexpr int kKeyPickSlack = 4;
 
 }  // namespace
 
@@ -53,7 +58,10 @@ CAnimationEditWnd::CAnimationEditWnd(wxWindow* parent)
     bind(kCmdRotateSelected, &CAnimationEditWnd::OnRotateSelected);
     bind(kCmdSnapToGrid, &CAnimationEditWnd::OnSnapToGrid);
     bind(kCmdGridSize, &CAnimationEditWnd::OnGridSize);
-    Bind(wxEVT_MENU, [](wxCommandEvent&) { free_anim_edit_selection(); }, wx_id(kCmdDeselect));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        free_anim_edit_selection();
+        Redraw();
+    }, wx_id(kCmdDeselect));
     // Move View and Select of the context menu are the window menu's: from here they stop,
     // rather than reach the frame.
     for (int id : {kCmdViewMove, kCmdSelect2D}) Bind(wxEVT_MENU, [](wxCommandEvent&) {}, wx_id(id));
@@ -72,6 +80,9 @@ void CAnimationEditWnd::ResetView() {
     m_item = nullptr;
     m_scaleX = m_scaleY = 1.0f;
     m_preview = false;
+    free_anim_edit_selection();
+    m_dragMove = 0;
+    m_dragFactor = 1;
     reset_2d_selection();
     ResetEditState();
 }
@@ -93,7 +104,7 @@ void CAnimationEditWnd::Draw() {
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int width = viewport[2], height = viewport[3];
     ClearFrame();
-    // The rubber band; the window's pick selects nothing, so no pass is run.
+    // The rubber band; its pick is made when the button comes up.
     if (g_last_key == -1 && g_mouse_mode == kAnimEditSelectMode && m_leftDown)
         DrawPixelRubberBand(m_press, m_current, width, height);
     m_pickRequest = false;
@@ -109,20 +120,70 @@ void CAnimationEditWnd::Draw() {
     glFlush();
 }
 
+void CAnimationEditWnd::SetItem(SceneObject* item) {
+    if (item != m_item) free_anim_edit_selection();
+    m_item = item;
+}
+
+double CAnimationEditWnd::TimeAtPixel(int x) const {
+    const AnimEditWindow& w = m_window;
+    const int width = std::max(GetClientSize().x, 1);
+    const double worldX = w.left + (w.right - w.left) * x / width;
+    return w.start + (w.end - w.start) * (worldX - w.left) / (w.right - w.left);
+}
+
+void CAnimationEditWnd::PickKeys(const wxPoint& press, const wxPoint& release, bool add) {
+    const AnimEditWindow& w = m_window;
+    const int height = std::max(GetClientSize().y, 1);
+    // The keys lie on the line y = 0.
+    const int keyRow = static_cast<int>(std::lround(height * (w.top - 0.0) / (w.top - w.bottom)));
+    const int top = std::min(press.y, release.y) - kKeyPickSlack, bottom = std::max(press.y, release.y) + kKeyPickSlack;
+    if (keyRow < top || keyRow > bottom) {
+        if (!add) free_anim_edit_selection();
+        return;
+    }
+    const int left = std::min(press.x, release.x) - kKeyPickSlack, right = std::max(press.x, release.x) + kKeyPickSlack;
+    select_anim_edit_points(m_item, TimeAtPixel(left), TimeAtPixel(right), add);
+}
+
+void CAnimationEditWnd::EndKeyDrag() {
+    end_anim_edit_drag();
+    m_dragMove = 0;
+    m_dragFactor = 1;
+    // The keyframe window marks the keys where they now lie.
+    if (m_keysMoved)
+        if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshAllKeyMarks();
+    m_keysMoved = false;
+}
+
 void CAnimationEditWnd::ApplyMouseTransform() {
+    bool keysChanged = false;
     if (m_moveFlag) {
-        // The keys are shown, not edited: the hooks move and scale nothing.
-        move_anim_edit_points(g_move_x_on ? m_dx : 0.0f, g_move_y_on ? m_dy : 0.0f);
+        // Along the ruler only: x is time.
+        m_dragMove += g_move_x_on ? m_dx : 0.0f;
+        const AnimEditWindow& w = m_window;
+        double dt = m_dragMove * (w.end - w.start) / (w.right - w.left);
+        // A key press moves the keys by at least the hundredth of a second the times keep.
+        if (m_keyStep && dt != 0.0) dt = std::copysign(std::max(std::fabs(dt), 0.01), dt);
+        keysChanged = move_anim_edit_points(m_item, dt);
     } else if (m_rotateFlag) {
     } else if (m_scaleFlag) {
         anim_edit_scale_factors(m_dx, m_dy, g_scale_x_on != 0, g_scale_y_on != 0, &m_scaleX, &m_scaleY);
-        scale_anim_edit_points(m_scaleX, m_scaleY);
+        if (m_scaleX != 0.0f) {
+            m_dragFactor *= m_scaleX;
+            keysChanged = scale_anim_edit_points(m_item, m_dragFactor);
+        }
     } else if (m_panFlag) {
         pan_anim_edit_window(m_window, m_dx, m_dy);
         settle_anim_edit_window(m_window);
     } else if (m_zoomFlag) {
         zoom_anim_edit_window(m_window, m_dx, m_dy);
         settle_anim_edit_window(m_window);
+    }
+    // The scene takes the changed keys at once.
+    if (keysChanged) {
+        set_animation_time(g_animation_time);
+        m_keysMoved = true;
     }
     Redraw();
     render_active_3d_view();
@@ -142,27 +203,37 @@ void CAnimationEditWnd::HideToolWindows() {
 }
 
 void CAnimationEditWnd::OnSelect() {
+    EndKeyDrag();
     free_anim_edit_selection();
     m_pickRequest = false;
     EnterSelectMode(kAnimEditSelectMode);
     Redraw();
 }
 
-void CAnimationEditWnd::OnViewMove() { EnterViewMoveMode(); }
+void CAnimationEditWnd::OnViewMove() {
+    EndKeyDrag();
+    EnterViewMoveMode();
+}
 
-void CAnimationEditWnd::OnViewZoom() { EnterViewZoomMode(); }
+void CAnimationEditWnd::OnViewZoom() {
+    EndKeyDrag();
+    EnterViewZoomMode();
+}
 
 void CAnimationEditWnd::OnMoveSelected() {
+    EndKeyDrag();
     EnterMoveMode();
     ShowToolWindow<CMove2DDialog>(m_moveWindow);
 }
 
 void CAnimationEditWnd::OnScaleSelected() {
+    EndKeyDrag();
     EnterScaleMode();
     ShowToolWindow<CScale2DDialog>(m_scaleWindow);
 }
 
 void CAnimationEditWnd::OnRotateSelected() {
+    EndKeyDrag();
     EnterRotateMode();
     ShowToolWindow<CRotate2DDialog>(m_rotateWindow);
 }
@@ -202,6 +273,7 @@ void CAnimationEditWnd::OnSize(wxSizeEvent& event) {
 void CAnimationEditWnd::OnLeftDown(wxMouseEvent& event) {
     event.Skip();
     SetFocus();
+    EndKeyDrag();
     m_leftDown = true;
     m_press = m_current = m_previous = event.GetPosition();
     if (!HasCapture()) CaptureMouse();
@@ -213,6 +285,10 @@ void CAnimationEditWnd::OnLeftUp(wxMouseEvent& event) {
     if (HasCapture()) ReleaseMouse();
     m_release = m_current = event.GetPosition();
     m_leftDown = m_rightDown = false;
+    // Ctrl held keeps the earlier picks; any other key held stops the pick, as in the views.
+    if ((g_last_key == -1 || g_last_key == WXK_CONTROL) && g_mouse_mode == kAnimEditSelectMode)
+        PickKeys(m_press, m_release, event.ControlDown() || g_ctrl_down);
+    EndKeyDrag();
     m_pickRequest = true;
     Redraw();
 }
@@ -260,7 +336,12 @@ void CAnimationEditWnd::OnKeyDown(wxKeyEvent& event) {
     if (!m_moveFlag && !m_rotateFlag && !m_scaleFlag) SetModeFlag(m_moveFlag);
     m_dx = dx;
     m_dy = dy;
+    // Each press is a step of its own: the keys may change elsewhere before the next.
+    EndKeyDrag();
+    m_keyStep = true;
     ApplyMouseTransform();
+    m_keyStep = false;
+    EndKeyDrag();
 }
 
 void CAnimationEditWnd::OnKeyUp(wxKeyEvent& event) { note_edit_key_up(event); }

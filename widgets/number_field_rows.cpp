@@ -46,39 +46,64 @@ wxString field_integer_range_prompt(int lower, int upper) {
     return wxString::Format("Please enter an integer between %d and %d.", lower, upper);
 }
 
-bool read_double_field(wxTextCtrl* edit, double& value, const FieldLimits* limits) {
+namespace {
+
+enum class Parse { kOk, kNotNumber, kOutOfRange };
+
+Parse parse_double_field(const wxTextCtrl* edit, double& value, const FieldLimits* limits) {
     const std::string s = trimmed(edit);
     double v = 0.0;
     const char* begin = s.data();
     if (!s.empty() && s[0] == '+') ++begin;
     auto [ptr, ec] = std::from_chars(begin, s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) {
-        refuse(edit, field_number_prompt());
-        return false;
-    }
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return Parse::kNotNumber;
     value = v;
-    if (limits && (v < limits->lower || v > limits->upper)) {
-        refuse(edit, field_number_range_prompt(limits->lower, limits->upper));
-        return false;
-    }
-    return true;
+    return limits && (v < limits->lower || v > limits->upper) ? Parse::kOutOfRange : Parse::kOk;
 }
 
-bool read_int_field(wxTextCtrl* edit, int& value, int lower, int upper) {
+Parse parse_int_field(const wxTextCtrl* edit, int& value, int lower, int upper) {
     const std::string s = trimmed(edit);
     long long v = 0;
     const char* begin = s.data();
     if (!s.empty() && s[0] == '+') ++begin;
     auto [ptr, ec] = std::from_chars(begin, s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX) {
-        refuse(edit, field_integer_prompt());
-        return false;
-    }
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX)
+        return Parse::kNotNumber;
     value = static_cast<int>(v);
-    if (v < lower || v > upper) {
-        refuse(edit, field_integer_range_prompt(lower, upper));
-        return false;
+    return v < lower || v > upper ? Parse::kOutOfRange : Parse::kOk;
+}
+
+}  // namespace
+
+bool read_double_field(wxTextCtrl* edit, double& value, const FieldLimits* limits) {
+    switch (parse_double_field(edit, value, limits)) {
+        case Parse::kOk: return true;
+        case Parse::kNotNumber: refuse(edit, field_number_prompt()); return false;
+        case Parse::kOutOfRange: refuse(edit, field_number_range_prompt(limits->lower, limits->upper)); return false;
     }
+    return false;
+}
+
+bool read_int_field(wxTextCtrl* edit, int& value, int lower, int upper) {
+    switch (parse_int_field(edit, value, lower, upper)) {
+        case Parse::kOk: return true;
+        case Parse::kNotNumber: refuse(edit, field_integer_prompt()); return false;
+        case Parse::kOutOfRange: refuse(edit, field_integer_range_prompt(lower, upper)); return false;
+    }
+    return false;
+}
+
+bool peek_double_field(const wxTextCtrl* edit, double& value, const FieldLimits* limits) {
+    double v = value;
+    if (parse_double_field(edit, v, limits) != Parse::kOk) return false;
+    value = v;
+    return true;
+}
+
+bool peek_int_field(const wxTextCtrl* edit, int& value, int lower, int upper) {
+    int v = value;
+    if (parse_int_field(edit, v, lower, upper) != Parse::kOk) return false;
+    value = v;
     return true;
 }
 
@@ -94,11 +119,26 @@ void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin) {
     spin->Bind(wxEVT_SPIN_DOWN, [onSpin](wxSpinEvent& e) { e.Veto(); onSpin(-1); });
 }
 
+void bind_field_spin(wxSpinButton* spin, wxTextCtrl* edit, std::function<void()> onChange,
+                     std::function<void(int)> onSpin) {
+    bind_spin(spin, [edit, onChange, onSpin](int d) {
+        if (edit->IsModified()) onChange();
+        onSpin(d);
+    });
+}
+
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave) {
     edit->Bind(wxEVT_KILL_FOCUS, [edit, onLeave](wxFocusEvent& e) {
         e.Skip();
         wxWindow* top = wxGetTopLevelParent(edit);
         if (top && top->IsShown() && !top->IsBeingDeleted()) onLeave();
+    });
+}
+
+void bind_field_change(wxTextCtrl* edit, std::function<void()> onChange) {
+    edit->Bind(wxEVT_TEXT, [onChange](wxCommandEvent& e) {
+        e.Skip();
+        onChange();
     });
 }
 

@@ -33,6 +33,10 @@ wxString field_integer_range_prompt(int lower, int upper);
 // Read a field into value; false after the prompt (the focus goes to the field).
 bool read_double_field(wxTextCtrl* edit, double& value, const FieldLimits* limits = nullptr);
 bool read_int_field(wxTextCtrl* edit, int& value, int lower, int upper);
+// The same without a prompt, for a field being typed in: a text that is no number, or one outside
+// the limits, is passed over and `value` stays.
+bool peek_double_field(const wxTextCtrl* edit, double& value, const FieldLimits* limits = nullptr);
+bool peek_int_field(const wxTextCtrl* edit, int& value, int lower, int upper);
 // Show a value in a field (fifteen significant digits, independent of the locale).
 void show_double_field(wxTextCtrl* edit, double value);
 void show_int_field(wxTextCtrl* edit, int value);
@@ -42,8 +46,16 @@ double round_to_hundredths(double x);
 // Calls onSpin(+1) for the up arrow and onSpin(-1) for the down arrow; the button's own position
 // never moves, so it never stops at a limit of its own.
 void bind_spin(wxSpinButton* spin, std::function<void(int)> onSpin);
+// bind_spin for the spin of a field whose change runs on Enter or on leaving it: a text typed in
+// the field and not yet taken runs onChange first, so the spin steps what was typed (the spin
+// button takes no focus, so the field may not have been left).
+void bind_field_spin(wxSpinButton* spin, wxTextCtrl* edit, std::function<void()> onChange,
+                     std::function<void(int)> onSpin);
 // Calls onLeave when the field loses the focus while its dialog is shown.
 void bind_field_leave(wxTextCtrl* edit, std::function<void()> onLeave);
+
+// Calls onChange at every change the user makes to the field's text (showing a value does not).
+void bind_field_change(wxTextCtrl* edit, std::function<void()> onChange);
 
 // One row of a field grid: the label (centred on the row), the field and its spin button.
 void add_spin_field_row(wxFlexGridSizer* grid, wxWindow* label, wxTextCtrl* edit, wxSpinButton* spin);

@@ -41,8 +41,9 @@ CInsertTimeDialog::CInsertTimeDialog(CTimeRulerOwner* owner, wxWindow* parent) {
     column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 10);
     SetSizerAndFit(column);
 
-    bind_spin(m_startSpin, [this](int d) { OnStartSpin(d); });
-    bind_spin(m_lengthSpin, [this](int d) { OnLengthSpin(d); });
+    // A spin steps what was typed in its field.
+    bind_field_spin(m_startSpin, m_startEdit, [this] { OnStartChange(); }, [this](int d) { OnStartSpin(d); });
+    bind_field_spin(m_lengthSpin, m_lengthEdit, [this] { OnLengthChange(); }, [this](int d) { OnLengthSpin(d); });
     bind_field_leave(m_startEdit, [this] { OnStartChange(); });
     bind_field_leave(m_lengthEdit, [this] { OnLengthChange(); });
     TransferDataToWindow();

@@ -2,6 +2,7 @@
 
 #include "dialogs/animation/delete_keyframes_dialog.h"
 #include "animation/keyframe_capture.h"
+#include "platform/screen_saver.h"
 #include "dialogs/animation/insert_time_dialog.h"
 #include "animation/keyframe_editing.h"
 #include "widgets/number_field_rows.h"
@@ -40,6 +41,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <charconv>
 #include <cmath>
 
@@ -264,6 +267,7 @@ void CKeyframeAnimationDialog::buildControls() {
         {m_setStepEdit, &CKeyframeAnimationDialog::OnSetStepChange},
         {m_playStepEdit, &CKeyframeAnimationDialog::OnPlayStepChange},
         {m_currentEdit, &CKeyframeAnimationDialog::OnCurrentTimeChange}};
+    std::map<wxTextCtrl*, std::function<void()>> fieldChange;
     for (auto [e, handler] : changes) {
         // A refused field takes the focus back, and the field that loses it then must not read
         // the refused text again: one prompt per change.
@@ -275,11 +279,16 @@ void CKeyframeAnimationDialog::buildControls() {
         };
         bind_field_leave(e, change);
         e->Bind(wxEVT_TEXT_ENTER, [change](wxCommandEvent&) { change(); });
+        fieldChange[e] = change;
     }
-    bind_spin(startSpin, [this](int d) { OnStartTimeSpin(d); });
-    bind_spin(endSpin, [this](int d) { OnEndTimeSpin(d); });
-    bind_spin(setStepSpin, [this](int d) { OnSetStepSpin(d); });
-    bind_spin(playStepSpin, [this](int d) { OnPlayStepSpin(d); });
+    // A spin steps what was typed in its field.
+    auto spinField = [&fieldChange](wxSpinButton* spin, wxTextCtrl* edit, std::function<void(int)> step) {
+        bind_field_spin(spin, edit, fieldChange[edit], step);
+    };
+    spinField(startSpin, m_startEdit, [this](int d) { OnStartTimeSpin(d); });
+    spinField(endSpin, m_endEdit, [this](int d) { OnEndTimeSpin(d); });
+    spinField(setStepSpin, m_setStepEdit, [this](int d) { OnSetStepSpin(d); });
+    spinField(playStepSpin, m_playStepEdit, [this](int d) { OnPlayStepSpin(d); });
 
     const std::pair<int, void (CKeyframeAnimationDialog::*)()> commands[] = {
         {IDC_GO_START, &CKeyframeAnimationDialog::OnGoToStart},
@@ -710,6 +719,8 @@ void CKeyframeAnimationDialog::OnTick() {
 }
 
 void CKeyframeAnimationDialog::captureFrame() {
+    // No saver picture in the frames; it stays off after the run.
+    switch_screen_saver_off();
     CVelmor3DView* view = active_3d_view();
     if (!view) return;
     const std::string path = frame_capture_path(g_photo_frame_base, frame_number(m_currentTime, m_playStep));

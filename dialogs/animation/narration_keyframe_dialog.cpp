@@ -54,8 +54,12 @@ CNarrationKeyframeDialog::CNarrationKeyframeDialog(wxWindow* parent)
     bind_spin(m_startSpin, [this](int d) { OnStartSpin(d); });
     bind_spin(m_volumeSpin, [this](int d) { OnVolumeSpin(d); });
     bind_spin(m_rateSpin, [this](int d) { OnRateSpin(d); });
-    for (wxTextCtrl* e : {m_startEdit, m_volumeEdit, m_rateEdit, m_textEdit})
+    // Every change reads the fields back, so a spin steps what was typed; the prompt for a
+    // text that is no number waits until the field is left.
+    for (wxTextCtrl* e : {m_startEdit, m_volumeEdit, m_rateEdit, m_textEdit}) {
+        bind_field_change(e, [this] { OnFieldChange(); });
         bind_field_leave(e, [this] { TransferDataFromWindow(); });
+    }
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnVoiceChange(); }, IDC_VOICE);
 }
 
@@ -124,6 +128,14 @@ bool CNarrationKeyframeDialog::TransferDataFromWindow() {
     m_text = std::string(m_textEdit->GetValue().utf8_str());
     return read_int_field(m_volumeEdit, m_volume, 0, 100) && read_int_field(m_rateEdit, m_rate, -10, 10) &&
            read_double_field(m_startEdit, m_startTime, &start);
+}
+
+void CNarrationKeyframeDialog::OnFieldChange() {
+    const FieldLimits start{0.0, kStartMax};
+    m_text = std::string(m_textEdit->GetValue().utf8_str());
+    peek_int_field(m_volumeEdit, m_volume, 0, 100);
+    peek_int_field(m_rateEdit, m_rate, -10, 10);
+    peek_double_field(m_startEdit, m_startTime, &start);
 }
 
 void CNarrationKeyframeDialog::OnVoiceChange() {

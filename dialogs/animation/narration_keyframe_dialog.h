@@ -49,6 +49,8 @@ public:
 
     void FillVoiceList();
     void SelectVoiceByName(const std::string& name);
+    // A field's text changed: the fields that hold numbers are read back, without prompts.
+    void OnFieldChange();
     void OnVoiceChange();
     void OnInsert();
     void OnPrevious();

@@ -60,8 +60,12 @@ CSoundKeyframeDialog::CSoundKeyframeDialog(wxWindow* parent)
     bind_spin(m_startSpin, [this](int d) { OnStartSpin(d); });
     bind_spin(m_lengthSpin, [this](int d) { OnLengthSpin(d); });
     bind_spin(m_volumeSpin, [this](int d) { OnVolumeSpin(d); });
-    for (wxTextCtrl* e : {m_startEdit, m_lengthEdit, m_volumeEdit, m_fileEdit})
+    // Every change reads the fields back, so a spin steps what was typed; the prompt for a
+    // text that is no number waits until the field is left.
+    for (wxTextCtrl* e : {m_startEdit, m_lengthEdit, m_volumeEdit, m_fileEdit}) {
+        bind_field_change(e, [this] { OnFieldChange(); });
         bind_field_leave(e, [this] { TransferDataFromWindow(); });
+    }
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnLoop(); }, IDC_LOOP);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, wx_control_id(IDC_BROWSE));
     TransferDataToWindow();
@@ -95,6 +99,14 @@ bool CSoundKeyframeDialog::TransferDataFromWindow() {
     m_soundFile = std::string(m_fileEdit->GetValue().utf8_str());
     return read_double_field(m_startEdit, m_startTime, &times) &&
            read_double_field(m_lengthEdit, m_playLength, &times) && read_double_field(m_volumeEdit, m_volume);
+}
+
+void CSoundKeyframeDialog::OnFieldChange() {
+    const FieldLimits times{0.0, kTimeMax};
+    m_soundFile = std::string(m_fileEdit->GetValue().utf8_str());
+    peek_double_field(m_startEdit, m_startTime, &times);
+    peek_double_field(m_lengthEdit, m_playLength, &times);
+    peek_double_field(m_volumeEdit, m_volume);
 }
 
 // A looping sound has no play length.

@@ -48,6 +48,8 @@ public:
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
 
+    // A field's text changed: the fields that hold numbers are read back, without prompts.
+    void OnFieldChange();
     void OnLoop();
     void OnBrowse();
     void OnInsert();

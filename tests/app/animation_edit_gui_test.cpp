@@ -3,12 +3,17 @@
 // selected object when there is one; a second command reuses the window.
 #include "app_fixture.h"
 #include "frame_events.h"
+#include "keyframe_probes.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 
 #include <functional>
 
+#include "animation/anim_edit_keys.h"
+#include "animation/keyframes.h"
+#include "animation/sound_keyframes.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "app/main_frame.h"
 #include "widgets/menu_commands.h"
 #include "dialogs/animation_edit_dialog.h"
@@ -60,8 +65,12 @@ protected:
             for (wxWindow* window : wxTopLevelWindows)
                 if (window->GetParent() == dialog) window->Hide();
         }
+        free_anim_edit_selection();
+        g_sound_keyframes.clear();
+        g_animation_time = 0;
         g_walls.clearSelection();
         g_walls.clear();
+        clear_all_keyframes();
         clear_object_selection();
         free_object_table();
         g_mouse_mode = 0;
@@ -256,6 +265,140 @@ TEST_F(AnimationEditGuiTest, KeysAndButtonsReachTheRuler) {
     ruler->GetEventHandler()->ProcessEvent(release);
     EXPECT_EQ(scripted.ui.treeRebuilds, 1);
     EXPECT_TRUE(g_drawing_enabled);
+}
+
+// The keys of an object on the ruler, picked by a band, dragged later in time with a sound key
+// inside their span, their span stretched, and the boxes that say what goes along.
+TEST_F(AnimationEditGuiTest, ADragMovesAndScalesThePickedKeysOfTheScene) {
+    // The chime names no file: reloading the sounds says so to the scripted messages.
+    ScopedScriptedUi scripted;
+    SceneObject* box = add_box_object("box", {0, 0, 0, 0, 0}, {10, 10, 10, 0, 0}, {1, 1, 1, 0, 0});
+    ASSERT_NE(box, nullptr);
+    for (double t : {0.0, 5.0, 10.0}) {
+        box->centre.x = t;
+        box->position.x = -t;
+        insert_object_keyframe(t, box, 0);
+    }
+    SoundKeyframe chime;
+    chime.time = 6;
+    g_sound_keyframes.insert(chime);
+    ASSERT_TRUE(append_selected_object(g_scene_object_count));
+    g_object_selection->active = 1;
+    send_command(kCmdAnimationEdit);
+    pump_events(4);
+    auto* dialog = find_top_level<CAnimationEditDialog>();
+    ASSERT_NE(dialog, nullptr);
+    CAnimationEditWnd* ruler = dialog->Child();
+    ASSERT_EQ(ruler->Item(), box);
+    dialog->SetSize(900, 600);
+    pump_events(2);
+    g_last_key = -1;
+
+    const wxSize size = ruler->GetClientSize();
+    const AnimEditWindow& w = ruler->Window();
+    auto pixel_of = [&](double t) {
+        const double x = w.left + (w.right - w.left) * (t - w.start) / (w.end - w.start);
+        return static_cast<int>(std::lround(size.x * (x - w.left) / (w.right - w.left)));
+    };
+    const int row = static_cast<int>(std::lround(size.y * w.top / (w.top - w.bottom)));
+    auto drag = [&](wxPoint from, wxPoint to) {
+        wxMouseEvent press(wxEVT_LEFT_DOWN), move(wxEVT_MOTION), release(wxEVT_LEFT_UP);
+        press.SetPosition(from);
+        move.SetPosition(to);
+        move.SetLeftDown(true);
+        release.SetPosition(to);
+        for (wxMouseEvent* e : {&press, &move, &release}) ruler->GetEventHandler()->ProcessEvent(*e);
+    };
+    auto times = [&] {
+        std::vector<double> out;
+        for (const ObjectKeyframe* k = box->keyframes; k; k = k->next) out.push_back(k->time);
+        return out;
+    };
+
+    // A band round the keys at 5 and 10 s picks them; one away from the keys' row picks nothing.
+    menu_command(dialog, kCmdSelect2D);
+    drag({pixel_of(4.5), row - 20}, {pixel_of(10) + 3, row + 20});
+    EXPECT_EQ(anim_edit_selection(), (std::vector<int>{1, 2}));
+    drag({pixel_of(4.5), row + 40}, {pixel_of(10) + 3, row + 60});
+    EXPECT_TRUE(anim_edit_selection().empty());
+    drag({pixel_of(10) + 3, row + 20}, {pixel_of(4.5), row - 20});
+    ASSERT_EQ(anim_edit_selection(), (std::vector<int>{1, 2}));
+
+    // Move: a drag of about 2 s to the right takes both keys and the chime at 6 s along; the
+    // scene at 7 s stands where the key from 5 s put it, and the keyframe window marks the keys
+    // where they now lie.
+    send_command(kCmdKeyframeAnimation);
+    pump_events(2);
+    CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current();
+    ASSERT_NE(keyframes, nullptr);
+    menu_command(dialog, kCmdMoveSelected);
+    const double secondsPerPixel = g_transform_speed * (w.end - w.start) / (w.right - w.left);
+    const int pixels = static_cast<int>(std::lround(2.0 / secondsPerPixel));
+    const double dt = std::floor(pixels * secondsPerPixel * 100 + 0.5) / 100;
+    g_animation_time = 5 + dt;
+    drag({300, 300}, {300 + pixels, 300});
+    std::vector<double> moved = times();
+    ASSERT_EQ(moved.size(), 3u);
+    EXPECT_DOUBLE_EQ(moved[0], 0);
+    EXPECT_NEAR(moved[1], 5 + dt, 1e-9);
+    EXPECT_NEAR(moved[2], 10 + dt, 1e-9);
+    EXPECT_NEAR(dt, 2, 0.05);
+    EXPECT_NEAR(box->position.x, -5, 1e-9);
+    ASSERT_EQ(g_sound_keyframes.keys().size(), 1u);
+    EXPECT_NEAR(g_sound_keyframes.keys()[0].time, 6 + dt, 1e-9);
+    const std::vector<float> marks = key_marks(keyframes);
+    auto marked = [&](double t) {
+        return std::any_of(marks.begin(), marks.end(), [t](float m) { return std::fabs(m - t) < 1e-4; });
+    };
+    EXPECT_TRUE(marked(5 + dt));
+    EXPECT_TRUE(marked(10 + dt));
+    EXPECT_FALSE(marked(5));
+    keyframes->Hide();
+
+    // Scale, from the window's menu: one motion of 100 pixels stretches the span by 1.1 about
+    // its first key.
+    menu_command(dialog, kCmdScaleSelected);
+    EXPECT_EQ(ruler->m_scaleFlag, 1);
+    drag({300, 300}, {400, 300});
+    moved = times();
+    EXPECT_NEAR(moved[1], 5 + dt, 1e-9);
+    EXPECT_NEAR(moved[2], std::floor((5 + dt + 5 * 1.1) * 100 + 0.5) / 100, 1e-9);
+
+    // In move mode each D press moves them a hundredth of a second later.
+    menu_command(dialog, kCmdMoveSelected);
+    const std::vector<double> before = times();
+    for (int press = 0; press < 2; ++press) {
+        wxKeyEvent down(wxEVT_KEY_DOWN), up(wxEVT_KEY_UP);
+        down.m_keyCode = up.m_keyCode = 'D';
+        ruler->OnKeyDown(down);
+        ruler->OnKeyUp(up);
+    }
+    moved = times();
+    EXPECT_NEAR(moved[1], before[1] + 0.02, 1e-9);
+    EXPECT_NEAR(moved[2], before[2] + 0.02, 1e-9);
+
+    // The boxes: Coordinates off clears All; All on sets every box again.
+    auto click = [&](int id, bool value) {
+        auto* b = dynamic_cast<wxCheckBox*>(dialog->FindWindow(id));
+        ASSERT_NE(b, nullptr);
+        b->SetValue(value);
+        wxCommandEvent e(wxEVT_CHECKBOX, id);
+        e.SetInt(value);
+        e.SetEventObject(b);
+        b->GetEventHandler()->ProcessEvent(e);
+    };
+    auto ticked = [&](int id) { return dynamic_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue(); };
+    click(CAnimationEditDialog::IDC_COORDINATES, false);
+    EXPECT_FALSE(ticked(CAnimationEditDialog::IDC_ALL));
+    EXPECT_FALSE(g_anim_edit_parts.coordinates);
+    EXPECT_TRUE(g_anim_edit_parts.colour);
+    click(CAnimationEditDialog::IDC_ALL, true);
+    for (int id : {CAnimationEditDialog::IDC_COLOUR, CAnimationEditDialog::IDC_SOUND, CAnimationEditDialog::IDC_COORDINATES})
+        EXPECT_TRUE(ticked(id)) << id;
+    EXPECT_TRUE(g_anim_edit_parts.coordinates && g_anim_edit_parts.colour && g_anim_edit_parts.sound);
+    click(CAnimationEditDialog::IDC_ALL, false);
+    EXPECT_FALSE(g_anim_edit_parts.coordinates || g_anim_edit_parts.colour || g_anim_edit_parts.sound);
+    click(CAnimationEditDialog::IDC_ALL, true);
 }
 
 }  // namespace

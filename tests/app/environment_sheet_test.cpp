@@ -185,7 +185,7 @@ TEST_F(EnvironmentSheet, MusicFileIsCheckedAndWrittenToTheSettings) {
     EXPECT_EQ(read_profile_string(ini, "OPTION", "BACKGROUND_SOUND_FILE", ""), stored);
     ASSERT_FALSE(ui.fileRequests.empty());
     EXPECT_EQ(ui.fileRequests.back().filter,
-              "MPEG Audio Files {*.mpg;*.mp1;*.mp2;*.mp3}|*.mpg;*.mp1;*.mp2;*.mp3|All Files {*.*}|*.*||");
+              "Audio Files {*.mp3;*.wav}|*.mp3;*.wav|All Files {*.*}|*.*||");
     // The view's next scene open plays the chosen file, also one outside the work directory.
     ui.calls.clear();
     perspective_view()->LoadBackgroundMusic();

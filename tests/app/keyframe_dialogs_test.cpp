@@ -243,6 +243,11 @@ TEST_F(KeyframeDialogs, InsertTimeFieldsAndSpinsBoundTheirValues) {
     dialog->StartEdit()->ChangeValue("2.345");
     dialog->OnStartChange();
     EXPECT_EQ(text(dialog->StartEdit()), "2.35");
+    // A length typed and not yet taken is what the spin steps.
+    dialog->LengthEdit()->ChangeValue("3");
+    dialog->LengthEdit()->MarkDirty();
+    spin(dialog->LengthSpin(), +1);
+    EXPECT_EQ(text(dialog->LengthEdit()), "3.1");
     // Close hides the dialog; it is kept with its values.
     click(dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog->IsShown());
@@ -613,6 +618,44 @@ TEST_F(KeyframeDialogs, NarrationSpinsStopAtTheirLimits) {
     EXPECT_EQ(text(dialog.StartEdit()), "0");
     spin(start, +1);
     EXPECT_EQ(text(dialog.StartEdit()), "0.5");
+}
+
+// What is typed is read as it changes: a spin then steps the typed value, not the one shown
+// before; a text that is no number yet is passed over without a prompt and the spin steps the
+// last number.
+TEST_F(KeyframeDialogs, ATypedValueThenSpunStepsFromWhatWasTyped) {
+    CSoundKeyframeDialog sound(frame);
+    VoicedNarrationDialog narration(frame);
+    narration.OnInitDialog();
+    auto spin_of = [](wxWindow* dialog, int id) { return static_cast<wxSpinButton*>(dialog->FindWindow(id)); };
+    struct Case {
+        const char* name;
+        wxTextCtrl* edit;
+        wxSpinButton* spin;
+        const char* typed;
+        int delta;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"sound start", sound.StartEdit(), spin_of(&sound, CSoundKeyframeDialog::IDC_START_SPIN), "3", +1, "3.5"},
+        {"sound length", sound.LengthEdit(), sound.LengthSpin(), "2", -1, "1"},
+        {"sound volume", sound.VolumeEdit(), spin_of(&sound, CSoundKeyframeDialog::IDC_VOLUME_SPIN), "4", +1, "5"},
+        {"sound start, a text that is no number: from 3.5", sound.StartEdit(),
+         spin_of(&sound, CSoundKeyframeDialog::IDC_START_SPIN), "7x", +1, "4"},
+        {"narration start", narration.StartEdit(), spin_of(&narration, CNarrationKeyframeDialog::IDC_START_SPIN),
+         "12", -1, "11.5"},
+        {"narration volume", narration.VolumeEdit(), spin_of(&narration, CNarrationKeyframeDialog::IDC_VOLUME_SPIN),
+         "40", +1, "41"},
+        {"narration rate", narration.RateEdit(), spin_of(&narration, CNarrationKeyframeDialog::IDC_RATE_SPIN), "-2",
+         -1, "-3"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.spin, nullptr) << c.name;
+        c.edit->SetValue(c.typed);
+        spin(c.spin, c.delta);
+        EXPECT_EQ(text(c.edit), c.shown) << c.name;
+    }
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(KeyframeDialogs, NarrationDeleteCurrentTakesTheKeyWithinATenth) {

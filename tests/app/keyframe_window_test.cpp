@@ -281,6 +281,35 @@ TEST_F(KeyframeWindow, SpinsChangeTheirFieldByItsStep) {
         EXPECT_EQ(text(edit), c.shown) << c.spinId << " " << c.delta;
     }
     EXPECT_TRUE(messages().empty());
+
+    // A value typed and neither entered nor left is the one the spin steps.
+    const struct {
+        int spinId;
+        int field;
+        const char* typed;
+        int delta;
+        const char* shown;
+    } typedCases[] = {
+        {D::IDC_START_SPIN, D::IDC_START_TIME, "5", +1, "6"},
+        {D::IDC_END_SPIN, D::IDC_END_TIME, "30", -1, "29"},
+        {D::IDC_SET_STEP_SPIN, D::IDC_SET_STEP, "1", +1, "1.1"},
+        {D::IDC_PLAY_STEP_SPIN, D::IDC_PLAY_STEP, "0.5", -1, "0.46"},
+    };
+    for (const auto& c : typedCases) {
+        w->m_startTime = 0.0f;
+        w->m_currentTime = 0.0f;
+        w->m_endTime = 20.0f;
+        w->m_setStep = 2;
+        w->m_playStep = 0.04;
+        w->TransferDataToWindow();
+        auto* edit = dynamic_cast<wxTextCtrl*>(w->FindWindow(wx_control_id(c.field)));
+        ASSERT_NE(edit, nullptr) << c.typed;
+        edit->ChangeValue(c.typed);
+        edit->MarkDirty();
+        spin(w, c.spinId, c.delta);
+        EXPECT_EQ(text(edit), c.shown) << c.typed;
+    }
+    EXPECT_TRUE(messages().empty());
 }
 
 // ---- recording and editing keys --------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "animation/anim_edit_keys.h"
 #include "render/view_2d_bounds.h"
 #include "scene/grid_snap.h"
 #include "scene/scene_object.h"
@@ -73,6 +74,18 @@ TEST_F(AnimEditRulerTest, KeysAtTheirTimesJoinedByRedLines) {
     EXPECT_FALSE(near(3500, 0, 0, 255, 0));
     // The black base line near the bottom.
     EXPECT_TRUE(near(3000, -990, 0, 0, 0));
+}
+
+TEST_F(AnimEditRulerTest, APickedKeyShowsInTheHighlightColourOverItsGreenPoint) {
+    addKey(0);
+    addKey(5);
+    addKey(10);
+    select_anim_edit_points(&item, 5, 5, false);
+    draw_anim_edit_time_ruler(&item, w.left, w.right, w.bottom, w.top, w.start, w.end);
+    free_anim_edit_selection();
+    EXPECT_FALSE(near(950, 0, 0, 255, 0)) << "the picked key";
+    EXPECT_TRUE(near(950, 0, 255, 0, 0));
+    EXPECT_TRUE(near(2000, 0, 0, 255, 0)) << "a key not picked";
 }
 
 TEST_F(AnimEditRulerTest, WithoutAnItemOrAWindowOnlyTheRulerIsDrawn) {
