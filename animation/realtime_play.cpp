@@ -18,6 +18,10 @@
 #include "scene/wall.h"
 
 double g_animation_length = kMinimumRunLength;
+double g_realtime_start = 0.0;
+int g_auto_set_keyframes = 0;
+double g_autoset_base_time = 0.0;
+uint64_t g_autoset_base_tick = 0;
 
 namespace {
 

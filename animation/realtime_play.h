@@ -12,6 +12,12 @@ class CNarrationKeyframeList;
 
 // Length of a run before it wraps: get_animation_length, at least 30 seconds.
 extern double g_animation_length;
+// Seconds of the program clock at which the current real-time run started.
+extern double g_realtime_start;
+// Real-time recording runs (the keyframe window's auto-set box): its clock's origin.
+extern int g_auto_set_keyframes;
+extern double g_autoset_base_time;
+extern uint64_t g_autoset_base_tick;
 
 inline constexpr double kMinimumRunLength = 30.0;
 

@@ -1,8 +1,6 @@
 #include "dialogs/move_3d_dialog.h"
 
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
-#include "app/velmor_doc.h"
 #include "dialogs/axis_rows.h"
 #include "scene/areas.h"
 #include "scene/character.h"
@@ -11,6 +9,7 @@
 #include "scene/selection_transforms.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -91,7 +90,7 @@ Point5 CMove3DDialog::Displacement() const {
         if (*kMoveFlags[k] == 0) v[k] = 0;
     if (g_rotate_world_axes == 1) return Point5{v[0], v[1], v[2], 0, 0};
     // Screen axes turn with the camera of the view being looked at.
-    CVelmor3DView* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView()) : nullptr;
+    CVelmor3DView* view = g_view_host ? dynamic_cast<CVelmor3DView*>(g_view_host->GetActiveView()) : nullptr;
     if (!view) view = m_view;
     if (!view) return Point5{v[0], v[1], v[2], 0, 0};
     double d[3];

@@ -9,9 +9,6 @@
 #include <cmath>
 
 #include "widgets/menu_commands.h"
-#include "dialogs/move_2d_dialog.h"
-#include "dialogs/rotate_2d_dialog.h"
-#include "dialogs/scale_2d_dialog.h"
 #include "platform/ui_services.h"
 #include "garment/panel_operations.h"
 #include "render/gl_text.h"
@@ -25,6 +22,7 @@
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -128,10 +126,11 @@ void CAnimationEditWnd::ApplyMouseTransform() {
     render_active_3d_view();
 }
 
-template <class Window>
+template <int Tool>
 void CAnimationEditWnd::ShowToolWindow(wxWindow*& window) {
     // The tool windows belong to the animation edit window, not to this canvas inside it.
-    if (!window) window = new Window(wxGetTopLevelParent(this));
+    if (!window && g_view_host) window = g_view_host->MakeToolWindow(Tool, wxGetTopLevelParent(this));
+    if (!window) return;
     window->Show();
     window->Raise();
 }
@@ -154,17 +153,17 @@ void CAnimationEditWnd::OnViewZoom() { EnterViewZoomMode(); }
 
 void CAnimationEditWnd::OnMoveSelected() {
     EnterMoveMode();
-    ShowToolWindow<CMove2DDialog>(m_moveWindow);
+    ShowToolWindow<CViewHost::kToolMove2D>(m_moveWindow);
 }
 
 void CAnimationEditWnd::OnScaleSelected() {
     EnterScaleMode();
-    ShowToolWindow<CScale2DDialog>(m_scaleWindow);
+    ShowToolWindow<CViewHost::kToolScale2D>(m_scaleWindow);
 }
 
 void CAnimationEditWnd::OnRotateSelected() {
     EnterRotateMode();
-    ShowToolWindow<CRotate2DDialog>(m_rotateWindow);
+    ShowToolWindow<CViewHost::kToolRotate2D>(m_rotateWindow);
 }
 
 void CAnimationEditWnd::OnGridSize() { OpenGridSizeWindow(wxGetTopLevelParent(this)); }

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/optional_windows.h"
-#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "widgets/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"
@@ -25,9 +23,8 @@
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 #include "views/space_mouse_motion.h"
-#include "dialogs/space_ball_dialog.h"
 #include "animation/realtime_play.h"
 
 int32_t g_rotate_world_axes = 1;
@@ -467,7 +464,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
     if (g_drop_onto_scene && m_moveSelectedMode) DropOntoScene();
     RenderNow();  // runs the pick pass
     if (g_view_host) g_view_host->SceneSelectionChanged();
-    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshSelectedKeyMarks();
+    if (g_view_host) g_view_host->KeyMarksChanged();
     // Two releases on the same object within the interval make a double click.
     if (g_object_selection && g_object_selection->object_count > 0) {
         const long long now = now_ms();
@@ -477,8 +474,8 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
         } else if (g_object_selection->objects[0] == g_last_clicked_object) {
             g_last_click_time = now;
             const int n = g_last_clicked_object;
-            if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
-                show_object_web_page(this, g_scene_objects[n - 1].link_path);
+            if (g_view_host && g_scene_objects && n >= 1 && n <= g_scene_object_count)
+                g_view_host->OpenWebPage(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;
@@ -540,10 +537,7 @@ void CVelmor3DView::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
     if (g_realtime_running) return;
     // While the keyframe window records against the clock, each key press is one of its ticks.
-    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current(); keyframes && keyframes->m_autoSet) {
-        keyframes->OnTick();
-        return;
-    }
+    if (g_view_host && g_view_host->KeyframeClockTick()) return;
     const float speed = static_cast<float>(g_transform_speed);
     float dx = 0, dy = 0;
     switch (key) {
