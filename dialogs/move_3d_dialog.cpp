@@ -6,6 +6,7 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_move.h"
 #include "scene/selection_transforms.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
@@ -123,15 +124,7 @@ void CMove3DDialog::MoveCentres(Point5 d) {
 }
 
 void CMove3DDialog::MoveSelection(Point5 d) {
-    move_lights(d.x, d.y, d.z);
-    move_wind_sources(d.x, d.y, d.z);
-    if (g_object_selection) transform_selected_objects(kTransformTranslate, d, g_object_selection->reference_point, d, 0.0, 1.0);
-    if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, d, g_cloth_selection->reference_point, d, 0.0, 1.0);
-    if (g_character_selection) move_selected_characters(d);
-    g_walls.transformSelected(kTransformTranslate, d, d, 0.0, 1.0);
-    for (CAreaSet* areas : {&g_roaming_areas, static_cast<CAreaSet*>(&g_jump_areas)})
-        if (!areas->selectedAreas.empty())
-            areas->moveSelectedAreas(static_cast<float>(d.x), static_cast<float>(-d.z));
+    move_selection(d);
 }
 
 void CMove3DDialog::OnApply() {

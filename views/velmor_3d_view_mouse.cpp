@@ -20,6 +20,7 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_move.h"
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
@@ -340,19 +341,7 @@ void CVelmor3DView::ApplyMouseMotion() {
     if (m_moveSelectedMode || g_last_key == kKeyT) {
         double v[3] = {dx, dy, 0};
         if (m_moveAxisKind != ViewKind::Top) apply_move_switches(v, dx, dy);
-        const Point5 w = to_scene(v, true);
-        const Point5 zero{};
-        if (lights_selected()) move_lights(w.x, w.y, w.z);
-        if (winds_selected()) move_wind_sources(w.x, w.y, w.z);
-        if (g_object_selection && !g_drop_onto_scene)
-            transform_selected_objects(kTransformTranslate, w, zero, zero, 0.0, 1.0);
-        if (walls_selected() && !g_drop_onto_scene) g_walls.transformSelected(kTransformTranslate, w, zero, 0.0, 1.0);
-        if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, w, zero, zero, 0.0, 1.0);
-        if (g_character_selection && !g_drop_onto_scene) move_selected_characters(w);
-        if (!g_roaming_areas.selectedAreas.empty())
-            g_roaming_areas.moveSelectedAreas(static_cast<float>(w.x), static_cast<float>(-w.z));
-        if (!g_jump_areas.selectedAreas.empty())
-            g_jump_areas.moveSelectedAreas(static_cast<float>(w.x), static_cast<float>(-w.z));
+        move_selection(to_scene(v, true), {.dropped = !g_drop_onto_scene});
         RenderNow();
         return;
     }
@@ -573,13 +562,7 @@ void CVelmor3DView::MoveSelectionBy(double tx, double ty, double tz, double rx, 
     double w[3];
     CameraToWorld(v, w);
     w[2] = -w[2];
-    const Point5 t = point_of(w), zero{};
-    if (lights_selected()) move_lights(t.x, t.y, t.z);
-    if (winds_selected()) move_wind_sources(t.x, t.y, t.z);
-    if (walls_selected()) g_walls.transformSelected(kTransformTranslate, t, zero, 0.0, 1.0);
-    if (g_object_selection) transform_selected_objects(kTransformTranslate, t, zero, zero, 0.0, 1.0);
-    if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, t, zero, zero, 0.0, 1.0);
-    if (g_character_selection) move_selected_characters(t);
+    move_selection(point_of(w), {.areas = false});
     const double angles[3] = {rx, ry, -rz};
     Quaternion q[3];
     for (int k = 0; k < 3; ++k) {
