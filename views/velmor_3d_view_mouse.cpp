@@ -28,11 +28,6 @@
 #include "views/space_mouse_motion.h"
 #include "animation/realtime_play.h"
 
-int32_t g_rotate_world_axes = 1;
-int32_t g_move_x_on = 1, g_move_y_on = 0, g_move_z_on = 1;
-int32_t g_rotate_x_on = 0, g_rotate_y_on = 1, g_rotate_z_on = 0;
-int32_t g_view_rotate_x_on = 1, g_view_rotate_y_on = 1, g_view_rotate_z_on = 0;
-int32_t g_scale_x_on = 1, g_scale_y_on = 1, g_scale_z_on = 1;
 int32_t g_drop_onto_scene = 1;
 Point5 g_drop_point{};
 int32_t g_last_clicked_object = -1;
