@@ -18,6 +18,15 @@
 #include "scene/wall.h"
 
 double g_animation_length = kMinimumRunLength;
+RealtimePlayState g_realtime;
+int& g_realtime_running = g_realtime.running;
+int& g_realtime_active = g_realtime.active;
+int& g_realtime_quit = g_realtime.quit;
+int& g_roam_collision_check = g_realtime.roamCollisionCheck;
+double& g_realtime_start = g_realtime.start;
+int& g_auto_set_keyframes = g_realtime.autoSetKeyframes;
+double& g_autoset_base_time = g_realtime.autosetBaseTime;
+uint64_t& g_autoset_base_tick = g_realtime.autosetBaseTick;
 
 namespace {
 

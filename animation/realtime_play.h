@@ -13,6 +13,29 @@ class CNarrationKeyframeList;
 // Length of a run before it wraps: get_animation_length, at least 30 seconds.
 extern double g_animation_length;
 
+// The real-time play state: the loop's flags, the run's clock, the walk's area check, and the
+// clock origin of recording runs (the keyframe window's auto-set box).
+struct RealtimePlayState {
+    int running = 0;             // the loop runs (the roam commands toggle it): camera keys wait
+    int active = 0;              // a pass is under way: the main frame's close asks first
+    int quit = 0;                // the close request the loop obeys
+    int roamCollisionCheck = 1;  // the walking viewer stays inside the roaming areas
+    double start = 0.0;          // seconds of the program clock at which the run started
+    int autoSetKeyframes = 0;
+    double autosetBaseTime = 0.0;
+    uint64_t autosetBaseTick = 0;
+};
+extern RealtimePlayState g_realtime;
+// The names the loop, the views and the keyframe window use.
+extern int& g_realtime_running;
+extern int& g_realtime_active;
+extern int& g_realtime_quit;
+extern int& g_roam_collision_check;
+extern double& g_realtime_start;
+extern int& g_auto_set_keyframes;
+extern double& g_autoset_base_time;
+extern uint64_t& g_autoset_base_tick;
+
 inline constexpr double kMinimumRunLength = 30.0;
 
 // Keys of the walking step; letters are their upper-case character codes ('W', 'S' ...).

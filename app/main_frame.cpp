@@ -3,12 +3,23 @@
 #include "app/doc_template.h"
 #include "app/file_drop_target.h"
 #include "app/file_tree_form.h"
+#include "app/optional_windows.h"
+#include "dialogs/animation/keyframe_animation_dialog.h"
+#include "dialogs/garment/waist_belt_dialog.h"
+#include "dialogs/grid_size_2d_dialog.h"
+#include "dialogs/jump_area_dialog.h"
+#include "dialogs/material_sheet.h"
+#include "dialogs/move_2d_dialog.h"
+#include "dialogs/photo_progress_dialog.h"
+#include "dialogs/rotate_2d_dialog.h"
+#include "dialogs/scale_2d_dialog.h"
+#include "dialogs/text3d_dialog.h"
 #include "widgets/menu_commands.h"
 #include "app/tool_bars.h"
 #include "app/velmor_app.h"
 #include "dialogs/space_ball_dialog.h"
 #include "dialogs/scan_source_dialog.h"
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "imaging/dib_image.h"
 #include "views/space_mouse_motion.h"
 #include "app/velmor_doc.h"
@@ -647,6 +658,88 @@ void CMainFrame::SceneSelectionChanged() { notify_scene_selection_changed(); }
 void CMainFrame::CloseSeamingInfoWindow() {
     if (m_document) m_document->CloseSeamingInfoWindow();
 }
+
+void CMainFrame::RebuildSceneTree() {
+    if (g_scene_tree_view) g_scene_tree_view->RebuildTree();
+}
+
+void CMainFrame::RenameSelectedTreeItem(const wxString& text) {
+    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(text);
+}
+
+wxWindow* CMainFrame::ShowEnvironmentSheet() {
+    if (!m_document) return nullptr;
+    m_document->OnEnvironment();
+    return m_document->m_environmentFrame;
+}
+
+bool CMainFrame::OpenMaterialSheet(int treeKind, const MaterialItemNumbers& numbers) {
+    return m_document && open_material_for_tree_item(m_document->m_materialFrame, treeKind, numbers);
+}
+
+void CMainFrame::PlayFlashFile(wxWindow* parent, const std::string& path, bool asVideo) {
+    show_flash_file(parent, path, asVideo);
+}
+
+void CMainFrame::PlayVideoFile(const std::string& path) { show_video_file(path); }
+
+void CMainFrame::OpenWebPage(wxWindow* parent, const std::string& link) { show_object_web_page(parent, link); }
+
+void CMainFrame::KeyframesSaved() { refresh_keyframe_window_after_save(); }
+
+void CMainFrame::KeyMarksChanged() {
+    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshSelectedKeyMarks();
+}
+
+void CMainFrame::AllKeyMarksChanged() {
+    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshAllKeyMarks();
+}
+
+bool CMainFrame::KeyframeClockTick() {
+    CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current();
+    if (!keyframes || !keyframes->m_autoSet) return false;
+    keyframes->OnTick();
+    return true;
+}
+
+wxWindow* CMainFrame::MakeToolWindow(int tool, wxWindow* parent) {
+    switch (tool) {
+        case kToolMove2D: return new CMove2DDialog(parent);
+        case kToolScale2D: return new CScale2DDialog(parent);
+        case kToolRotate2D: return new CRotate2DDialog(parent);
+        case kToolGridSize2D: return new CGridSize2DDialog(parent);
+        case kToolJumpArea: return new CJumpAreaDialog(parent);
+        default: return nullptr;
+    }
+}
+
+bool CMainFrame::IsTransformWindow2D(const wxWindow* window) const {
+    return dynamic_cast<const CMove2DDialog*>(window) || dynamic_cast<const CScale2DDialog*>(window) ||
+           dynamic_cast<const CRotate2DDialog*>(window);
+}
+
+bool CMainFrame::AskWaistBelt(wxWindow* parent, double& startAngle, double& endAngle, double& height) {
+    CWaistBeltDialog dialog(parent);
+    dialog.m_startAngle = startAngle;
+    dialog.m_endAngle = endAngle;
+    dialog.m_height = height;
+    if (dialog.ShowModal() != wxID_OK) return false;
+    startAngle = dialog.m_startAngle;
+    endAngle = dialog.m_endAngle;
+    height = dialog.m_height;
+    return true;
+}
+
+bool CMainFrame::AskText3D(wxWindow* parent, std::string& text) {
+    CText3DDialog dialog(parent);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    text = std::string(dialog.m_text.utf8_str());
+    return true;
+}
+
+void CMainFrame::SnapPhoto(CVelmor3DView& view) { snap_photo(view); }
+
+void CMainFrame::OpenMaterialSheetOfSelection() { open_material_for_selection(); }
 
 void CMainFrame::ResetScene() {
     g_drawing_enabled = false;

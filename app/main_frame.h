@@ -1,7 +1,7 @@
 // The program's one top-level window: menus, dockable tool bars, status bar, and the client area
 // split into the left tabs (scene tree, resource browsers, works) and the right tabs of the five
-// views. Other windows of app/ reach the panes and views through g_main_frame; the views reach it
-// as their CViewHost.
+// views. Other windows of app/ reach the panes and views through g_main_frame; views and dialogs
+// reach it through CViewHost alone (widgets/ui_host.h).
 //
 // Command routing: a menu or tool bar command, and its update-UI event, goes first to the active
 // view (the window of the active view tab), then to the document, then to the frame, then to the
@@ -13,7 +13,8 @@
 #include "app/smart_frame_wnd.h"
 #include "platform/space_mouse.h"
 #include "platform/twain_client.h"
-#include "views/view_host.h"
+#include "views/space_mouse_motion.h"
+#include "widgets/ui_host.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/timer.h>
@@ -33,33 +34,6 @@ class CVelmorDoc;
 class CVelmor3DView;
 class CViewSpaceBallDialog;
 class CObjectSpaceBallDialog;
-
-// 0 while the 3D mouse moves the selection, 1 while it moves the view.
-extern int g_spaceball_moves_view;
-
-// The layout objects of the client area, by their ids.
-enum LayoutId : int {
-    kLayoutSplitter = 1,
-    kLayoutLeftTabs = 2,
-    kLayoutRightTabs = 3,
-    kLayout2DView = 4,
-    kLayoutPerspectiveView = 5,
-    kLayoutFrontView = 6,
-    kLayoutRightView = 7,
-    kLayoutTopView = 8,
-    kLayoutSceneTree = 9,
-    kLayoutResourceTabs = 10,
-    kLayoutObjectsForm = 11,
-    kLayoutTexturesForm = 12,
-    kLayoutHotSpotsForm = 13,
-    kLayoutCharactersForm = 14,
-    kLayoutMotionsForm = 15,
-    kLayoutSoundsForm = 16,
-    kLayoutWorksTabs = 17,
-    kLayoutPicturesForm = 18,
-    kLayoutAnimationsForm = 19,
-    kLayoutScenesForm = 20,
-};
 
 // How each resource form is set up: its folder under the work directory (also its caption), its
 // file filter (null: the form's default) and whether its tree lists files besides folders.
@@ -108,7 +82,7 @@ public:
     // The layout: the window of an object (null when none), the tab window a pane's window must
     // be made in, the layout object of a tab window's active tab, and activating an object (its
     // tab and the tabs above it).
-    wxWindow* GetLayoutWindow(int layoutId) const;
+    wxWindow* GetLayoutWindow(int layoutId) const override;
     wxNotebook* GetPaneParent(int layoutId) const;
     int GetActiveTab(int tabsLayoutId) const;
     void SetActiveObject(int layoutId);
@@ -130,6 +104,24 @@ public:
     wxDropTarget* CreateFileDropTarget() override;
     void SceneSelectionChanged() override;
     void CloseSeamingInfoWindow() override;
+    wxWindow* FrameWindow() override { return this; }
+    void RebuildSceneTree() override;
+    void RenameSelectedTreeItem(const wxString& text) override;
+    wxWindow* ShowEnvironmentSheet() override;
+    bool OpenMaterialSheet(int treeKind, const MaterialItemNumbers& numbers) override;
+    void PlayFlashFile(wxWindow* parent, const std::string& path, bool asVideo) override;
+    void PlayVideoFile(const std::string& path) override;
+    void OpenWebPage(wxWindow* parent, const std::string& link) override;
+    void KeyframesSaved() override;
+    void KeyMarksChanged() override;
+    void AllKeyMarksChanged() override;
+    bool KeyframeClockTick() override;
+    wxWindow* MakeToolWindow(int tool, wxWindow* parent) override;
+    bool IsTransformWindow2D(const wxWindow* window) const override;
+    bool AskWaistBelt(wxWindow* parent, double& startAngle, double& endAngle, double& height) override;
+    bool AskText3D(wxWindow* parent, std::string& text) override;
+    void SnapPhoto(CVelmor3DView& view) override;
+    void OpenMaterialSheetOfSelection() override;
     // Docks `bar` on the side of `leftBar`, directly after it in its row.
     void DockBarNextTo(CCommandToolBar* bar, CCommandToolBar* leftBar);
     // Files dropped at a point of the window (client coordinates): opened in drop order when the

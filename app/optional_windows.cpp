@@ -3,7 +3,6 @@
 #include "platform/loadable_module.h"
 #include "platform/ui_services.h"
 
-std::string g_last_video_path;
 
 namespace {
 

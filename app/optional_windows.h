@@ -13,8 +13,5 @@ void show_user_guide(wxWindow* parent);
 void show_object_web_page(wxWindow* parent, const std::string& link);
 void show_flash_file(wxWindow* parent, const std::string& path, bool asVideo);
 void show_video_file(const std::string& path);
-// The video last played or made, where the next video chooser starts; empty before the first.
-// It lives in the program, so it outlasts the media module and is there before it loads.
-extern std::string g_last_video_path;
 // Destroys the user guide window, where its module was loaded.
 void close_user_guide();

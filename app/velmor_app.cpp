@@ -157,11 +157,7 @@ void CVelmorApp::SaveStdProfileSettings() {
                                  std::string(m_recentFiles->GetHistoryFile(i).utf8_str()));
 }
 
-wxString CVelmorApp::MainWindowTitle() {
-    const std::string title =
-        read_profile_string(settings_file_path(), "OPTION", "TITLE", "Ombra虚拟现实仿真系统", 100);
-    return wxString::FromUTF8(title + "(单机版V2021-1104): " + g_scene_name);
-}
+wxString CVelmorApp::MainWindowTitle() { return main_window_title(); }
 
 void CVelmorApp::SetMainWindowTitle() {
     if (wxWindow* top = GetTopWindow()) top->SetLabel(MainWindowTitle());

@@ -6,7 +6,7 @@
 #include "animation/sound_keyframes.h"
 #include "app/optional_windows.h"
 #include "dialogs/environment_sheet.h"
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "app/info_dialog.h"
 #include "app/main_frame.h"
 #include "dialogs/material_sheet.h"
@@ -113,11 +113,6 @@ wxWindow* active_2d_view() {
 }
 
 }  // namespace
-
-void redraw_active_view() {
-    if (!g_main_frame) return;
-    if (wxWindow* view = g_main_frame->GetActiveView()) view->Refresh(false);
-}
 
 BackgroundRgb background_to_rgb(const float* rgb) {
     auto component = [](float c) { return static_cast<unsigned char>(static_cast<int>(c * 255.0)); };

@@ -9,9 +9,6 @@
 class wxWindow;
 class CVelmor3DView;
 
-// Invalidates the active view (the window of the active view tab); nothing without one.
-void redraw_active_view();
-
 class CVelmorDoc : public wxEvtHandler {
 public:
     CVelmorDoc();

@@ -7,6 +7,7 @@
 
 #include "app/tree_control_view.h"
 #include "app/tree_item_cursor.h"
+#include "widgets/scene_tree_kinds.h"
 
 #include <wx/imaglist.h>
 
@@ -14,29 +15,6 @@
 #include <string>
 
 class wxMenu;
-
-// Item kinds, which are also the items' image indexes.
-enum SceneTreeKind : int {
-    kTreeScene = 0,
-    kTreeClothRoot = 1,
-    kTreePanel = 2,
-    kTreeSeamSet = 3,
-    kTreeSeam = 4,
-    kTreeWaistSet = 5,
-    kTreeWaistLine = 6,
-    kTreeObjectsRoot = 7,
-    kTreeObjectGroup = 8,
-    kTreeObject = 9,
-    kTreeCharactersRoot = 10,
-    kTreeCharacter = 11,
-    kTreeLimb = 12,
-    kTreeLightsRoot = 13,
-    kTreeLight = 14,
-    kTreeWindsRoot = 15,
-    kTreeWind = 16,
-    kTreeWallsRoot = 17,
-    kTreeWall = 18,
-};
 
 class CVelmorTreeView : public CTreeControlView {
 public:

@@ -1,7 +1,7 @@
 #include "dialogs/create_video_dialog.h"
 
 #include "animation/keyframe_capture.h"
-#include "app/optional_windows.h"
+#include "widgets/ui_host.h"
 #include "widgets/dialog_helpers.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

@@ -1,9 +1,8 @@
 #include "dialogs/environment_sheet.h"
 
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
-#include "app/velmor_doc.h"
-#include "app/velmor_tree_view.h"
+#include "widgets/scene_tree_kinds.h"
+#include "widgets/ui_host.h"
 #include "widgets/float_fields.h"
 #include "garment/simulation_setup.h"
 #include "platform/profile.h"
@@ -45,9 +44,9 @@ wxColour to_colour(double r, double g, double b) { return wxColour(to_byte(r), t
 
 // The 3D view whose background the gravity page shows and changes (null without a frame).
 CVelmor3DView* background_view() {
-    if (!g_main_frame) return nullptr;
+    if (!g_view_host) return nullptr;
     return dynamic_cast<CVelmor3DView*>(
-        g_main_frame->GetViewWindow(background_view_for(g_main_frame->GetActiveViewIndex())));
+        g_view_host->GetViewWindow(background_view_for(g_view_host->GetActiveViewIndex())));
 }
 
 bool is_blank(wxTextCtrl* edit) { return edit->GetValue().Trim().Trim(false).empty(); }
@@ -596,10 +595,10 @@ bool is_environment_tree_kind(int kind) {
 }
 
 bool open_environment_sheet_for_tree_item(int kind, int lightNumber, int windNumber) {
-    if (!is_environment_tree_kind(kind) || !g_main_frame || !g_main_frame->GetDocument()) return false;
-    CVelmorDoc* document = g_main_frame->GetDocument();
-    document->OnEnvironment();
-    auto* frame = dynamic_cast<CEnvironmentPropertyFrame*>(document->m_environmentFrame);
+    if (!is_environment_tree_kind(kind) || !g_view_host) return false;
+    wxWindow* shown = g_view_host->ShowEnvironmentSheet();
+    if (!shown) return false;
+    auto* frame = dynamic_cast<CEnvironmentPropertyFrame*>(shown);
     if (!frame) return true;
     CEnvironmentPropertySheet* sheet = frame->GetSheet();
     if (kind == kTreeLightsRoot || kind == kTreeLight) {

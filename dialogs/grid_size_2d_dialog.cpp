@@ -1,9 +1,9 @@
 #include "dialogs/grid_size_2d_dialog.h"
 
-#include "app/main_frame.h"
 #include "widgets/float_fields.h"
 #include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
+#include "widgets/ui_host.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -18,8 +18,8 @@ float fit_grid_extent(float extent, float gridSize) {
 }
 
 void redraw_2d_view() {
-    if (!g_main_frame) return;
-    if (wxWindow* view = g_main_frame->GetLayoutWindow(kLayout2DView)) view->Refresh(false);
+    if (!g_view_host) return;
+    if (wxWindow* view = g_view_host->GetLayoutWindow(kLayout2DView)) view->Refresh(false);
 }
 
 CGridSize2DDialog::CGridSize2DDialog(wxWindow* parent)

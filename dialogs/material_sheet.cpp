@@ -19,10 +19,7 @@
 #include <wx/utils.h>
 
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
-#include "app/texture_preview.h"
-#include "app/velmor_doc.h"
-#include "app/velmor_tree_view.h"
+#include "widgets/texture_preview.h"
 #include "dialogs/texture_dialog.h"
 #include "dialogs/uv_editor_dialog.h"
 #include "fileio/cloth_file.h"
@@ -39,6 +36,8 @@
 #include "scene/selection_walk.h"
 #include "scene/texture_apply.h"
 #include "scene/wall.h"
+#include "widgets/scene_tree_kinds.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -284,7 +283,7 @@ void CMaterialPage::OnName() {
     SetItemName(utf8(m_name->GetValue()));
     // The record holds what fits its field (or what a uniqueness question made of it).
     const wxString stored = text(ItemName());
-    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(stored);
+    if (g_view_host) g_view_host->RenameSelectedTreeItem(stored);
     if (m_name->GetValue() != stored) m_name->ChangeValue(stored);
     Redraw();
 }
@@ -711,7 +710,7 @@ void CMaterialClothPropertyPage::OnGarmentName() {
     g = current_first_set_garment(m_garment);
     if (!g) return;
     const wxString stored = text(g->name);
-    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(stored);
+    if (g_view_host) g_view_host->RenameSelectedTreeItem(stored);
     if (m_garmentName->GetValue() != stored) m_garmentName->ChangeValue(stored);
 }
 
@@ -1084,7 +1083,7 @@ void CMaterialCharacterPropertyPage::OnCharacterName() {
     Character* c = existing_character(m_character);
     if (m_loading || !c) return;
     copy_to_field(c->name, utf8(m_characterName->GetValue()));
-    if (g_scene_tree_view) g_scene_tree_view->RenameSelectedItem(text(c->name));
+    if (g_view_host) g_view_host->RenameSelectedTreeItem(text(c->name));
     Redraw();
 }
 
@@ -1192,7 +1191,7 @@ CMaterialPropertyFrame::CMaterialPropertyFrame(wxWindow* parent)
 CMaterialPropertyFrame* open_material_sheet(wxWindow*& frame) {
     auto* sheet = dynamic_cast<CMaterialPropertyFrame*>(frame);
     if (!sheet) {
-        sheet = new CMaterialPropertyFrame(g_main_frame);
+        sheet = new CMaterialPropertyFrame(g_view_host ? g_view_host->FrameWindow() : nullptr);
         frame = sheet;
     }
     for (size_t i = 0; i < sheet->Sheet()->GetPageCount(); ++i) {
@@ -1334,10 +1333,9 @@ void show_material_page_of_selection(CMaterialPropertyFrame& sheet) {
 }
 
 void open_material_for_selection() {
-    CVelmorDoc* doc = g_main_frame ? g_main_frame->GetDocument() : nullptr;
-    if (!doc) return;
+    if (!g_view_host) return;
     MaterialItemNumbers n;
     int kind = kTreeObjectsRoot;
     if (!selection_item(kind, n)) n.object = 1;
-    open_material_for_tree_item(doc->m_materialFrame, kind, n);
+    g_view_host->OpenMaterialSheet(kind, n);
 }

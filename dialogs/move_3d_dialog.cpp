@@ -1,16 +1,16 @@
 #include "dialogs/move_3d_dialog.h"
 
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
-#include "app/velmor_doc.h"
 #include "dialogs/axis_rows.h"
 #include "scene/areas.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_move.h"
 #include "scene/selection_transforms.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -91,7 +91,7 @@ Point5 CMove3DDialog::Displacement() const {
         if (*kMoveFlags[k] == 0) v[k] = 0;
     if (g_rotate_world_axes == 1) return Point5{v[0], v[1], v[2], 0, 0};
     // Screen axes turn with the camera of the view being looked at.
-    CVelmor3DView* view = g_main_frame ? dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView()) : nullptr;
+    CVelmor3DView* view = g_view_host ? dynamic_cast<CVelmor3DView*>(g_view_host->GetActiveView()) : nullptr;
     if (!view) view = m_view;
     if (!view) return Point5{v[0], v[1], v[2], 0, 0};
     double d[3];
@@ -124,15 +124,7 @@ void CMove3DDialog::MoveCentres(Point5 d) {
 }
 
 void CMove3DDialog::MoveSelection(Point5 d) {
-    move_lights(d.x, d.y, d.z);
-    move_wind_sources(d.x, d.y, d.z);
-    if (g_object_selection) transform_selected_objects(kTransformTranslate, d, g_object_selection->reference_point, d, 0.0, 1.0);
-    if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, d, g_cloth_selection->reference_point, d, 0.0, 1.0);
-    if (g_character_selection) move_selected_characters(d);
-    g_walls.transformSelected(kTransformTranslate, d, d, 0.0, 1.0);
-    for (CAreaSet* areas : {&g_roaming_areas, static_cast<CAreaSet*>(&g_jump_areas)})
-        if (!areas->selectedAreas.empty())
-            areas->moveSelectedAreas(static_cast<float>(d.x), static_cast<float>(-d.z));
+    move_selection(d);
 }
 
 void CMove3DDialog::OnApply() {

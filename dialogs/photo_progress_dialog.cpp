@@ -13,8 +13,7 @@
 #include <set>
 
 #include "animation/keyframe_capture.h"
-#include "app/image_window.h"
-#include "app/main_frame.h"
+#include "widgets/image_window.h"
 #include "dialogs/image_size_dialog.h"
 #include "scene/cloth_store.h"
 #include "platform/paths.h"
@@ -25,6 +24,7 @@
 #include "scene/scene_object.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void snap_photo(CVelmor3DView& view) {
     start_photo_render_thread(name);
 
     if (slot) slot->Destroy();
-    auto* progress = new CPhotoProgressDialog(g_main_frame);
+    auto* progress = new CPhotoProgressDialog(g_view_host ? g_view_host->FrameWindow() : nullptr);
     progress->setPictureName(name);
     progress->Centre();
     progress->Show();
@@ -222,7 +222,7 @@ void start_run_photo(CVelmor3DView& view, int* clothSetNumber, const std::string
     hand_view_to_tracer(view, clothSetNumber);
     start_photo_render_thread(pictureName);
     if (window) window->Destroy();
-    auto* progress = new CPhotoProgressDialog(g_main_frame);
+    auto* progress = new CPhotoProgressDialog(g_view_host ? g_view_host->FrameWindow() : nullptr);
     progress->setPictureName(pictureName);
     progress->Show();
     window = progress;

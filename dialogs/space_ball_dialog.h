@@ -3,16 +3,14 @@
 // the 3D view's 3D-mouse motion reads them.
 #pragma once
 
+#include "views/space_mouse_motion.h"
+
 #include <wx/dialog.h>
 
 #include <cstdint>
 
 class wxCheckBox;
 
-// The axis switches of the 3D mouse, in the order move X, move Y, move Z, rotate X, rotate Y,
-// rotate Z (1 = the axis takes part): while it moves the view, and while it moves the selection.
-extern int32_t g_spaceball_view_axes[6];
-extern int32_t g_spaceball_object_axes[6];
 
 // One window over one flag set; box 1372 + k writes flag k.
 class CSpaceBallDialog : public wxDialog {

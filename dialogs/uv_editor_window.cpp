@@ -12,7 +12,6 @@
 #include <cstdlib>
 
 #include "widgets/menu_commands.h"
-#include "app/velmor_tree_view.h"
 #include "dialogs/move_2d_dialog.h"
 #include "dialogs/rotate_2d_dialog.h"
 #include "dialogs/scale_2d_dialog.h"
@@ -33,6 +32,7 @@
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -423,7 +423,7 @@ void CUvEditWnd::OnRightUp(wxMouseEvent& event) {
     g_drawing_enabled = false;
     m_release = event.GetPosition();
     m_leftDown = m_rightDown = false;
-    if (g_scene_tree_view) g_scene_tree_view->RebuildTree();
+    if (g_view_host) g_view_host->RebuildSceneTree();
     g_drawing_enabled = true;
     Refresh(false);
 }

@@ -28,7 +28,6 @@ inline constexpr int kPickSeamPoint = 5;
 inline constexpr int kPickAttachment = 6;
 inline constexpr int kPickAttachmentHit = 7;
 inline constexpr int kPickAttachmentPoint = 8;
-// Defined with the 2D view's pick drawing (render/pattern_drawing.cpp).
 extern int32_t g_pattern_pick[9];
 // 1: the whole working garment is selected (select all).
 extern int32_t g_garment_picked_whole;

@@ -20,8 +20,6 @@
 #include "scene/wall.h"
 
 int32_t g_pick_state = 0;
-int32_t g_last_key = -1;
-int32_t g_ctrl_down = 0;
 Point5 g_measure_point_a{};
 Point5 g_measure_point_b{};
 

@@ -15,19 +15,21 @@
 #include "render/view_camera.h"
 #include "scene/view_settings.h"
 
-HudButton g_hud_buttons[kMaxHudButtons];
-int g_hud_button_count = 0;
-CTextureManager* g_player_texture_manager = nullptr;
-int g_player_menu_screen = 1;
-int g_player_in_scene = 0;
-int g_player_play_mode = kPlayWalk;
-TextureImage* g_player_back_image = nullptr;
-TextureImage* g_player_progress_bar = nullptr;
-int g_player_clear_textures = 0;
-int g_player_sex = 1;
-std::string g_player_scene_folder;
-int g_player_screen_width = 1000, g_player_screen_height = 800;
-float g_player_angle_scale = 1.0f;
+PlayerState g_player;
+HudButton (&g_hud_buttons)[kMaxHudButtons] = g_player.hudButtons;
+int& g_hud_button_count = g_player.hudButtonCount;
+CTextureManager*& g_player_texture_manager = g_player.textureManager;
+int& g_player_menu_screen = g_player.menuScreen;
+int& g_player_in_scene = g_player.inScene;
+int& g_player_play_mode = g_player.playMode;
+TextureImage*& g_player_back_image = g_player.backImage;
+TextureImage*& g_player_progress_bar = g_player.progressBar;
+int& g_player_clear_textures = g_player.clearTextures;
+int& g_player_sex = g_player.sex;
+std::string& g_player_scene_folder = g_player.sceneFolder;
+int& g_player_screen_width = g_player.screenWidth;
+int& g_player_screen_height = g_player.screenHeight;
+float& g_player_angle_scale = g_player.angleScale;
 int g_gl_viewport[4] = {0, 0, 0, 0};
 
 namespace {

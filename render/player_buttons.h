@@ -49,22 +49,40 @@ struct HudButton {
     int alignX = 0, alignY = 0;
 };
 
-extern HudButton g_hud_buttons[kMaxHudButtons];
-extern int g_hud_button_count;
+// The player's state: its buttons, pictures, screens and settings.
+struct PlayerState {
+    HudButton hudButtons[kMaxHudButtons];
+    int hudButtonCount = 0;
+    // The player's own pictures (menu picture and buttons) live in a manager of their own; the
+    // scene's textures stay in g_texture_manager.
+    CTextureManager* textureManager = nullptr;
+    int menuScreen = 1;            // 1: the menu screen is shown
+    int inScene = 0;               // a scene is open
+    int playMode = kPlayWalk;      // kPlayAuto, kPlayWalk or kPlayRotate
+    TextureImage* backImage = nullptr;
+    TextureImage* progressBar = nullptr;
+    int clearTextures = 0;         // CLEAR_TEXTURE
+    int sex = 1;                   // SEX: auto-play needs at least 1
+    std::string sceneFolder;       // the folder of the last SCENE link
+    int screenWidth = 1000, screenHeight = 800;
+    float angleScale = 1.0f;
+};
+extern PlayerState g_player;
 
-// The player's own pictures (menu picture and buttons) live in a manager of their own; the
-// scene's textures stay in g_texture_manager.
-extern CTextureManager* g_player_texture_manager;
-extern int g_player_menu_screen;  // 1: the menu screen is shown
-extern int g_player_in_scene;     // a scene is open
-extern int g_player_play_mode;    // kPlayAuto, kPlayWalk or kPlayRotate
-extern TextureImage* g_player_back_image;
-extern TextureImage* g_player_progress_bar;
-extern int g_player_clear_textures;  // CLEAR_TEXTURE
-extern int g_player_sex;             // SEX: auto-play needs at least 1
-extern std::string g_player_scene_folder;  // the folder of the last SCENE link
-extern int g_player_screen_width, g_player_screen_height;
-extern float g_player_angle_scale;
+// The names the player view and its drawing use.
+extern HudButton (&g_hud_buttons)[kMaxHudButtons];
+extern int& g_hud_button_count;
+extern CTextureManager*& g_player_texture_manager;
+extern int& g_player_menu_screen;
+extern int& g_player_in_scene;
+extern int& g_player_play_mode;
+extern TextureImage*& g_player_back_image;
+extern TextureImage*& g_player_progress_bar;
+extern int& g_player_clear_textures;
+extern int& g_player_sex;
+extern std::string& g_player_scene_folder;
+extern int &g_player_screen_width, &g_player_screen_height;
+extern float& g_player_angle_scale;
 // x, y, width, height of the player's viewport as last resized or drawn.
 extern int g_gl_viewport[4];
 

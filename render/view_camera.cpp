@@ -17,7 +17,6 @@ double g_visible_distance = 16000.0;
 int g_full_screen = 0;
 float g_look_at_length = 2000.0f;
 Camera* g_active_camera = nullptr;
-std::string g_status_prompt;
 
 namespace {
 

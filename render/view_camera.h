@@ -6,6 +6,7 @@
 
 #include "fileio/view_state.h"
 #include "records/geometry.h"
+#include "scene/editor_state.h"
 
 // Near and far planes of every 3D view, for drawing and picking alike.
 inline constexpr double kViewNearPlane = 20.0;
@@ -28,8 +29,6 @@ extern float g_look_at_length;
 // The camera of the 3D view whose tab is active (the eye of back-face tests and picking);
 // null while there is none, when the perspective view's camera stands in.
 extern Camera* g_active_camera;
-// Text of the current mode, shown in the status bar.
-extern std::string g_status_prompt;
 
 // The ranges the options allow; a settings file edited by hand is held to them.
 inline constexpr int kTransformSpeedMin = 1, kTransformSpeedMax = 800;

@@ -7,7 +7,6 @@ int32_t g_show_axes = 1;
 int32_t g_show_seams = 1;
 int32_t g_show_selected = 1;
 
-int32_t g_mouse_mode = 0;
 double g_transform_speed = 0.1;
 
 int32_t g_measure_point_count = 0;

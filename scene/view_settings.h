@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scene/editor_state.h"
+
 struct Camera;
 
 // Display switches. Every 3D view overwrites wireframe, smooth shading and textures from its own
@@ -17,8 +19,6 @@ extern int32_t g_show_axes;
 extern int32_t g_show_seams;
 extern int32_t g_show_selected;
 
-// Pick mode of clicks and drags (0 view transform, 21-23 object picks, 100 character, ...).
-extern int32_t g_mouse_mode;
 // Multiplies every mouse and key motion (the settings value x 0.1).
 extern double g_transform_speed;
 

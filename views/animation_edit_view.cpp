@@ -11,10 +11,6 @@
 #include "animation/anim_edit_keys.h"
 #include "animation/keyframes.h"
 #include "widgets/menu_commands.h"
-#include "dialogs/animation/keyframe_animation_dialog.h"
-#include "dialogs/move_2d_dialog.h"
-#include "dialogs/rotate_2d_dialog.h"
-#include "dialogs/scale_2d_dialog.h"
 #include "platform/ui_services.h"
 #include "garment/panel_operations.h"
 #include "render/gl_text.h"
@@ -28,6 +24,7 @@
 #include "scene/view_settings.h"
 #include "views/edit_window_keys.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -152,7 +149,7 @@ void CAnimationEditWnd::EndKeyDrag() {
     m_dragFactor = 1;
     // The keyframe window marks the keys where they now lie.
     if (m_keysMoved)
-        if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshAllKeyMarks();
+        if (g_view_host) g_view_host->AllKeyMarksChanged();
     m_keysMoved = false;
 }
 
@@ -189,10 +186,11 @@ void CAnimationEditWnd::ApplyMouseTransform() {
     render_active_3d_view();
 }
 
-template <class Window>
+template <int Tool>
 void CAnimationEditWnd::ShowToolWindow(wxWindow*& window) {
     // The tool windows belong to the animation edit window, not to this canvas inside it.
-    if (!window) window = new Window(wxGetTopLevelParent(this));
+    if (!window && g_view_host) window = g_view_host->MakeToolWindow(Tool, wxGetTopLevelParent(this));
+    if (!window) return;
     window->Show();
     window->Raise();
 }
@@ -223,19 +221,19 @@ void CAnimationEditWnd::OnViewZoom() {
 void CAnimationEditWnd::OnMoveSelected() {
     EndKeyDrag();
     EnterMoveMode();
-    ShowToolWindow<CMove2DDialog>(m_moveWindow);
+    ShowToolWindow<CViewHost::kToolMove2D>(m_moveWindow);
 }
 
 void CAnimationEditWnd::OnScaleSelected() {
     EndKeyDrag();
     EnterScaleMode();
-    ShowToolWindow<CScale2DDialog>(m_scaleWindow);
+    ShowToolWindow<CViewHost::kToolScale2D>(m_scaleWindow);
 }
 
 void CAnimationEditWnd::OnRotateSelected() {
     EndKeyDrag();
     EnterRotateMode();
-    ShowToolWindow<CRotate2DDialog>(m_rotateWindow);
+    ShowToolWindow<CViewHost::kToolRotate2D>(m_rotateWindow);
 }
 
 void CAnimationEditWnd::OnGridSize() { OpenGridSizeWindow(wxGetTopLevelParent(this)); }

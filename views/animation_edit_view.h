@@ -72,7 +72,7 @@ private:
     void OnRightUp(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     // Shows a tool window, made on its first use.
-    template <class Window>
+    template <int Tool>
     void ShowToolWindow(wxWindow*& window);
     void HideToolWindows();
     // Ends the key drag under way (the sound keys follow it) and starts the next afresh.

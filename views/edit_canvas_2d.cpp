@@ -2,14 +2,13 @@
 
 #include <GL/gl.h>
 
-#include "dialogs/grid_size_2d_dialog.h"
 #include "render/picking.h"
 #include "render/view_2d_bounds.h"
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 #include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 CEditCanvas2D::CEditCanvas2D(wxWindow* parent, long extraStyle)
     : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -101,8 +100,8 @@ void CEditCanvas2D::OnSnapToGrid() {
 
 void CEditCanvas2D::OpenGridSizeWindow(wxWindow* parent) {
     if (m_gridSizeWindow) m_gridSizeWindow->Destroy();
-    m_gridSizeWindow = new CGridSize2DDialog(parent);
-    m_gridSizeWindow->Show();
+    m_gridSizeWindow = g_view_host ? g_view_host->MakeToolWindow(CViewHost::kToolGridSize2D, parent) : nullptr;
+    if (m_gridSizeWindow) m_gridSizeWindow->Show();
     g_status_prompt = "设置2D网格";
 }
 

@@ -14,15 +14,12 @@
 #include <system_error>
 #include <vector>
 
-#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframe_editing.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"
-#include "app/optional_windows.h"
-#include "app/velmor_app.h"
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/scene_files.h"
 #include "garment/simulation_setup.h"
@@ -47,6 +44,7 @@
 #include "views/gl_canvas_setup.h"
 #include "views/velmor_3d_view.h"
 #include "views/walk_keys.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -465,7 +463,7 @@ void CPlayerView::EnterScene(const std::string& name) {
         UpdateCamera();
         SaveCamera();
         g_scene_name = path;
-        if (wxWindow* top = wxGetTopLevelParent(this)) top->SetLabel(CVelmorApp::MainWindowTitle());
+        if (wxWindow* top = wxGetTopLevelParent(this)) top->SetLabel(main_window_title());
         g_animation_length = get_animation_length();
     }
     RestoreCamera();
@@ -496,7 +494,7 @@ void CPlayerView::OpenInternetLink(const std::string& link) {
     std::string address = link.substr(colon + 1);
     if (address.empty()) return;
     if (address.find("://") == std::string::npos) address = "http://" + address;
-    show_object_web_page(this, address);
+    if (g_view_host) g_view_host->OpenWebPage(this, address);
 }
 
 void CPlayerView::BackToMenu() {
@@ -658,7 +656,7 @@ void CPlayerView::OnOpenScene() {
     }
     // The scene takes the name of a file that was read, and only of one.
     if (opened) g_scene_name = path;
-    if (wxWindow* top = wxGetTopLevelParent(this)) top->SetLabel(CVelmorApp::MainWindowTitle());
+    if (wxWindow* top = wxGetTopLevelParent(this)) top->SetLabel(main_window_title());
     CVelmor3DView::LoadBackgroundMusic();
     change_directory(g_current_folder);
     g_drawing_enabled = true;

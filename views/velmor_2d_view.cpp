@@ -16,11 +16,6 @@
 #include "garment/panel_operations.h"
 #include "fileio/pattern_file.h"
 #include "garment/simulation_setup.h"
-#include "dialogs/garment/waist_belt_dialog.h"
-#include "dialogs/jump_area_dialog.h"
-#include "dialogs/move_2d_dialog.h"
-#include "dialogs/rotate_2d_dialog.h"
-#include "dialogs/scale_2d_dialog.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "render/gl_text.h"
@@ -41,7 +36,7 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 CVelmor2DView* g_2d_view = nullptr;
 
@@ -324,9 +319,8 @@ void CVelmor2DView::HideTransformWindows() {
     // animation edit window has its own); hidden, since the document keeps them.
     wxWindow* frame = wxGetTopLevelParent(this);
     for (wxWindow* window : wxTopLevelWindows)
-        if (window->GetParent() == frame && window->IsShown() &&
-            (dynamic_cast<CMove2DDialog*>(window) || dynamic_cast<CScale2DDialog*>(window) ||
-             dynamic_cast<CRotate2DDialog*>(window)))
+        if (window->GetParent() == frame && window->IsShown() && g_view_host &&
+            g_view_host->IsTransformWindow2D(window))
             window->Hide();
 }
 
@@ -371,7 +365,8 @@ void CVelmor2DView::OnNewJumpArea() {
 
 void CVelmor2DView::OnProperty() {
     if (g_jump_areas.selectedVertices.empty() && g_jump_areas.selectedAreas.empty()) return;
-    if (!m_jumpAreaWindow) m_jumpAreaWindow = new CJumpAreaDialog(this);
+    if (!m_jumpAreaWindow && g_view_host) m_jumpAreaWindow = g_view_host->MakeToolWindow(CViewHost::kToolJumpArea, this);
+    if (!m_jumpAreaWindow) return;
     m_jumpAreaWindow->Show();
     m_jumpAreaWindow->Raise();
 }
@@ -632,15 +627,9 @@ void CVelmor2DView::FinishAttachment() {
         g_new_attachment.active = 1;
         g_new_attachment.start_angle = 0.0;
         g_new_attachment.end_angle = 180.0;
-        CWaistBeltDialog dialog(this);
-        dialog.m_startAngle = 0.0;
-        dialog.m_endAngle = 180.0;
-        dialog.m_height = g_new_attachment.height;
-        if (dialog.ShowModal() == wxID_OK) {
-            g_new_attachment.start_angle = dialog.m_startAngle;
-            g_new_attachment.end_angle = dialog.m_endAngle;
-            g_new_attachment.height = dialog.m_height;
-        }
+        if (g_view_host)
+            g_view_host->AskWaistBelt(this, g_new_attachment.start_angle, g_new_attachment.end_angle,
+                                      g_new_attachment.height);
         garment->attachments[garment->attachment_count++] = g_new_attachment;
     }
     g_new_attachment.line.point_count = 0;
@@ -653,14 +642,7 @@ void CVelmor2DView::EditPickedAttachment() {
     if (!garment || !garment->attachments || k < 0 || k >= std::min(garment->attachment_count, kMaxAttachments))
         return;
     Attachment& attachment = garment->attachments[k];
-    CWaistBeltDialog dialog(this);
-    dialog.m_startAngle = attachment.start_angle;
-    dialog.m_endAngle = attachment.end_angle;
-    dialog.m_height = attachment.height;
-    if (dialog.ShowModal() != wxID_OK) return;
-    attachment.start_angle = dialog.m_startAngle;
-    attachment.end_angle = dialog.m_endAngle;
-    attachment.height = dialog.m_height;
+    if (g_view_host) g_view_host->AskWaistBelt(this, attachment.start_angle, attachment.end_angle, attachment.height);
 }
 
 void CVelmor2DView::OnRButtonUp(wxMouseEvent& event) {

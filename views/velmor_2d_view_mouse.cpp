@@ -13,7 +13,7 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/velmor_3d_view.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 namespace {
 

@@ -28,14 +28,10 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 #include "views/gl_canvas_setup.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 int g_view_width = 0;
 int g_view_height = 0;
-int g_realtime_active = 0;
-int g_realtime_quit = 0;
-int g_roam_collision_check = 1;
-CViewHost* g_view_host = nullptr;
 const wxWindow* g_keyboard_view = nullptr;
 
 namespace {

@@ -9,8 +9,10 @@
 #include <wx/timer.h>
 #include <wx/image.h>
 
+#include "animation/realtime_play.h"
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
+#include "scene/editor_state.h"
 
 #include <string>
 
@@ -326,21 +328,8 @@ private:
 // the last scene load read it.
 extern std::string g_background_sound_file;
 
-// The real-time loop's flags: running (the roam commands toggle it), a pass under way (the main
-// frame's close asks first while it is set), and the close request the loop obeys.
-extern int g_realtime_running;
-extern int g_realtime_active;
-extern int g_realtime_quit;
-// 1: the walking viewer stays inside the roaming areas (Roam Collision toggles it).
-extern int g_roam_collision_check;
-
-// Axis switches of the 3D move, rotate and scale tool windows, and their world-axes switch
-// (1 world axes, 0 view axes); the drop of moved objects onto the scene point under the cursor.
-extern int32_t g_rotate_world_axes;
-extern int32_t g_move_x_on, g_move_y_on, g_move_z_on;
-extern int32_t g_rotate_x_on, g_rotate_y_on, g_rotate_z_on;
-extern int32_t g_view_rotate_x_on, g_view_rotate_y_on, g_view_rotate_z_on;
-extern int32_t g_scale_x_on, g_scale_y_on, g_scale_z_on;
+// The drop of moved objects onto the scene point under the cursor (the axis switches of the 3D
+// tool windows are in the editor state).
 extern int32_t g_drop_onto_scene;
 // The scene point under the cursor, found by the probe frame (g_view_changed).
 extern Point5 g_drop_point;

@@ -3,11 +3,9 @@
 #include "views/velmor_3d_view.h"
 
 #include "animation/keyframe_editing.h"
-#include "dialogs/material_sheet.h"
 #include "widgets/menu_commands.h"
 #include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
-#include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
@@ -23,7 +21,7 @@
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 int32_t g_show_lights = 1;
 int32_t g_show_winds = 1;
@@ -112,9 +110,13 @@ void CVelmor3DView::BindViewCommands() {
             },
             wx_id(command.id));
     }
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { snap_photo(*this); }, wx_id(kCmdSnapPhoto));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (g_view_host) g_view_host->SnapPhoto(*this);
+    }, wx_id(kCmdSnapPhoto));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdSnapPhoto));
-    Bind(wxEVT_MENU, [](wxCommandEvent&) { open_material_for_selection(); }, wx_id(kCmdProperty));
+    Bind(wxEVT_MENU, [](wxCommandEvent&) {
+        if (g_view_host) g_view_host->OpenMaterialSheetOfSelection();
+    }, wx_id(kCmdProperty));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, wx_id(kCmdProperty));
 }
 

@@ -15,11 +15,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/optional_windows.h"
 #include "widgets/menu_commands.h"
-#include "dialogs/text3d_dialog.h"
-#include "views/view_host.h"
-#include "dialogs/animation/keyframe_animation_dialog.h"
+#include "widgets/ui_host.h"
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "animation/sound_keyframes.h"
@@ -275,11 +272,11 @@ void CVelmor3DView::OnOpenScene() {
         }
         case 3:
             g_current_folder = folder_of(path);
-            show_flash_file(this, path, false);
+            if (g_view_host) g_view_host->PlayFlashFile(this, path, false);
             break;
         case 4:
             g_current_folder = folder_of(path);
-            show_flash_file(this, path, true);
+            if (g_view_host) g_view_host->PlayFlashFile(this, path, true);
             break;
         default:  // all files: nothing is read
             break;
@@ -302,7 +299,7 @@ bool scene_unchanged_since_save() {
     // Compared in the pose it was saved in.
     set_animation_time(0.0);
     const bool same = scene_fingerprint() == *g_saved_scene_fingerprint;
-    refresh_keyframe_window_after_save();
+    if (g_view_host) g_view_host->KeyframesSaved();
     return same;
 }
 
@@ -324,7 +321,7 @@ bool CVelmor3DView::OnSaveScene() {
         g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
-    refresh_keyframe_window_after_save();
+    if (g_view_host) g_view_host->KeyframesSaved();
     set_main_window_title();
     return saved;
 }
@@ -340,7 +337,7 @@ void CVelmor3DView::OnSaveSceneAs() {
         g_saved_scene_fingerprint = scene_fingerprint();
         write_scene_reports(name);
     }
-    refresh_keyframe_window_after_save();
+    if (g_view_host) g_view_host->KeyframesSaved();
     set_main_window_title();
 }
 
@@ -376,7 +373,7 @@ void CVelmor3DView::OnSaveSceneDescription() {
         if (make_save_folder(folder) && enter_folder(folder)) {
             set_animation_time(0.0);
             save_scene_description(folder);
-            refresh_keyframe_window_after_save();
+            if (g_view_host) g_view_host->KeyframesSaved();
             set_main_window_title();
         }
     }
@@ -394,7 +391,7 @@ void CVelmor3DView::OnSaveSceneToFolder() {
         if (make_save_folder(folder) && enter_folder(folder)) {
             set_animation_time(0.0);
             save_scene_to_folder(folder);
-            refresh_keyframe_window_after_save();
+            if (g_view_host) g_view_host->KeyframesSaved();
             set_main_window_title();
         }
     }
@@ -527,7 +524,7 @@ void CVelmor3DView::OnSaveSelectedPanels() {
         DrawingOff off;
         save_selected_panels(with_extension(choice->path, "ojt"));
     }
-    refresh_keyframe_window_after_save();
+    if (g_view_host) g_view_host->KeyframesSaved();
 }
 
 void CVelmor3DView::OnSaveObjectAnimation() {
@@ -702,10 +699,10 @@ void CVelmor3DView::OnExport3DFile() {
 }
 
 void CVelmor3DView::OnCreate3DTexts() {
-    CText3DDialog dialog(wxGetTopLevelParent(this));
-    if (dialog.ShowModal() == wxID_OK) {
+    std::string text;
+    if (g_view_host && g_view_host->AskText3D(wxGetTopLevelParent(this), text)) {
         DrawingOff off;
-        build_3d_text(text3d_code_page_bytes(std::string(dialog.m_text.utf8_str())));
+        build_3d_text(text3d_code_page_bytes(text));
     }
     ui_services().rebuildTree();
     wxWindow* perspective = g_view_host ? g_view_host->GetViewWindow(CViewHost::kViewPerspective) : nullptr;

@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/optional_windows.h"
-#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "widgets/menu_commands.h"
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"
@@ -22,19 +20,14 @@
 #include "scene/character.h"
 #include "scene/scene_object.h"
 #include "scene/selection.h"
+#include "scene/selection_move.h"
 #include "scene/selection_transforms.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 #include "views/space_mouse_motion.h"
-#include "dialogs/space_ball_dialog.h"
 #include "animation/realtime_play.h"
 
-int32_t g_rotate_world_axes = 1;
-int32_t g_move_x_on = 1, g_move_y_on = 0, g_move_z_on = 1;
-int32_t g_rotate_x_on = 0, g_rotate_y_on = 1, g_rotate_z_on = 0;
-int32_t g_view_rotate_x_on = 1, g_view_rotate_y_on = 1, g_view_rotate_z_on = 0;
-int32_t g_scale_x_on = 1, g_scale_y_on = 1, g_scale_z_on = 1;
 int32_t g_drop_onto_scene = 1;
 Point5 g_drop_point{};
 int32_t g_last_clicked_object = -1;
@@ -343,19 +336,7 @@ void CVelmor3DView::ApplyMouseMotion() {
     if (m_moveSelectedMode || g_last_key == kKeyT) {
         double v[3] = {dx, dy, 0};
         if (m_moveAxisKind != ViewKind::Top) apply_move_switches(v, dx, dy);
-        const Point5 w = to_scene(v, true);
-        const Point5 zero{};
-        if (lights_selected()) move_lights(w.x, w.y, w.z);
-        if (winds_selected()) move_wind_sources(w.x, w.y, w.z);
-        if (g_object_selection && !g_drop_onto_scene)
-            transform_selected_objects(kTransformTranslate, w, zero, zero, 0.0, 1.0);
-        if (walls_selected() && !g_drop_onto_scene) g_walls.transformSelected(kTransformTranslate, w, zero, 0.0, 1.0);
-        if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, w, zero, zero, 0.0, 1.0);
-        if (g_character_selection && !g_drop_onto_scene) move_selected_characters(w);
-        if (!g_roaming_areas.selectedAreas.empty())
-            g_roaming_areas.moveSelectedAreas(static_cast<float>(w.x), static_cast<float>(-w.z));
-        if (!g_jump_areas.selectedAreas.empty())
-            g_jump_areas.moveSelectedAreas(static_cast<float>(w.x), static_cast<float>(-w.z));
+        move_selection(to_scene(v, true), {.dropped = !g_drop_onto_scene});
         RenderNow();
         return;
     }
@@ -467,7 +448,7 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
     if (g_drop_onto_scene && m_moveSelectedMode) DropOntoScene();
     RenderNow();  // runs the pick pass
     if (g_view_host) g_view_host->SceneSelectionChanged();
-    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current()) keyframes->RefreshSelectedKeyMarks();
+    if (g_view_host) g_view_host->KeyMarksChanged();
     // Two releases on the same object within the interval make a double click.
     if (g_object_selection && g_object_selection->object_count > 0) {
         const long long now = now_ms();
@@ -477,8 +458,8 @@ void CVelmor3DView::OnLButtonUp(wxMouseEvent& event) {
         } else if (g_object_selection->objects[0] == g_last_clicked_object) {
             g_last_click_time = now;
             const int n = g_last_clicked_object;
-            if (g_scene_objects && n >= 1 && n <= g_scene_object_count)
-                show_object_web_page(this, g_scene_objects[n - 1].link_path);
+            if (g_view_host && g_scene_objects && n >= 1 && n <= g_scene_object_count)
+                g_view_host->OpenWebPage(this, g_scene_objects[n - 1].link_path);
         }
     } else {
         g_last_clicked_object = -1;
@@ -540,10 +521,7 @@ void CVelmor3DView::OnKeyDown(wxKeyEvent& event) {
     event.Skip();
     if (g_realtime_running) return;
     // While the keyframe window records against the clock, each key press is one of its ticks.
-    if (CKeyframeAnimationDialog* keyframes = CKeyframeAnimationDialog::Current(); keyframes && keyframes->m_autoSet) {
-        keyframes->OnTick();
-        return;
-    }
+    if (g_view_host && g_view_host->KeyframeClockTick()) return;
     const float speed = static_cast<float>(g_transform_speed);
     float dx = 0, dy = 0;
     switch (key) {
@@ -579,13 +557,7 @@ void CVelmor3DView::MoveSelectionBy(double tx, double ty, double tz, double rx, 
     double w[3];
     CameraToWorld(v, w);
     w[2] = -w[2];
-    const Point5 t = point_of(w), zero{};
-    if (lights_selected()) move_lights(t.x, t.y, t.z);
-    if (winds_selected()) move_wind_sources(t.x, t.y, t.z);
-    if (walls_selected()) g_walls.transformSelected(kTransformTranslate, t, zero, 0.0, 1.0);
-    if (g_object_selection) transform_selected_objects(kTransformTranslate, t, zero, zero, 0.0, 1.0);
-    if (g_cloth_selection) transform_cloth_selection(kTransformTranslate, t, zero, zero, 0.0, 1.0);
-    if (g_character_selection) move_selected_characters(t);
+    move_selection(point_of(w), {.areas = false});
     const double angles[3] = {rx, ry, -rz};
     Quaternion q[3];
     for (int k = 0; k < 3; ++k) {

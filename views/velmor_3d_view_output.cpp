@@ -4,7 +4,6 @@
 #include "views/view_output.h"
 
 #include "animation/keyframe_capture.h"
-#include "app/optional_windows.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
@@ -12,6 +11,7 @@
 #include "render/render_globals.h"
 #include "render/view_camera.h"
 #include "scene/lights_winds.h"
+#include "widgets/ui_host.h"
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
@@ -172,5 +172,5 @@ void CVelmor3DView::OnPlayVideo() {
     request.fileName = "*.avi";
     const std::optional<FileChoice> choice = ui_services().chooseFileToOpen(request);
     if (!choice || choice->path.empty()) return;
-    show_video_file(choice->path);
+    if (g_view_host) g_view_host->PlayVideoFile(choice->path);
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"

@@ -2,7 +2,7 @@
 
 #include "widgets/number_field_rows.h"
 #include "animation/keyframes.h"
-#include "dialogs/range_value_dialog.h"
+#include "widgets/range_value_dialog.h"
 #include "platform/ui_services.h"
 
 #include <wx/colordlg.h>

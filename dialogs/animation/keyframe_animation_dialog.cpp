@@ -12,7 +12,6 @@
 #include "animation/narration_keyframes.h"
 #include "dialogs/animation/sound_keyframe_dialog.h"
 #include "animation/sound_keyframes.h"
-#include "app/main_frame.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "fileio/view_state.h"
 #include "platform/clock.h"
@@ -27,6 +26,7 @@
 #include "scene/selection_walk.h"
 #include "scene/view_settings.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -48,10 +48,6 @@
 
 int g_keyframe_repeat = 0;
 int g_animate_while_roaming = 0;
-int g_auto_set_keyframes = 0;
-double g_autoset_base_time = 0.0;
-uint64_t g_autoset_base_tick = 0;
-double g_realtime_start = 0.0;
 
 namespace {
 
@@ -107,8 +103,8 @@ wxBitmap transport_bitmap(Glyph glyph) {
 }
 
 CVelmor3DView* active_3d_view() {
-    if (!g_main_frame) return nullptr;
-    auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView());
+    if (!g_view_host) return nullptr;
+    auto* view = dynamic_cast<CVelmor3DView*>(g_view_host->GetActiveView());
     return view && !view->IsBeingDeleted() ? view : nullptr;
 }
 

@@ -5,6 +5,7 @@
 // view per played frame. Modeless, made by the document and kept: closing only hides it.
 #pragma once
 
+#include "animation/realtime_play.h"
 #include "widgets/time_slider_ui.h"
 #include "imaging/image_file.h"
 
@@ -28,12 +29,6 @@ class wxTextCtrl;
 // The remembered check boxes: each the default of the next window.
 extern int g_keyframe_repeat;
 extern int g_animate_while_roaming;
-// Real-time recording runs (the window's auto-set box): its clock's origin.
-extern int g_auto_set_keyframes;
-extern double g_autoset_base_time;
-extern uint64_t g_autoset_base_tick;
-// Seconds of the program clock at which the current real-time run started.
-extern double g_realtime_start;
 
 // What the file commands tell the keyframe window, when there is one. After a file opened by its
 // extension (motions add keys): the window goes to its start time and marks every key again.

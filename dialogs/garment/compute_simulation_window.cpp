@@ -1,11 +1,11 @@
 #include "dialogs/garment/compute_simulation_window.h"
 
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
 #include "widgets/float_fields.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 #include <wx/activityindicator.h>
 #include <wx/button.h>
@@ -222,7 +222,7 @@ void CComputeSimulationDialog::OnBrowse() {
 }
 
 void CComputeSimulationDialog::RepaintView() {
-    wxWindow* view = g_main_frame ? g_main_frame->GetLayoutWindow(kLayoutPerspectiveView) : nullptr;
+    wxWindow* view = g_view_host ? g_view_host->GetLayoutWindow(kLayoutPerspectiveView) : nullptr;
     if (!view) view = GetParent();
     if (view) view->Refresh(false);
 }

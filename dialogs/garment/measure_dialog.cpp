@@ -1,6 +1,6 @@
 #include "dialogs/garment/measure_dialog.h"
 
-#include "app/velmor_doc.h"
+#include "widgets/ui_host.h"
 #include "render/picking.h"
 #include "scene/view_settings.h"
 

@@ -16,7 +16,6 @@
 
 #include "animation/keyframe_capture.h"
 #include "widgets/number_field_rows.h"
-#include "app/main_frame.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "scene/cloth_store.h"
 #include "platform/paths.h"
@@ -25,6 +24,7 @@
 #include "render/render_globals.h"
 #include "scene/selection.h"
 #include "views/velmor_3d_view.h"
+#include "widgets/ui_host.h"
 
 namespace {
 
@@ -508,8 +508,8 @@ void CReplaySimulationDialog::OnCancel() {
 }
 
 CVelmor3DView* CReplaySimulationDialog::ActiveView() const {
-    if (g_main_frame)
-        if (auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView())) return view;
+    if (g_view_host)
+        if (auto* view = dynamic_cast<CVelmor3DView*>(g_view_host->GetActiveView())) return view;
     return dynamic_cast<CVelmor3DView*>(GetParent());
 }
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "widgets/number_field_rows.h"
-#include "app/velmor_doc.h"
+#include "widgets/ui_host.h"
 #include "scene/cloth_store.h"
 #include "render/cloth_drawing.h"
 #include "scene/view_settings.h"

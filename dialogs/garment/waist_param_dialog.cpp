@@ -1,6 +1,6 @@
 #include "dialogs/garment/waist_param_dialog.h"
 
-#include "app/velmor_doc.h"
+#include "widgets/ui_host.h"
 #include "widgets/float_fields.h"
 #include "scene/character.h"
 

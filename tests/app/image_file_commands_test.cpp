@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "app/velmor_doc.h"
 #include "dialogs/image_size_dialog.h"
 

@@ -13,9 +13,9 @@
 
 #include <wx/dcmemory.h>
 
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "dialogs/material_sheet.h"
-#include "app/texture_preview.h"
+#include "widgets/texture_preview.h"
 #include "dialogs/texture_dialog.h"
 #include "scene/cloth_store.h"
 #include "support/garment_frames.h"

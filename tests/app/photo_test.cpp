@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/photo_progress_dialog.h"
 #include "imaging/image_file.h"

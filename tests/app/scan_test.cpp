@@ -15,7 +15,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "app/velmor_doc.h"
 #include "dialogs/scan_source_dialog.h"
 #include "dialogs/space_ball_dialog.h"

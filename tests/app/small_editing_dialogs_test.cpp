@@ -6,7 +6,7 @@
 #include "dialogs/image_size_dialog.h"
 #include "dialogs/jump_area_dialog.h"
 #include "dialogs/max_import_dialog.h"
-#include "dialogs/range_value_dialog.h"
+#include "widgets/range_value_dialog.h"
 #include "dialogs/set_value_dialog.h"
 #include "dialogs/slider_bar_dialog.h"
 #include "dialogs/text3d_dialog.h"

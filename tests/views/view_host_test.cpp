@@ -1,7 +1,7 @@
 // What a 3D view asks of the window that holds it, through CViewHost alone: the 3D menu when it
 // takes the focus, its background colour handed back when it goes, and the status prompt.
 #include "views/velmor_3d_side_views.h"
-#include "views/view_host.h"
+#include "widgets/ui_host.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -30,6 +30,25 @@ public:
     wxDropTarget* CreateFileDropTarget() override { return nullptr; }
     void SceneSelectionChanged() override {}
     void CloseSeamingInfoWindow() override {}
+    wxWindow* FrameWindow() override { return nullptr; }
+    wxWindow* GetLayoutWindow(int) const override { return nullptr; }
+    void RebuildSceneTree() override {}
+    void RenameSelectedTreeItem(const wxString&) override {}
+    wxWindow* ShowEnvironmentSheet() override { return nullptr; }
+    bool OpenMaterialSheet(int, const MaterialItemNumbers&) override { return false; }
+    void PlayFlashFile(wxWindow*, const std::string&, bool) override {}
+    void PlayVideoFile(const std::string&) override {}
+    void OpenWebPage(wxWindow*, const std::string&) override {}
+    void KeyframesSaved() override {}
+    void KeyMarksChanged() override {}
+    void AllKeyMarksChanged() override {}
+    bool KeyframeClockTick() override { return false; }
+    wxWindow* MakeToolWindow(int, wxWindow*) override { return nullptr; }
+    bool IsTransformWindow2D(const wxWindow*) const override { return false; }
+    bool AskWaistBelt(wxWindow*, double&, double&, double&) override { return false; }
+    bool AskText3D(wxWindow*, std::string&) override { return false; }
+    void SnapPhoto(CVelmor3DView&) override {}
+    void OpenMaterialSheetOfSelection() override {}
 
     wxWindow* active = nullptr;
     float* backgrounds[6] = {};

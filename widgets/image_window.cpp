@@ -1,4 +1,4 @@
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 
 #include <wx/dcclient.h>
 #include <wx/image.h>

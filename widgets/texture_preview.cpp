@@ -1,11 +1,11 @@
-#include "app/texture_preview.h"
+#include "widgets/texture_preview.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 
 #include <algorithm>
 
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 #include "platform/paths.h"
 #include "render/render_globals.h"
 

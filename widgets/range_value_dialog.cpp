@@ -1,4 +1,4 @@
-#include "dialogs/range_value_dialog.h"
+#include "widgets/range_value_dialog.h"
 
 #include "widgets/dialog_helpers.h"
 

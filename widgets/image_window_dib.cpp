@@ -1,5 +1,5 @@
 // The image window's picture made from an in-memory bitmap (scanned pictures).
-#include "app/image_window.h"
+#include "widgets/image_window.h"
 
 #include <cstring>
 #include <new>
