@@ -632,7 +632,11 @@ void CMainFrame::SetMainWindowTitle() {
     if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp)) app->SetMainWindowTitle();
 }
 
-void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
+// The wait and information windows stay hidden until used (and are made on a first use before
+// this): made once the main window is up rather than before it.
+void CMainFrame::CreateSharedWindows() {
+    CallAfter([this] { create_shared_windows(this); });
+}
 
 wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
 
