@@ -323,7 +323,7 @@ TEST_F(LargeSceneTest, LargeSectionsReopenWholeWithNormalsAndExtremes) {
 }
 
 // A large file has its pages dropped as its records are decoded: every byte still comes back.
-TEST_F(LargeSceneTest, AFileGivenBackAsItIsDecodedComesBackWhole) {
+TEST_F(LargeSceneTest, ALargeFileDroppedAsItIsDecodedComesBackWhole) {
     build_large_scene(kHugeSide);
     const std::string path = file("huge.scn");
     ASSERT_TRUE(save_scene_file(path));
