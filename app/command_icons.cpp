@@ -281,11 +281,17 @@ wxBitmapBundle own_command_icon(int commandId) {
 }
 
 wxBitmapBundle command_icon(int commandId) {
+    // Kept once made: a bar docked upright lays its buttons out again, and a picture drawn from
+    // its source costs more than the button.
+    static std::map<int, wxBitmapBundle> made;
+    if (auto found = made.find(commandId); found != made.end()) return found->second;
+    wxBitmapBundle icon;
     const wxArtID art = standard_art(commandId);
     if (!art.empty()) {
         const wxSize size(kCommandIconSize, kCommandIconSize);
         wxBitmapBundle bundle = wxArtProvider::GetBitmapBundle(art, wxART_TOOLBAR, size);
-        if (bundle.IsOk() && bundle.GetBitmap(size).IsOk()) return bundle;
+        if (bundle.IsOk() && bundle.GetBitmap(size).IsOk()) icon = bundle;
     }
-    return own_command_icon(commandId);
+    if (!icon.IsOk()) icon = own_command_icon(commandId);
+    return made.emplace(commandId, icon).first->second;
 }

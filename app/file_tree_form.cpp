@@ -181,6 +181,17 @@ std::string thumbnail_cache_path(const std::string& path) {
 }
 
 CFileTreeForm::CFileTreeForm(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+    Bind(wxEVT_MOTION, &CFileTreeForm::OnMouseMove, this);
+    Bind(wxEVT_LEFT_UP, &CFileTreeForm::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CFileTreeForm::OnCaptureLost, this);
+    Bind(wxEVT_SIZE, &CFileTreeForm::OnSize, this);
+    Bind(wxEVT_IDLE, &CFileTreeForm::OnIdle, this);
+}
+
+// The browser's tabs are mostly hidden at start-up: their controls are made when the tab is
+// first shown (or first asked for), and the tree is filled and watched from then on.
+void CFileTreeForm::MakeControls() {
+    if (m_tree) return;
     m_allFolders = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("全部目录"));
     m_tree = new CTreeFileCtrl(this);
     m_relativeFolder = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
@@ -222,11 +233,8 @@ CFileTreeForm::CFileTreeForm(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
     };
     m_list->onClick = [this](int index) { m_clickedIndex = index; };
     m_list->onBeginDrag = [this](int index) { OnListBeginDrag(index); };
-    Bind(wxEVT_MOTION, &CFileTreeForm::OnMouseMove, this);
-    Bind(wxEVT_LEFT_UP, &CFileTreeForm::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CFileTreeForm::OnCaptureLost, this);
-    Bind(wxEVT_SIZE, &CFileTreeForm::OnSize, this);
-    Bind(wxEVT_IDLE, &CFileTreeForm::OnIdle, this);
+    if (m_setUp) ApplySetUp();
+    Layout2();
 }
 
 CFileTreeForm::~CFileTreeForm() {
@@ -236,24 +244,33 @@ CFileTreeForm::~CFileTreeForm() {
 
 void CFileTreeForm::SetUp(const std::string& categoryRoot, const std::string& filter, bool showFiles) {
     m_categoryRoot = categoryRoot;
+    m_filter = filter;
+    m_showFiles = showFiles;
+    m_setUp = true;
+    if (m_tree) ApplySetUp();
+}
+
+void CFileTreeForm::ApplySetUp() {
     // The category folder itself is the tree's top item, so that its own files can be opened;
     // renaming and deleting are on in the browser's trees.
     m_tree->SetShowRootItem(true);
     m_tree->SetAllowRename(true);
     m_tree->SetAllowDelete(true);
-    m_tree->SetRootFolder(categoryRoot);
-    m_tree->SetFileMask(filter);
-    m_tree->SetShowFiles(showFiles);
+    m_tree->SetRootFolder(m_categoryRoot);
+    m_tree->SetFileMask(m_filter);
+    m_tree->SetShowFiles(m_showFiles);
     m_tree->Initialise();
     m_tree->SetWatching(1);
 }
 
 void CFileTreeForm::SetAllFolders(bool all) {
+    MakeControls();
     m_allFolders->SetValue(all);
     m_tree->SetRootFolder(all ? std::string() : m_categoryRoot);
 }
 
 void CFileTreeForm::OpenFolder(const std::string& folder) {
+    MakeControls();
     m_listedOnce = true;
     m_tree->SetSelectedPath(folder, false);
     g_current_folder = folder;
@@ -265,6 +282,7 @@ void CFileTreeForm::OpenFolder(const std::string& folder) {
 void CFileTreeForm::ScanFolder() { m_names = scan_resource_folder(m_openedFolder, m_openedFolder); }
 
 void CFileTreeForm::BuildThumbnails() {
+    MakeControls();
     std::string relative = m_openedFolder;
     if (!g_app_path.empty() && relative.compare(0, g_app_path.size(), g_app_path) == 0)
         relative = relative.substr(g_app_path.size());
@@ -319,6 +337,7 @@ void CFileTreeForm::FinishThumbnails() {
 
 void CFileTreeForm::OnIdle(wxIdleEvent& event) {
     event.Skip();
+    if (!m_tree && IsShownOnScreen()) MakeControls();
     // A tab lists its category folder when it is first shown.
     if (!m_listedOnce && !m_categoryRoot.empty() && IsShownOnScreen()) {
         m_listedOnce = true;
@@ -400,6 +419,7 @@ void CFileTreeForm::Layout2() {
     const wxSize size = GetClientSize();
     const int w = size.x, h = size.y, middle = h / 2;
     m_columns = std::max(w / (m_spacing + kThumbnailSize), 1);
+    if (!m_tree) return;
     m_list->SetColumns(m_columns, m_spacing);
     // A tab not shown yet has no real size: the controls keep theirs until it has.
     if (w < 40 || h < 120) return;

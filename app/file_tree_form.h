@@ -102,8 +102,14 @@ public:
     // under it. False when nothing was opened.
     bool DropThumbnailAt(int index, const wxPoint& screenPoint);
 
-    CTreeFileCtrl* Tree() const { return m_tree; }
-    CThumbnailList* List() const { return m_list; }
+    CTreeFileCtrl* Tree() {
+        MakeControls();
+        return m_tree;
+    }
+    CThumbnailList* List() {
+        MakeControls();
+        return m_list;
+    }
     const std::vector<std::string>& Names() const { return m_names; }
     const std::string& OpenedFolder() const { return m_openedFolder; }
     const std::string& CategoryRoot() const { return m_categoryRoot; }
@@ -113,6 +119,9 @@ public:
     wxCheckBox* AllFoldersBox() const { return m_allFolders; }
 
 private:
+    void MakeControls();
+    // The creator's set-up on the tree.
+    void ApplySetUp();
     void OnSize(wxSizeEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnTreeActivated(wxTreeEvent& event);
@@ -141,6 +150,9 @@ private:
     wxGauge* m_progress = nullptr;
     wxStaticText* m_status = nullptr;
     std::string m_categoryRoot;
+    std::string m_filter;
+    bool m_showFiles = false;
+    bool m_setUp = false;
     bool m_listedOnce = false;
 
     // The thumbnail run: the next name, the next image index, and the picture and renderer it

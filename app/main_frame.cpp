@@ -649,7 +649,14 @@ void CMainFrame::SetMainWindowTitle() {
     if (auto* app = dynamic_cast<CVelmorApp*>(wxTheApp)) app->SetMainWindowTitle();
 }
 
-void CMainFrame::CreateSharedWindows() { create_shared_windows(this); }
+// The wait and information windows stay hidden until used (and are made on a first use before
+// this): made once the main window is up rather than before it, and not at all once it closes,
+// as they would keep the program running without a window.
+void CMainFrame::CreateSharedWindows() {
+    CallAfter([this] {
+        if (!IsBeingDeleted() && !wxTheApp->IsScheduledForDestruction(this)) create_shared_windows(this);
+    });
+}
 
 wxDropTarget* CMainFrame::CreateFileDropTarget() { return new CFileDropTarget; }
 

@@ -169,7 +169,8 @@ void CVelmorApp::OnExit(wxCommandEvent&) {
 }
 
 int CVelmorApp::OnRun() {
-    OnAbout();
+    // Once the main window is on the screen, over it.
+    CallAfter([this] { OnAbout(); });
     return wxApp::OnRun();
 }
 

@@ -1,9 +1,10 @@
 // Start-up of the program to its main window on the screen, beside a bare wxWidgets program with
 // an OpenGL canvas in a frame of the same size (bench/peers/bare_gl_window.cpp): each started in
 // a scratch home and work directory, timed from the start of the process to the mapping of its
-// large window (the About window is smaller), then ended. Prints both times, their ratio (target:
-// at most 1.5) and the shared libraries each has mapped by then. Needs a display (xvfb-run). An
-// argument names another build of the program to start instead.
+// large window (the About window is smaller), then ended; the two are started in turn, pair by
+// pair. Prints both medians, their ratio (target: at most 1.5) and the shared libraries each has
+// mapped by then. Needs a display (xvfb-run). An argument names another build of the program to
+// start instead.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,37 +100,44 @@ Start start_once(const char* program) {
     return result;
 }
 
-std::map<std::string, Start> g_medians;
+// Medians of the two, and the libraries each had mapped the last time.
+Start g_program_median, g_peer_median;
 
-void run(benchmark::State& state, const char* key, const char* program) {
-    if (!getenv("DISPLAY")) {
-        state.SkipWithError("no display");
-        return;
-    }
-    std::vector<double> times;
-    Start last;
-    for (auto _ : state) {
-        last = start_once(program);
-        if (last.seconds < 0) {
-            state.SkipWithError("no window was shown");
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-        times.push_back(last.seconds);
-    }
-    std::sort(times.begin(), times.end());
-    g_medians[key] = {times[times.size() / 2], last.libraries};
-    state.counters["libraries"] = last.libraries;
+Start median_of(std::vector<Start> starts) {
+    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.seconds < b.seconds; });
+    Start middle = starts[starts.size() / 2];
+    middle.libraries = starts.back().libraries;
+    return middle;
 }
 
 // The program to start: the one built beside this benchmark, or the first argument.
 const char* g_program = ZELVIK_PROGRAM;
 
-void BM_StartProgram(benchmark::State& state) { run(state, "program", g_program); }
-void BM_StartBareGlWindow(benchmark::State& state) { run(state, "peer", ZELVIK_STARTUP_PEER); }
+// The two are started in pairs, one after the other, so that both meet the same load on a busy
+// machine; the iteration's time is the program's.
+void BM_StartProgramBesideBareGlWindow(benchmark::State& state) {
+    if (!getenv("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::vector<Start> program, peer;
+    for (auto _ : state) {
+        peer.push_back(start_once(ZELVIK_STARTUP_PEER));
+        program.push_back(start_once(g_program));
+        if (peer.back().seconds < 0 || program.back().seconds < 0) {
+            state.SkipWithError("no window was shown");
+            return;
+        }
+        state.SetIterationTime(program.back().seconds);
+    }
+    g_program_median = median_of(program);
+    g_peer_median = median_of(peer);
+    state.counters["peer_ms"] = g_peer_median.seconds * 1e3;
+    state.counters["libraries"] = g_program_median.libraries;
+    state.counters["peer_libraries"] = g_peer_median.libraries;
+}
 
-BENCHMARK(BM_StartBareGlWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartProgramBesideBareGlWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
@@ -139,13 +146,12 @@ int main(int argc, char** argv) {
     if (argc == 2) g_program = argv[1];
     else if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    const auto ours = g_medians.find("program"), peer = g_medians.find("peer");
-    if (ours != g_medians.end() && peer != g_medians.end() && peer->second.seconds > 0) {
-        const double ratio = ours->second.seconds / peer->second.seconds;
-        std::printf("start-up to the main window (medians): program %.3f s with %d libraries, bare GL window %.3f s with "
-                    "%d libraries, ratio %.2f (target 1.5: %s)\n",
-                    ours->second.seconds, ours->second.libraries, peer->second.seconds, peer->second.libraries, ratio,
-                    ratio <= 1.5 ? "met" : "not met");
+    if (g_program_median.seconds > 0 && g_peer_median.seconds > 0) {
+        const double ratio = g_program_median.seconds / g_peer_median.seconds;
+        std::printf("start-up to the main window (medians of pairs): program %.3f s with %d libraries, bare GL window "
+                    "%.3f s with %d libraries, ratio %.2f (target 1.5: %s)\n",
+                    g_program_median.seconds, g_program_median.libraries, g_peer_median.seconds,
+                    g_peer_median.libraries, ratio, ratio <= 1.5 ? "met" : "not met");
     }
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,32 +69,81 @@ void release_in_background(int fd) {
 
 }  // namespace
 
-// The bytes that are there count up in `state`, whose top bit says the reading has ended (with
-// all of the file or, after an error or a file that shrank, with less).
+void Archive::Unmap::operator()(uint8_t* at) const {
+    if (at) ::munmap(at, size);
+}
+
+// A large file is mapped rather than copied: its pages are the system's cache, which a later open
+// of the same file finds again, and what a reader has passed is dropped from the mapping (a page
+// read again comes back from the file). The bytes that are there count up in `state` as this
+// thread brings in the mapping's pages ahead of the parser; its top bit says that has ended (with
+// all of the file or, after an error or a file that shrank, with less). The thread then stays to
+// drop the pages before `released`, woken by `ticket`, off the threads that decode.
 struct Archive::FileReader {
     std::atomic<uint64_t> state{0};
+    std::atomic<size_t> released{0};
+    std::atomic<uint32_t> ticket{0};
     std::atomic<bool> stop{false};
+    uintptr_t given_back = 0;  // the end of the pages dropped so far
     std::thread thread;
 
     ~FileReader() {
         stop = true;
+        wake();
         if (thread.joinable()) thread.join();
     }
 
-    void run(std::FILE* in, uint8_t* to, size_t size) {
+    void wake() {
+        ticket.fetch_add(1, std::memory_order_release);
+        ticket.notify_all();
+    }
+
+    void run(uint8_t* base, size_t size) {
         size_t got = 0;
         while (got < size && !stop) {
-            const size_t n = std::fread(to + got, 1, std::min(kReadChunk, size - got), in);
-            if (n == 0) break;
+            const size_t n = std::min(kReadChunk, size - got);
+            if (::madvise(base + got, n, MADV_POPULATE_READ) != 0) {
+                if (errno == EINTR) continue;
+                // A system without it: the parser's own reads bring the pages in. Any other
+                // failure (the file shrank under the mapping) ends the input here.
+                if (errno == EINVAL) got = size;
+                break;
+            }
             got += n;
             state.store(got, std::memory_order_release);
             state.notify_all();
         }
-        std::fclose(in);
         state.store(got | kReadDone, std::memory_order_release);
         state.notify_all();
+        while (!stop) {
+            const uint32_t seen = ticket.load(std::memory_order_acquire);
+            giveBack(base, released.load(std::memory_order_acquire));
+            ticket.wait(seen, std::memory_order_acquire);
+        }
+    }
+
+    // Drops the whole pages of the mapping at `base` that lie before `offset`.
+    void giveBack(uint8_t* base, size_t offset) {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const uintptr_t start = reinterpret_cast<uintptr_t>(base);
+        const uintptr_t end = (start + offset) / page * page;
+        const uintptr_t from = std::max<uintptr_t>(start, given_back);
+        if (end <= from) return;
+        // Advice only: should it fail, the pages just stay mapped.
+        ::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+        given_back = end;
     }
 };
+
+void Archive::releaseBefore(size_t offset) {
+    if (!reader_) return;
+    offset = std::min(offset, total_size_);
+    size_t at = reader_->released.load(std::memory_order_relaxed);
+    while (at < offset && !reader_->released.compare_exchange_weak(at, offset, std::memory_order_acq_rel)) {
+    }
+    if (at >= offset) return;
+    reader_->wake();
+}
 
 bool Archive::arrives(size_t n) {
     if (n <= in_size_ - pos_) return true;
@@ -127,6 +177,24 @@ Archive Archive::openRead(const std::string& path) {
         return a;
     }
     const size_t n = static_cast<size_t>(size);
+    if (n >= kReadAlongFrom) {
+        void* at = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, ::fileno(in), 0);
+        if (at != MAP_FAILED) {
+            std::fclose(in);
+            a.mapping_ = std::unique_ptr<uint8_t, Unmap>(static_cast<uint8_t*>(at), Unmap{n});
+            ::madvise(at, n, MADV_SEQUENTIAL);
+            a.in_ = a.mapping_.get();
+            a.total_size_ = n;
+            try {
+                a.reader_ = std::make_unique<FileReader>();
+                a.reader_->thread = std::thread(&FileReader::run, a.reader_.get(), a.mapping_.get(), n);
+            } catch (const std::system_error&) {
+                a.reader_.reset();  // no thread to be had: the parser brings the pages in itself
+                a.in_size_ = n;
+            }
+            return a;
+        }
+    }
     a.file_.reset(new (std::nothrow) uint8_t[n > 0 ? n : 1]);
     if (!a.file_) {
         std::fclose(in);
@@ -136,15 +204,6 @@ Archive Archive::openRead(const std::string& path) {
     }
     a.in_ = a.file_.get();
     a.total_size_ = n;
-    if (n >= kReadAlongFrom) {
-        a.reader_ = std::make_unique<FileReader>();
-        try {
-            a.reader_->thread = std::thread(&FileReader::run, a.reader_.get(), in, a.file_.get(), n);
-            return a;
-        } catch (const std::system_error&) {
-            a.reader_.reset();  // no thread to be had: read it here
-        }
-    }
     if (n > 0 && std::fread(a.file_.get(), 1, n, in) != n) {
         a.file_.reset();
         a.in_ = nullptr;
@@ -192,6 +251,7 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     mode_ = other.mode_;
     data_ = std::move(other.data_);
     file_ = std::move(other.file_);
+    mapping_ = std::move(other.mapping_);
     reader_ = std::move(other.reader_);
     in_ = std::exchange(other.in_, nullptr);
     in_size_ = std::exchange(other.in_size_, 0);

@@ -1,7 +1,9 @@
 // The native archive: little-endian int32, IEEE doubles and floats, length-prefixed GBK texts and
 // raw bytes, with no markers. Reading works on the whole file in memory so that every count and
 // length can be checked against what is left; a short read sets a sticky failure and yields zeros.
-// A large file is read into memory by a thread of its own while the reader parses what has come.
+// A large file is mapped, its pages brought in by a thread of its own while the reader parses
+// what has come; the pages of what a reader has released (releaseBefore) are dropped, so that a
+// large open need not hold the whole file beside the records made from it.
 // Writing to a file goes in large chunks to a temporary file beside it that close() renames into
 // place, so a failed or abandoned write never empties or damages the file it replaces.
 #pragma once
@@ -101,6 +103,10 @@ public:
     // Reads an int32 count and checks it against 0..max and against the bytes left, each item
     // taking at least `min_item_bytes`; fails the archive and returns -1 when it does not fit.
     int32_t readCount(int32_t max, size_t min_item_bytes);
+    // Says that nothing before `offset` is read again (spans included), from any thread: a large
+    // file's pages there are dropped, on the thread that brings them in (read again, they come
+    // back from the file).
+    void releaseBefore(size_t offset);
     size_t remaining() const { return total_size_ - pos_; }
     size_t position() const { return pos_; }
     // Marks the archive failed (a reader found a value it cannot accept).
@@ -122,7 +128,7 @@ public:
     // What a loading archive reads, or what a storing archive to memory holds.
     const std::vector<uint8_t>& bytes() const {
         if (mode_ == Mode::Store) data_.resize(end_);
-        if (file_ && data_.size() != total_size_) {
+        if ((file_ || mapping_) && data_.size() != total_size_) {
             const_cast<Archive*>(this)->waitForAll();
             data_.assign(in_, in_ + in_size_);
         }
@@ -185,10 +191,16 @@ private:
     // A file read by openRead, left uninitialised before the read fills it (clearing it first
     // cost as much as a tenth of opening a large scene).
     std::unique_ptr<uint8_t[]> file_;
-    // Fills file_ while it is read; declared after it so that it stops before the buffer goes.
+    // A large file read by openRead, mapped.
+    struct Unmap {
+        size_t size;
+        void operator()(uint8_t* at) const;
+    };
+    std::unique_ptr<uint8_t, Unmap> mapping_;
+    // Brings in mapping_ while it is read; declared after it so that it stops before the mapping goes.
     struct FileReader;
     std::unique_ptr<FileReader> reader_;
-    const uint8_t* in_ = nullptr;  // what a loading archive reads: data_ or file_
+    const uint8_t* in_ = nullptr;  // what a loading archive reads: data_, file_ or mapping_
     size_t in_size_ = 0;           // bytes of in_ that are there to read
     size_t total_size_ = 0;        // bytes of the whole input
     std::vector<uint8_t> scratch_;  // appendSpace's room in an archive that does not store

@@ -257,6 +257,7 @@ struct GeometryJob {
     const uint8_t* uv1_faces = nullptr;  // null when the record has none
     const uint8_t* uv2_faces = nullptr;
     bool initial_shape = false;  // object files: the initial shape is made from the centre
+    size_t from = 0, to = 0;     // where the record's geometry lies in the archive
 };
 
 // Index triples as they lie in the file into whole face records (so the array need not be
@@ -320,10 +321,11 @@ bool run_geometry_job(const GeometryJob& job) {
 
 // Worker threads that take the geometry of a large objects section record by record while the
 // reader goes on through the file: the bulk of an open is writing those arrays. Records are
-// published in order; finish() waits for all and says whether every one decoded.
+// published in order; finish() waits for all and says whether every one decoded. The archive is
+// told what lies before the first record not yet decoded, so that it need not hold the file whole.
 class GeometryPipeline {
 public:
-    explicit GeometryPipeline(size_t capacity) : jobs_(capacity) {
+    GeometryPipeline(Archive& ar, size_t capacity) : ar_(ar), jobs_(capacity), done_(capacity) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned helpers = std::min(7u, cores > 1 ? cores - 1 : 1u);
         for (unsigned t = 0; t < helpers; ++t) {
@@ -344,11 +346,13 @@ public:
         jobs_[published_++] = job;
         if (threads_.empty()) {
             if (!run_geometry_job(job)) failed_ = true;
-            return;
+            done_[published_ - 1].store(1, std::memory_order_relaxed);
+        } else {
+            state_.store(published_, std::memory_order_release);
+            // Waking costs a system call: sleepers are woken in batches, and all at the end.
+            if (published_ % 16 == 0) state_.notify_all();
         }
-        state_.store(published_, std::memory_order_release);
-        // Waking costs a system call: sleepers are woken in batches, and all at the end.
-        if (published_ % 16 == 0) state_.notify_all();
+        releaseDecoded();
     }
 
     bool finish() {
@@ -357,12 +361,14 @@ public:
             state_.store(published_ | kClosed, std::memory_order_release);
             state_.notify_all();
             for (std::thread& t : threads_) t.join();
+            if (published_ > 0) ar_.releaseBefore(jobs_[published_ - 1].to);
         }
         return !failed_;
     }
 
 private:
     static constexpr uint64_t kClosed = uint64_t(1) << 63;
+    static constexpr size_t kReleaseStep = size_t(8) << 20;
 
     void work() {
         for (;;) {
@@ -374,11 +380,28 @@ private:
                 state = state_.load(std::memory_order_acquire);
             }
             if (!run_geometry_job(jobs_[i])) failed_ = true;
+            done_[i].store(1, std::memory_order_release);
         }
     }
 
+    // Tells the archive, in large steps, that it may let go of everything before the first job
+    // not yet decoded. Only the reader calls this, between records, so no record's bytes are
+    // still to be taken.
+    void releaseDecoded() {
+        while (low_ < published_ && done_[low_].load(std::memory_order_acquire)) ++low_;
+        const size_t before = low_ < published_ ? jobs_[low_].from : jobs_[published_ - 1].to;
+        // Each release holds up the threads' page faults and allocations for a while.
+        if (before < released_ + kReleaseStep) return;
+        released_ = before;
+        ar_.releaseBefore(before);
+    }
+
+    Archive& ar_;
     std::vector<GeometryJob> jobs_;
-    size_t published_ = 0;  // the reader's own count
+    std::vector<std::atomic<uint8_t>> done_;  // set by the worker that decoded the job
+    size_t published_ = 0;  // the reader's own count, as are the two below
+    size_t low_ = 0;        // jobs before it are all decoded
+    size_t released_ = 0;   // what the archive was last told
     std::atomic<uint64_t> state_{0};  // jobs published, with kClosed once no more come
     std::atomic<uint64_t> next_{0};
     std::atomic<bool> failed_{false};
@@ -405,6 +428,7 @@ bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2, boo
     GeometryJob job;
     job.object = &o;
     job.initial_shape = object_file;
+    job.from = ar.position();
     job.vertex_pairs = ar.takeSpan(nv * 6 * sizeof(double));
     if (!job.vertex_pairs) return false;
     if (!read_uv_pairs(ar, o.uv1, o.uv1_count, object_file)) return false;
@@ -424,6 +448,7 @@ bool pass_geometry_over(SceneObject& o, Archive& ar, bool read1, bool read2, boo
     }
     ar.skip(static_cast<size_t>(g_object_file_pad_count) * 12);
     if (!ar.ok()) return false;
+    job.to = ar.position();
     g_pending_geometry = job;
     return true;
 }
@@ -893,7 +918,7 @@ bool read_object_records(Archive& ar, int32_t n, TableSlots& slots, int32_t firs
     // Files this large have their records' geometry decoded and finished by the workers while
     // the records are read on; below, threads do not pay.
     std::optional<GeometryPipeline> pipeline;
-    if (n > 0 && ar.remaining() >= (size_t(1) << 20)) pipeline.emplace(static_cast<size_t>(n));
+    if (n > 0 && ar.remaining() >= (size_t(1) << 20)) pipeline.emplace(ar, static_cast<size_t>(n));
     std::vector<uint8_t> finished;
     bool ok = true;
     for (int32_t k = 0; k < n && ok; ++k) {
@@ -1092,7 +1117,7 @@ bool read_objects_section(Archive& ar) {
     // Records are read into the free slots; they enter the table (the count) only when the whole
     // section has read.
     slots.emplace(old_count);
-    if (keep >= kPipelineFromRecords && ar.remaining() >= kPipelineFromBytes) pipeline.emplace(static_cast<size_t>(keep));
+    if (keep >= kPipelineFromRecords && ar.remaining() >= kPipelineFromBytes) pipeline.emplace(ar, static_cast<size_t>(keep));
     // Records whose normals and extremes the pipeline made.
     std::vector<uint8_t> finished(static_cast<size_t>(keep), 0);
     int32_t read_count = 0;

@@ -2,12 +2,8 @@
 
 #include "platform/paths.h"
 #include "platform/regular_file.h"
+#include "platform/sound_libraries.h"
 #include "platform/ui_services.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-#include <mpg123.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +79,7 @@ std::optional<SoundPcm> decode_wav(SNDFILE* file, const SF_INFO& info, std::stri
             constexpr sf_count_t kFrames = 4096;
             std::vector<int16_t> block(static_cast<size_t>(kFrames) * info.channels);
             for (;;) {
-                sf_count_t got = sf_readf_short(file, block.data(), kFrames);
+                sf_count_t got = sndfile_library().sf_readf_short(file, block.data(), kFrames);
                 if (got <= 0) break;
                 pcm.samples.insert(pcm.samples.end(), block.begin(),
                                    block.begin() + static_cast<ptrdiff_t>(got * info.channels));
@@ -92,11 +88,11 @@ std::optional<SoundPcm> decode_wav(SNDFILE* file, const SF_INFO& info, std::stri
                     break;
                 }
             }
-            if (refusal.empty() && sf_error(file) == SF_ERR_NO_ERROR && !pcm.samples.empty())
+            if (refusal.empty() && sndfile_library().sf_error(file) == SF_ERR_NO_ERROR && !pcm.samples.empty())
                 result = std::move(pcm);
         }
     }
-    sf_close(file);
+    sndfile_library().sf_close(file);
     if (problem) *problem = refusal;
     return result;
 }
@@ -150,26 +146,26 @@ struct Mp3Decoder {
     mpg123_handle* handle = nullptr;
 
     Mp3Decoder() {
-        static const bool s_library = mpg123_init() == MPG123_OK;
+        static const bool s_library = mpg123_library().ok && mpg123_library().mpg123_init() == MPG123_OK;
         if (!s_library) return;
-        handle = mpg123_new(nullptr, nullptr);
+        handle = mpg123_library().mpg123_new(nullptr, nullptr);
         if (!handle) return;
         const long* rates = nullptr;
         size_t count = 0;
-        mpg123_rates(&rates, &count);
-        bool ok = mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
-                  mpg123_format_none(handle) == MPG123_OK;
+        mpg123_library().mpg123_rates(&rates, &count);
+        bool ok = mpg123_library().mpg123_param2(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) == MPG123_OK &&
+                  mpg123_library().mpg123_format_none(handle) == MPG123_OK;
         for (size_t i = 0; ok && i < count; ++i)
-            ok = mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
+            ok = mpg123_library().mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16) == MPG123_OK;
         if (!ok) {
-            mpg123_delete(handle);
+            mpg123_library().mpg123_delete(handle);
             handle = nullptr;
         }
     }
     ~Mp3Decoder() {
         if (!handle) return;
-        mpg123_close(handle);
-        mpg123_delete(handle);
+        mpg123_library().mpg123_close(handle);
+        mpg123_library().mpg123_delete(handle);
     }
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -183,13 +179,13 @@ struct Mp3Decoder {
 std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) {
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
+    if (mpg123_library().mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK ||
         encoding != MPG123_ENC_SIGNED_16 || rate <= 0 || rate > std::numeric_limits<int>::max())
         return std::nullopt;
     std::string refusal = sound_format_problem(static_cast<int>(rate), channels, 0);
     if (refusal.empty()) {
         const uint64_t bytes_per_frame = static_cast<uint64_t>(channels) * 2;
-        const off_t frames = mpg123_length(handle);
+        const off_t frames = mpg123_library().mpg123_length(handle);
         if (frames > 0)
             refusal = sound_format_problem(static_cast<int>(rate), channels, claimed_bytes(frames, bytes_per_frame));
     }
@@ -197,8 +193,8 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
         if (problem) *problem = refusal;
         return std::nullopt;
     }
-    mpg123_format_none(handle);
-    mpg123_format(handle, rate, channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
+    mpg123_library().mpg123_format_none(handle);
+    mpg123_library().mpg123_format(handle, rate, channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
 
     SoundPcm pcm;
     pcm.sampleRate = static_cast<int>(rate);
@@ -207,7 +203,7 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
     std::vector<int16_t> block(16384);
     for (;;) {
         size_t got = 0;
-        const int status = mpg123_read(handle, block.data(), block.size() * sizeof(int16_t), &got);
+        const int status = mpg123_library().mpg123_read(handle, block.data(), block.size() * sizeof(int16_t), &got);
         const size_t samples = std::min(got / sizeof(int16_t), block.size());
         pcm.samples.insert(pcm.samples.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(samples));
         if (pcm.fileBytes() > kSoundMaxBytes) {
@@ -217,7 +213,7 @@ std::optional<SoundPcm> decode_mp3(mpg123_handle* handle, std::string* problem) 
         if (status == MPG123_NEW_FORMAT) {
             long new_rate = 0;
             int new_channels = 0, new_encoding = 0;
-            if (mpg123_getformat(handle, &new_rate, &new_channels, &new_encoding) != MPG123_OK ||
+            if (mpg123_library().mpg123_getformat(handle, &new_rate, &new_channels, &new_encoding) != MPG123_OK ||
                 new_rate != rate || new_channels != channels || new_encoding != MPG123_ENC_SIGNED_16)
                 break;
             continue;
@@ -323,19 +319,23 @@ std::optional<SoundPcm> decode_sound_file(const std::string& localPath, SoundFil
         if (problem) *problem = kind == SoundFileKind::Wav ? "不是WAV声音文件!" : "不是MP3声音文件!";
         return std::nullopt;
     }
+    if (container == Container::Wav && !sndfile_library().ok) {
+        ::close(fd);
+        return std::nullopt;
+    }
     if (container == Container::Wav) {
         SF_INFO info{};
-        std::optional<SoundPcm> pcm = decode_wav(sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info, problem);
+        std::optional<SoundPcm> pcm = decode_wav(sndfile_library().sf_open_fd(fd, SFM_READ, &info, SF_FALSE), info, problem);
         ::close(fd);
         return pcm;
     }
     Mp3Decoder decoder;
-    if (!decoder.handle || mpg123_open_fd(decoder.handle, fd) != MPG123_OK) {
+    if (!decoder.handle || mpg123_library().mpg123_open_fd(decoder.handle, fd) != MPG123_OK) {
         ::close(fd);
         return std::nullopt;
     }
     std::optional<SoundPcm> pcm = decode_mp3(decoder.handle, problem);
-    mpg123_close(decoder.handle);
+    mpg123_library().mpg123_close(decoder.handle);
     ::close(fd);
     return pcm;
 }
@@ -352,15 +352,16 @@ std::optional<SoundPcm> decode_sound_memory(const void* data, size_t size, Sound
     });
     if (!decoder_for(kind, container)) return std::nullopt;
     if (container == Container::Wav) {
+        if (!sndfile_library().ok) return std::nullopt;
         SF_VIRTUAL_IO io{mem_length, mem_seek, mem_read, mem_write, mem_tell};
         SF_INFO info{};
-        SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &m);
+        SNDFILE* file = sndfile_library().sf_open_virtual(&io, SFM_READ, &info, &m);
         return decode_wav(file, info, problem);
     }
     Mp3Decoder decoder;
     if (!decoder.handle ||
-        mpg123_replace_reader_handle(decoder.handle, mp3_read, mp3_seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(decoder.handle, &m) != MPG123_OK)
+        mpg123_library().mpg123_replace_reader_handle(decoder.handle, mp3_read, mp3_seek, nullptr) != MPG123_OK ||
+        mpg123_library().mpg123_open_handle(decoder.handle, &m) != MPG123_OK)
         return std::nullopt;
     return decode_mp3(decoder.handle, problem);
 }
@@ -376,26 +377,29 @@ namespace {
 // The audio subsystem started (on the driver asked for, else the first that starts) and the
 // mixer opened on its default output.
 bool open_default_output(int rate, uint16_t format, int channels) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) == 0) return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!sdl_library().ok || !mixer_library().ok) return false;
+    if (sdl_library().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (mixer_library().Mix_OpenAudioDevice(rate, format, channels, 1024, nullptr, 0) == 0) return true;
+    sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
 
 // The same on SDL's silent driver, which takes the samples at the device's pace and plays none.
 bool open_silent_output(int rate, uint16_t format, int channels) {
-    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!sdl_library().ok) return false;
+    sdl_library().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const bool opened = open_default_output(rate, format, channels);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    sdl_library().SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return opened;
 }
 
 // Whether the audio drivers know of any output device; a machine without one has no driver
 // that starts, or one that lists nothing.
 bool output_device_exists() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    const bool listed = SDL_GetNumAudioDevices(0) > 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!sdl_library().ok) return false;
+    if (sdl_library().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const bool listed = sdl_library().SDL_GetNumAudioDevices(0) > 0;
+    sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return listed;
 }
 
@@ -411,8 +415,8 @@ int CSoundDevice::openMixer(int rate, uint16_t format, int channels) {
         return 0;
     int got_rate = 0, got_channels = 0;
     Uint16 got_format = 0;
-    Mix_QuerySpec(&got_rate, &got_format, &got_channels);
-    Mix_AllocateChannels(0);
+    mixer_library().Mix_QuerySpec(&got_rate, &got_format, &got_channels);
+    mixer_library().Mix_AllocateChannels(0);
     m_open = true;
     m_rate = got_rate;
     m_format = got_format;
@@ -437,9 +441,9 @@ void CSoundDevice::release() {
     // Buffers hold chunks of this mixer: free them before it goes.
     while (!m_buffers.empty()) m_buffers.back()->release();
     if (!m_open) return;
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mixer_library().Mix_HaltChannel(-1);
+    mixer_library().Mix_CloseAudio();
+    sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_open = false;
     m_channel_used.clear();
     if (s_mixer_owner == this) s_mixer_owner = nullptr;
@@ -453,14 +457,14 @@ int CSoundDevice::acquireChannel() {
         }
     }
     m_channel_used.push_back(true);
-    Mix_AllocateChannels(static_cast<int>(m_channel_used.size()));
+    mixer_library().Mix_AllocateChannels(static_cast<int>(m_channel_used.size()));
     return static_cast<int>(m_channel_used.size() - 1);
 }
 
 void CSoundDevice::releaseChannel(int channel) {
     if (channel < 0 || static_cast<size_t>(channel) >= m_channel_used.size()) return;
-    Mix_HaltChannel(channel);
-    Mix_SetPanning(channel, 255, 255);
+    mixer_library().Mix_HaltChannel(channel);
+    mixer_library().Mix_SetPanning(channel, 255, 255);
     m_channel_used[static_cast<size_t>(channel)] = false;
 }
 
@@ -503,7 +507,7 @@ CSoundBuffer::~CSoundBuffer() { release(); }
 void CSoundBuffer::release() {
     if (m_chunk) {
         if (m_device) m_device->releaseChannel(m_channel);
-        Mix_FreeChunk(m_chunk);
+        mixer_library().Mix_FreeChunk(m_chunk);
         m_chunk = nullptr;
     }
     m_channel = -1;
@@ -554,37 +558,37 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
     if (!pcm) return 0;
     // The device could not take what was decoded.
     const auto refused_by_device = [this] {
-        ui_services().infoAddLine("出错: 音频文件'" + m_path + "'不能在声音设备上播放: " + SDL_GetError());
+        ui_services().infoAddLine("出错: 音频文件'" + m_path + "'不能在声音设备上播放: " + sdl_library().SDL_GetError());
         m_device_pcm.clear();
         return 0;
     };
 
     // Converted a block at a time, so the work needs no more room than the result.
-    SDL_AudioStream* stream = SDL_NewAudioStream(
+    SDL_AudioStream* stream = sdl_library().SDL_NewAudioStream(
         AUDIO_S16SYS, static_cast<Uint8>(pcm->channels), pcm->sampleRate, device->m_format,
         static_cast<Uint8>(device->m_channels), device->m_rate);
     if (!stream) return refused_by_device();
     m_device_pcm.reserve(static_cast<size_t>(device_bytes) + 4096);
     auto drain = [&] {
-        int available = SDL_AudioStreamAvailable(stream);
+        int available = sdl_library().SDL_AudioStreamAvailable(stream);
         if (available <= 0) return;
         size_t old = m_device_pcm.size();
         m_device_pcm.resize(old + static_cast<size_t>(available));
-        int got = SDL_AudioStreamGet(stream, m_device_pcm.data() + old, available);
+        int got = sdl_library().SDL_AudioStreamGet(stream, m_device_pcm.data() + old, available);
         m_device_pcm.resize(old + static_cast<size_t>(std::max(got, 0)));
     };
     bool ok = true;
     constexpr size_t kBlockSamples = 1 << 16;
     for (size_t at = 0; ok && at < pcm->samples.size(); at += kBlockSamples) {
         size_t n = std::min(kBlockSamples, pcm->samples.size() - at);
-        ok = SDL_AudioStreamPut(stream, pcm->samples.data() + at, static_cast<int>(n * sizeof(int16_t))) == 0;
+        ok = sdl_library().SDL_AudioStreamPut(stream, pcm->samples.data() + at, static_cast<int>(n * sizeof(int16_t))) == 0;
         drain();
     }
-    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    ok = ok && sdl_library().SDL_AudioStreamFlush(stream) == 0;
     if (ok) drain();
-    SDL_FreeAudioStream(stream);
+    sdl_library().SDL_FreeAudioStream(stream);
     if (!ok || m_device_pcm.empty()) return refused_by_device();
-    m_chunk = Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(m_device_pcm.size()));
+    m_chunk = mixer_library().Mix_QuickLoad_RAW(m_device_pcm.data(), static_cast<Uint32>(m_device_pcm.size()));
     if (!m_chunk) return refused_by_device();
     m_device = device;
     device->attach(this);
@@ -598,7 +602,7 @@ int CSoundBuffer::loadFile(CSoundDevice* device, const char* path) {
 }
 
 bool CSoundBuffer::isPlaying() const {
-    return m_chunk && m_channel >= 0 && Mix_Playing(m_channel) && Mix_GetChunk(m_channel) == m_chunk;
+    return m_chunk && m_channel >= 0 && mixer_library().Mix_Playing(m_channel) && mixer_library().Mix_GetChunk(m_channel) == m_chunk;
 }
 
 int CSoundBuffer::play(long pan, int flags) {
@@ -607,12 +611,12 @@ int CSoundBuffer::play(long pan, int flags) {
         m_pan = std::clamp(pan, -10000L, 10000L);
         // A negative pan attenuates the right side, a positive one the left.
         int quiet = static_cast<int>(std::lround(255 * std::pow(10.0, -std::abs(m_pan) / 2000.0)));
-        Mix_SetPanning(m_channel, static_cast<Uint8>(m_pan > 0 ? quiet : 255),
+        mixer_library().Mix_SetPanning(m_channel, static_cast<Uint8>(m_pan > 0 ? quiet : 255),
                        static_cast<Uint8>(m_pan < 0 ? quiet : 255));
     }
     if (isPlaying() || m_started) return 1;
     m_looping = (flags & kSoundPlayLooping) != 0;
-    if (Mix_PlayChannel(m_channel, m_chunk, m_looping ? -1 : 0) < 0) return 0;
+    if (mixer_library().Mix_PlayChannel(m_channel, m_chunk, m_looping ? -1 : 0) < 0) return 0;
     m_started = true;
     m_device->record(SoundEvent::Kind::Start, *this);
     return 1;
@@ -621,7 +625,7 @@ int CSoundBuffer::play(long pan, int flags) {
 void CSoundBuffer::stop() {
     if (!m_chunk) return;
     bool was_started = m_started;
-    Mix_HaltChannel(m_channel);
+    mixer_library().Mix_HaltChannel(m_channel);
     m_started = false;
     if (was_started && m_device) m_device->record(SoundEvent::Kind::Stop, *this);
 }
@@ -632,7 +636,7 @@ void CSoundBuffer::setVolume(long hundredthsOfDecibel) {
 }
 
 void CSoundBuffer::applyVolume() {
-    if (m_chunk && m_channel >= 0) Mix_Volume(m_channel, mixer_volume(m_volume));
+    if (m_chunk && m_channel >= 0) mixer_library().Mix_Volume(m_channel, mixer_volume(m_volume));
 }
 
 bool prepare_background_player() {

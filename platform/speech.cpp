@@ -1,6 +1,5 @@
 #include "platform/speech.h"
 
-#include <SDL2/SDL.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "platform/loadable_module.h"
+#include "platform/sound_libraries.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ public:
     ~DeviceSpeechOutput() override {
         std::lock_guard lock(m_mutex);
         if (m_device) {
-            SDL_CloseAudioDevice(m_device);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_library().SDL_CloseAudioDevice(m_device);
+            sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
 
@@ -88,52 +88,52 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_device && sampleRate == m_rate) return;
         if (m_device) {
-            SDL_CloseAudioDevice(m_device);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_library().SDL_CloseAudioDevice(m_device);
+            sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             m_device = 0;
         }
-        if (m_failed_rate == sampleRate || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        if (m_failed_rate == sampleRate || !sdl_library().ok || sdl_library().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         SDL_AudioSpec want{};
         want.freq = sampleRate;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 1024;
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        m_device = sdl_library().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (!m_device) {
             // No audio device: speak silently, and do not try again for every text.
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_library().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             m_failed_rate = sampleRate;
             return;
         }
         m_rate = sampleRate;
-        SDL_PauseAudioDevice(m_device, m_paused ? 1 : 0);
+        sdl_library().SDL_PauseAudioDevice(m_device, m_paused ? 1 : 0);
     }
 
     void write(const int16_t* samples, size_t count) override {
         std::lock_guard lock(m_mutex);
-        if (m_device) SDL_QueueAudio(m_device, samples, static_cast<Uint32>(count * sizeof(int16_t)));
+        if (m_device) sdl_library().SDL_QueueAudio(m_device, samples, static_cast<Uint32>(count * sizeof(int16_t)));
     }
 
     void finish(const std::function<bool()>& cancelled) override {
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
-                if (!m_device || SDL_GetQueuedAudioSize(m_device) == 0) return;
+                if (!m_device || sdl_library().SDL_GetQueuedAudioSize(m_device) == 0) return;
             }
             if (cancelled && cancelled()) return;
-            SDL_Delay(10);
+            sdl_library().SDL_Delay(10);
         }
     }
 
     void setPaused(bool paused) override {
         std::lock_guard lock(m_mutex);
         m_paused = paused;
-        if (m_device) SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+        if (m_device) sdl_library().SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
     }
 
     void purge() override {
         std::lock_guard lock(m_mutex);
-        if (m_device) SDL_ClearQueuedAudio(m_device);
+        if (m_device) sdl_library().SDL_ClearQueuedAudio(m_device);
     }
 
 private:

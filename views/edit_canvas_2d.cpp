@@ -13,7 +13,6 @@
 CEditCanvas2D::CEditCanvas2D(wxWindow* parent, long extraStyle)
     : wxGLCanvas(parent, gl_canvas_attributes(16), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS | extraStyle) {
-    m_context = new wxGLContext(this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) { event.SetCursor(CVelmor3DView::CursorOfId(m_cursorId)); });
 }
@@ -23,7 +22,12 @@ CEditCanvas2D::~CEditCanvas2D() {
     delete m_context;
 }
 
-bool CEditCanvas2D::MakeCurrent() { return make_gl_current(m_context, *this); }
+// The context is made when the canvas first draws: the 2D view's tab is hidden at start-up.
+bool CEditCanvas2D::MakeCurrent() {
+    if (!IsShownOnScreen()) return false;
+    if (!m_context) m_context = new wxGLContext(this);
+    return make_gl_current(m_context, *this);
+}
 
 bool CEditCanvas2D::NoteResize(wxSizeEvent& event, wxSize& size) {
     event.Skip();

@@ -20,6 +20,7 @@
 #include <wx/bookctrl.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/notebook.h>
 #include <wx/utils.h>
 #include <wx/panel.h>
 
@@ -308,6 +309,36 @@ void show_tab_of(wxWindow* window) {
             if (page != wxNOT_FOUND) book->SetSelection(page);
         }
     pump_events(4);
+}
+
+// A tab behind another comes up whole when its tab is first chosen: the tree of its folder,
+// laid out over the page, and the folder's files listed.
+TEST_F(ResourceBrowserTest, ATabFirstShownComesUpWithItsTreeAndFiles) {
+    const fs::path folder = base / "音效";
+    fs::create_directories(folder);
+    write_file(folder / "door.wav", {0, 1, 2, 3});
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "browser", wxDefaultPosition, wxSize(400, 500));
+    auto* book = new wxNotebook(frame, wxID_ANY);
+    book->AddPage(new wxPanel(book), "front");
+    auto* form = new CFileTreeForm(book);
+    book->AddPage(form, "sounds");
+    form->SetUp(folder.string(), "*.mp3;*.wav", false);
+    frame->Show();
+    pump_events(4);
+    EXPECT_TRUE(form->Names().empty());
+    show_tab_of(form);
+    pump_events(4);
+    ASSERT_TRUE(form->IsShownOnScreen());
+    form->FinishThumbnails();
+    EXPECT_EQ(form->Names(), std::vector<std::string>{"door.wav"});
+    CTreeFileCtrl* tree = form->Tree();
+    EXPECT_TRUE(tree->IsShownOnScreen());
+    EXPECT_EQ(tree->GetRootFolder(), folder.string());
+    EXPECT_TRUE(tree->IsWatching());
+    EXPECT_EQ(tree->GetSize().x, form->GetClientSize().x);
+    EXPECT_EQ(form->List()->GetItemCount(), 1);
+    frame->Destroy();
+    pump_events(2);
 }
 
 // The works' pictures: a click on a folder of the 图片 tab shows its saved photos and the

@@ -277,7 +277,7 @@ TEST(Archive, ALargeFileReplacedByASaveIsLetGo) {
     std::filesystem::remove_all(dir);
 }
 
-// A large file is read on a thread while the archive is parsed: every read, skip, count check
+// A large file is brought in on a thread while the archive is parsed: every read, skip, count check
 // and move must see the file's own bytes, and an archive dropped half way must not write on.
 TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
     const std::filesystem::path dir = temp_dir();
@@ -319,6 +319,12 @@ TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
         int32_t value = 0;
         std::memcpy(&value, first, 4);
         EXPECT_EQ(value, 7);
+        for (int32_t i = 2; i < kValues; i += 4099) {
+            std::memcpy(&value, rest + size_t(i - 2) * 4, 4);
+            ASSERT_EQ(value, i * 7) << i;
+        }
+        // Pages released are dropped, not lost: read again they hold the file's bytes.
+        r.releaseBefore(size_t(kValues) * 4);
         for (int32_t i = 2; i < kValues; i += 4099) {
             std::memcpy(&value, rest + size_t(i - 2) * 4, 4);
             ASSERT_EQ(value, i * 7) << i;

@@ -229,28 +229,30 @@ TEST_F(SceneFileTest, EveryKindOfContentSavesAndReopensFieldByField) {
 struct LargeSceneTest : SceneFileTest {
     static constexpr int kObjects = 300;
     static constexpr int kSide = 8;  // quads a side: 81 vertices, 128 faces
+    static constexpr int kHugeSide = 40;  // a file of 36 MB, mapped
 
-    // Grids whose heights vary, every seventh textured with its own UV faces, some with a key.
-    void build_large_scene() {
+    // Grids whose heights vary, every seventh textured with its own UV faces, some with a key;
+    // `side` quads a side.
+    void build_large_scene(int side = kSide) {
         write_bmp(dir / "wood.bmp");
         TextureImage* wood = g_texture_manager->getTexture(file("wood.bmp"));
         ASSERT_NE(wood, nullptr);
         ASSERT_TRUE(allocate_object_table());
-        const int row = kSide + 1;
+        const int row = side + 1;
         for (int n = 0; n < kObjects; ++n) {
             SceneObject& o = g_scene_objects[g_scene_object_count++];
             make_test_mesh(o, ("grid" + std::to_string(n)).c_str(), n);
             free_object_arrays(&o);
             o.vertex_count = row * row;
-            o.face_count = 2 * kSide * kSide;
+            o.face_count = 2 * side * side;
             o.vertices = new Point5[o.vertex_count];
             o.initial_vertices = new Point5[o.vertex_count];
             o.vertex_normals = new Point5[o.vertex_count]();
             o.faces = new ObjectFace[o.face_count];
             for (int i = 0; i < o.vertex_count; ++i)
                 o.vertices[i] = o.initial_vertices[i] = {double(i % row) + n, double(i / row), 0.1 * ((i * 7 + n) % 5), 0, 0};
-            for (int q = 0, f = 0; q < kSide * kSide; ++q) {
-                const int corner = q / kSide * row + q % kSide;
+            for (int q = 0, f = 0; q < side * side; ++q) {
+                const int corner = q / side * row + q % side;
                 o.faces[f++] = {corner, corner + 1, corner + row + 1, {}};
                 o.faces[f++] = {corner, corner + row + 1, corner + row, {}};
             }
@@ -260,7 +262,7 @@ struct LargeSceneTest : SceneFileTest {
                 o.texture1_frame_count = 1;
                 o.uv1_count = o.vertex_count;
                 o.uv1 = new UvPair[o.uv1_count];
-                for (int i = 0; i < o.uv1_count; ++i) o.uv1[i] = {double(i % row) / kSide, double(i / row) / kSide};
+                for (int i = 0; i < o.uv1_count; ++i) o.uv1[i] = {double(i % row) / side, double(i / row) / side};
                 o.uv1_faces = new ObjectFace[o.face_count];
                 std::copy(o.faces, o.faces + o.face_count, o.uv1_faces);
             }
@@ -320,16 +322,33 @@ TEST_F(LargeSceneTest, LargeSectionsReopenWholeWithNormalsAndExtremes) {
     EXPECT_EQ(scene_bytes(), written);
 }
 
+// A large file has its pages dropped as its records are decoded: every byte still comes back.
+TEST_F(LargeSceneTest, ALargeFileDroppedAsItIsDecodedComesBackWhole) {
+    build_large_scene(kHugeSide);
+    const std::string path = file("huge.scn");
+    ASSERT_TRUE(save_scene_file(path));
+    ASSERT_GT(fs::file_size(path), size_t(32) << 20);
+    const Bytes written = read_file(path);
+    clear_scene();
+    scripted.ui.reset();
+    ASSERT_TRUE(open_scene_file(path));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(scene_bytes(), written);
+}
+
 TEST_F(LargeSceneTest, ABadIndexInAnyRecordOfALargeSectionRefusesTheFile) {
-    // Which record, and whether its faces or its UV faces point past their arrays.
+    // Which record, whether its faces or its UV faces point past their arrays, and the grids'
+    // size (the last case a file whose pages are dropped as it is read).
     struct Case {
         int object;
         bool uv;
+        int side = kSide;
     };
-    for (const Case bad : {Case{kObjects - 1, false}, Case{0, false}, Case{kObjects / 2, true}}) {
+    for (const Case bad : {Case{kObjects - 1, false}, Case{0, false}, Case{kObjects / 2, true},
+                           Case{kObjects - 2, false, kHugeSide}}) {
         SCOPED_TRACE(bad.object);
         clear_scene();
-        build_large_scene();
+        build_large_scene(bad.side);
         SceneObject& o = g_scene_objects[bad.object];
         ASSERT_EQ(o.uv1_faces != nullptr, bad.uv);
         (bad.uv ? o.uv1_faces : o.faces)[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
