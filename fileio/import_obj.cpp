@@ -200,15 +200,7 @@ void parse_obj_part(const char* from, const char* upto, const char* const text_e
         if (!nl) return stop();
         p = nl < text_end ? nl + 1 : nl;
     }
-    // Room by the part's length at the fewest bytes a line of each kind takes in common files:
-    // untouched room costs no memory, and the arrays seldom move while they grow.
-    const size_t room = static_cast<size_t>(std::min(upto, text_end) - std::min(p, upto)) + 1;
     uint32_t line_number = 0;
-    out.vertices.reserve(room / 16);
-    out.texcoords.reserve(room / 16);
-    out.normals.reserve(room / 16);
-    out.faces.reserve(room / 16);
-    out.corners.reserve(room / 4);
     auto event = [&](ObjChunk::Kind kind, std::string_view text) {
         out.events.push_back(ObjChunk::Event{kind, std::string(text), static_cast<uint32_t>(out.vertices.size()),
                                              static_cast<uint32_t>(out.texcoords.size()),
