@@ -339,6 +339,24 @@ bool FileBytes::read(const std::string& path, SizeLimit limit, uint64_t max_byte
     return ok;
 }
 
+bool MappedBytes::read(const std::string& path, FileBytes::SizeLimit limit, uint64_t max_bytes) {
+    refusal_ = {};
+    if (!file_.open(path, &refusal_)) return false;
+    if (limit) {
+        max_bytes = std::min(max_bytes, limit(view().substr(0, FileBytes::kHeadBytes)));
+        if (max_bytes == 0) refusal_ = {FileRefusal::Damaged, 0};
+    }
+    if (!refusal_ && size() > max_bytes) refusal_ = {FileRefusal::TooLarge, 0};
+    if (refusal_) release();
+    return !refusal_;
+}
+
+bool MappedBytes::readWhole() {
+    if (file_.intact()) return true;
+    refusal_ = {FileRefusal::Unreadable, EIO};
+    return false;
+}
+
 uint64_t text_mesh_file_limit(std::string_view head) {
     return head.find('\0') == std::string_view::npos ? kLargestMeshFile : 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "platform/regular_file.h"
 #include "scene/scene_object.h"
 
@@ -152,6 +153,27 @@ private:
     bool read(const std::string& path, SizeLimit limit, uint64_t max_bytes);
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
+    FileRefusal refusal_;
+};
+
+// A mesh file read in place as its reader goes through it (see CMappedFile), with the checks
+// FileBytes makes before reading: a file whose first bad line is early is refused there, never
+// read on, and the text costs no memory of its own.
+class MappedBytes {
+public:
+    // False when the file cannot be opened or mapped; above max_bytes, or a head the limit
+    // finds none of the format (Damaged), refused before anything more is read.
+    bool read(const std::string& path, FileBytes::SizeLimit limit, uint64_t max_bytes = kLargestMeshFile);
+    // After the reader: false (refusal Unreadable) when the file was cut short while read.
+    bool readWhole();
+    const FileRefusal& refusal() const { return refusal_; }
+    const char* data() const { return view().data(); }
+    size_t size() const { return view().size(); }
+    std::string_view view() const { return file_.view(); }
+    void release() { file_.close(); }
+
+private:
+    CMappedFile file_;
     FileRefusal refusal_;
 };
 

@@ -151,13 +151,17 @@ void parse_dxf(std::string_view text, DxfFile& file) {
 
 
 void import_dxf_file(const std::string& path) {
-    FileBytes text;
+    MappedBytes text;
     if (!text.read(path, text_mesh_file_limit)) {
         message_unread_text_mesh_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
     }
     DxfFile file;
     parse_dxf(text.view(), file);
+    if (!text.readWhole()) {
+        message_unread_text_mesh_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
+        return;
+    }
     text.release();
     const bool any_face = file.face_entities > 0 ||
                           std::any_of(file.meshes.begin(), file.meshes.end(), [](const DxfMesh& m) { return !m.faces.empty(); });

@@ -280,7 +280,7 @@ void load_textures(SceneObject& o, const M2sTextures& t) {
 void set_texture_set_question(TextureSetQuestion question) { texture_set_question() = std::move(question); }
 
 void import_m2s_file(const std::string& path) {
-    FileBytes text;
+    MappedBytes text;
     if (!text.read(path, text_mesh_file_limit)) {
         message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
         return;
@@ -299,9 +299,12 @@ void import_m2s_file(const std::string& path) {
     ImportBatch batch(answer == ReplaceAnswer::Replace);
     std::vector<M2sTextures> textures;
     M2sReader reader(text.view(), batch);
-    if (!reader.readAll(textures)) {
+    const bool read = reader.readAll(textures);
+    const bool whole = text.readWhole();
+    if (!read || !whole) {
         ui.waitShow(false);
-        show_damaged_file_message(path);
+        if (!whole) message_refused_file(path, text.refusal(), format_message(kCannotOpenMessage, path));
+        else show_damaged_file_message(path);
         // Asked but not taken: the choice is the dialog's again.
         if (g_import_texture_sets == 0) g_import_texture_sets = 1;
         return;

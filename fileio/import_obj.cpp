@@ -160,28 +160,57 @@ int32_t raw_index(LineCursor& line) {
     return static_cast<int32_t>(value);
 }
 
-// Comments ("#" to the line end) are no data; a keyword is the first word of its line.
-void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
-    // Room for as many entries as the part has lines: untouched room costs no memory, and the
-    // arrays never move while they grow.
-    size_t lines = 1;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(text_end - q)))); ++q)
-        ++lines;
-    out.newlines = static_cast<uint32_t>(lines - 1);
+// The parts of one file: the first part found damaged (count when none), so that the parts after
+// it, whose work no longer counts, stop at once.
+struct ObjParts {
+    std::atomic<size_t> first_damaged;
+    bool stopped(size_t part) const { return first_damaged.load(std::memory_order_relaxed) < part; }
+    void damaged(size_t part) {
+        size_t seen = first_damaged.load(std::memory_order_relaxed);
+        while (part < seen && !first_damaged.compare_exchange_weak(seen, part, std::memory_order_relaxed)) {
+        }
+    }
+};
+
+// The first line break at or after p (end when none), looked for a stretch at a time: a part
+// stopped meanwhile gets null, not a run through gigabytes without a line break.
+const char* find_line_end(const char* p, const char* end, const ObjParts& parts, size_t part) {
+    constexpr size_t kStretch = size_t(1) << 20;
+    while (end - p > 0) {
+        const size_t n = std::min(kStretch, static_cast<size_t>(end - p));
+        if (const void* nl = std::memchr(p, '\n', n)) return static_cast<const char*>(nl);
+        p += n;
+        if (parts.stopped(part)) return nullptr;
+    }
+    return end;
+}
+
+// Part `part` of the text: the lines that begin after the first line break at or after `from`
+// (the text's start for part 0) and at or before `upto`. Comments ("#" to the line end) are no
+// data; a keyword is the first word of its line.
+void parse_obj_part(const char* from, const char* upto, const char* const text_end, ObjParts& parts, size_t part,
+                    ObjChunk& out) {
+    auto stop = [&] {
+        out.damaged = true;
+        parts.damaged(part);
+    };
+    const char* p = from;
+    if (part > 0) {
+        const char* nl = parts.stopped(part) ? nullptr : find_line_end(from, text_end, parts, part);
+        if (!nl) return stop();
+        p = nl < text_end ? nl + 1 : nl;
+    }
     uint32_t line_number = 0;
-    out.vertices.reserve(lines);
-    out.texcoords.reserve(lines);
-    out.normals.reserve(lines);
-    out.faces.reserve(lines);
-    out.corners.reserve(lines * 3);
     auto event = [&](ObjChunk::Kind kind, std::string_view text) {
         out.events.push_back(ObjChunk::Event{kind, std::string(text), static_cast<uint32_t>(out.vertices.size()),
                                              static_cast<uint32_t>(out.texcoords.size()),
                                              static_cast<uint32_t>(out.normals.size()), static_cast<uint32_t>(out.faces.size())});
     };
-    while (p < text_end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(text_end - p)));
-        if (!eol) eol = text_end;
+    while (p < text_end && p <= upto) {
+        if (parts.stopped(part)) return stop();
+        const char* eol = find_line_end(p, text_end, parts, part);
+        if (!eol) return stop();
+        if (eol < text_end) ++out.newlines;
         const char* hash = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(eol - p)));
         LineCursor line{p, hash ? hash : eol};
         const char* const line_start = p;
@@ -191,6 +220,7 @@ void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
             out.bad_line = line_number;
             out.bad_text.assign(line_start, std::min<size_t>(static_cast<size_t>(eol - line_start), 200));
             if (!out.bad_text.empty() && out.bad_text.back() == '\r') out.bad_text.pop_back();
+            parts.damaged(part);
         };
         p = eol < text_end ? eol + 1 : eol;
         if (line.end > line.p && line.end[-1] == '\r') --line.end;
@@ -232,10 +262,7 @@ void parse_obj_part(const char* p, const char* const text_end, ObjChunk& out) {
                 }
                 out.corners.push_back(ObjChunk::Corner{v, t});
             }
-            if (out.corners.size() > static_cast<size_t>(3 * kMaxImportedElements)) {
-                out.damaged = true;
-                return;
-            }
+            if (out.corners.size() > static_cast<size_t>(3 * kMaxImportedElements)) return stop();
             out.faces.push_back(ObjChunk::Face{static_cast<uint32_t>(first), static_cast<uint32_t>(out.corners.size() - first),
                                                static_cast<uint32_t>(out.vertices.size()),
                                                static_cast<uint32_t>(out.texcoords.size())});
@@ -421,20 +448,17 @@ bool parse_obj(std::string_view text, ObjFile& file) {
     const size_t chunk = std::max<size_t>(g_obj_parse_part_bytes, 1);
     const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t count = std::clamp<size_t>(static_cast<size_t>(end - p) / chunk, 1, std::min<size_t>(hardware, 8));
-    std::vector<const char*> starts{p};
-    for (size_t i = 1; i < count; ++i) {
-        const char* at = p + static_cast<size_t>(end - p) * i / count;
-        if (at < starts.back()) at = starts.back();
-        const char* nl = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
-        starts.push_back(nl ? nl + 1 : end);
-    }
-    starts.push_back(end);
+    // Each part finds its own first line, so that no thread runs ahead through the whole text.
+    std::vector<const char*> marks;
+    for (size_t i = 0; i <= count; ++i) marks.push_back(p + static_cast<size_t>(end - p) * i / count);
     std::vector<ObjChunk> parts(count);
+    ObjParts shared{{count}};
     auto work = [&](size_t i) {
         try {
-            parse_obj_part(starts[i], starts[i + 1], parts[i]);
+            parse_obj_part(marks[i], i + 1 < count ? marks[i + 1] : end, end, shared, i, parts[i]);
         } catch (const std::bad_alloc&) {
             parts[i].damaged = true;
+            shared.damaged(i);
         }
     };
     std::vector<std::thread> threads;
@@ -472,12 +496,17 @@ bool fill_entries(const ObjFile& file) {
 
 // refused says why the file was not read (NotRefused once it was).
 bool load_obj(const std::string& path, ObjFile& file, FileRefusal& refused) {
-    FileBytes text;
+    MappedBytes text;
     const bool opened = text.read(path, text_mesh_file_limit);
     refused = text.refusal();
     if (!opened) return false;
     try {
-        return parse_obj(text.view(), file);
+        const bool parsed = parse_obj(text.view(), file);
+        if (!text.readWhole()) {
+            refused = text.refusal();
+            return false;
+        }
+        return parsed;
     } catch (const std::bad_alloc&) {
         return false;  // the joined arrays of a hostile file do not fit in memory
     }
@@ -570,7 +599,7 @@ void read_mtl_file(const std::string& path) {
     delete[] g_mtl_materials;
     g_mtl_materials = nullptr;
     g_mtl_material_count = 0;
-    FileBytes text;
+    MappedBytes text;
     if (path.empty() || !text.read(path, text_mesh_file_limit)) {
         message_box_ok(kMtlOpenError);
         return;
@@ -615,6 +644,10 @@ void read_mtl_file(const std::string& path) {
             }
             copy_to_field(key == "map_Kd" ? m.diffuse_map : m.opacity_map, text_from_model(name));
         }
+    }
+    if (!text.readWhole()) {
+        message_box_ok(kMtlOpenError);
+        return;
     }
     g_mtl_material_count = static_cast<int32_t>(materials.size());
     g_mtl_materials = new MtlMaterial[materials.size()];

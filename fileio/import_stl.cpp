@@ -30,7 +30,7 @@ uint32_t u32_at(const char* p) {
 
 // A binary file holds its count's triangles; a file that does not, and whose text begins with
 // "solid", is an ASCII one (some tools write "solid" into binary headers too).
-bool is_binary(const FileBytes& data) {
+bool is_binary(const MappedBytes& data) {
     if (data.size() < kHeaderSize + 4) return false;
     const uint64_t n = u32_at(data.data() + kHeaderSize);
     return kHeaderSize + 4 + n * kTriangleSize <= data.size();
@@ -77,7 +77,7 @@ void fill_triangles(SceneObject& o, const char* triangles, uint32_t first, uint3
     }
 }
 
-bool fill_binary(SceneObject& o, const FileBytes& data) {
+bool fill_binary(SceneObject& o, const MappedBytes& data) {
     const uint32_t n = u32_at(data.data() + kHeaderSize);
     if (n > kMaxImportedElements / 3) return false;
     if (!allocate_filled_mesh_arrays(o, static_cast<int32_t>(3 * n), static_cast<int32_t>(n))) return false;
@@ -91,7 +91,7 @@ bool fill_binary(SceneObject& o, const FileBytes& data) {
 }
 
 // "vertex x y z" lines, three to a facet; everything else is passed over.
-bool fill_ascii(SceneObject& o, const FileBytes& data) {
+bool fill_ascii(SceneObject& o, const MappedBytes& data) {
     std::vector<Point5> corners;
     TextScanner s(data.view());
     while (!s.atEnd()) {
@@ -118,7 +118,7 @@ bool fill_ascii(SceneObject& o, const FileBytes& data) {
 void import_stl_file(const std::string& path) {
     const ReplaceAnswer answer = ask_replace_objects();
     if (answer == ReplaceAnswer::Cancel) return;
-    FileBytes data;
+    MappedBytes data;
     if (!data.read(path, stl_file_limit)) {
         message_refused_file(path, data.refusal(), format_message(kNoSuchFileMessage, path));
         return;
@@ -142,6 +142,10 @@ void import_stl_file(const std::string& path) {
         filled = fill_binary(o, data);
     } else if (looks_ascii(data.view())) {
         filled = fill_ascii(o, data);
+    }
+    if (!data.readWhole()) {
+        message_refused_file(path, data.refusal(), format_message(kNoSuchFileMessage, path));
+        return;
     }
     if (!filled) {
         show_damaged_file_message(path);
