@@ -114,4 +114,6 @@ void set_default_environment_data(double* air_viscosity, double* force_limit_fac
 
 void set_tarnet_message_callback(TarnetMessageCallback callback) { g_state.message = callback; }
 
+void set_tarnet_worker_threads(int32_t count) { cloth_workers::set_thread_count(count); }
+
 }  // extern "C"
