@@ -110,16 +110,10 @@ inline void divide_vector(const Point5& a, double s, Point5& out) {
     out.z = a.z / s;
 }
 
-// A panel of at least this many grid nodes shares its loops out to the worker threads in fixed
-// bands of rows; a smaller one is done on the calling thread in one pass (handing it over would
-// cost more than it saves). Which way a panel goes never depends on the thread count.
-inline constexpr int kParallelNodes = 3000;
-inline bool is_large_panel(int rows, int columns) {
-    return static_cast<long>(rows) * columns >= kParallelNodes;
-}
-// The rows of one band: about 32 bands, each at least two rows high.
-inline int band_height(int rows) { return std::max(2, (rows + 31) / 32); }
-inline int band_count(int rows) { return (rows + band_height(rows) - 1) / band_height(rows); }
+// A large panel's loops go to the worker threads in fixed bands of rows (cloth_workers).
+inline bool is_large_panel(int rows, int columns) { return cloth_workers::is_large_grid(rows, columns); }
+using cloth_workers::band_count;
+using cloth_workers::band_height;
 
 // f(r0, r1) over the rows of the grid: in one call for a small grid, per band for a large one.
 template <typename F>

@@ -28,6 +28,15 @@ void for_tasks(int tasks, F&& f) {
     run_tasks(tasks, [](void* c, int k) { (*static_cast<F*>(c))(k); }, &f);
 }
 
+// A grid of at least this many nodes shares its loops out in fixed bands of rows; a smaller one
+// is done on the calling thread in one pass (handing it over would cost more than it saves).
+// Which way a grid goes never depends on the thread count.
+inline constexpr long kLargeGridNodes = 3000;
+inline bool is_large_grid(int rows, int columns) { return static_cast<long>(rows) * columns >= kLargeGridNodes; }
+// The rows of one band: about 32 bands, each at least two rows high.
+inline int band_height(int rows) { return rows + 31 < 64 ? 2 : (rows + 31) / 32; }
+inline int band_count(int rows) { return (rows + band_height(rows) - 1) / band_height(rows); }
+
 // The k-th of `pieces` equal parts of [0, count): [begin, end).
 inline void piece_of(size_t count, int pieces, int k, size_t& begin, size_t& end) {
     begin = count * static_cast<size_t>(k) / static_cast<size_t>(pieces);

@@ -1,6 +1,7 @@
 // Large panels share their step out to worker threads: the cloth ends where it ends on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct LargePanel {
     ObstacleMesh body;
     std::vector<GridTriangle> triangles;
     int32_t object_count = 1;
+    int32_t most_contacts = 0;
 
     LargePanel(int side, bool on_sphere) : grid(scene.panels[0], side + 6, side + 6), p(scene.panels[0]) {
         grid.fill(3, side + 3, 3, side + 3);
@@ -47,6 +49,7 @@ struct LargePanel {
         for (int n = 0; n < steps; ++n) {
             EXPECT_EQ(animate_cloth(&used, &cloth_hits, &object_hits, &frame), 1);
             t += used;
+            most_contacts = std::max(most_contacts, scene.contacts);
         }
         std::vector<double> out;
         grid.each_particle([&](int r, int c) {
@@ -84,9 +87,11 @@ TEST_F(TarnetWorkerThreads, LargePanelEndsWhereItEndsOnOneThread) {
     for (const ThreadCase& k : kThreadCases) {
         SCOPED_TRACE(k.name);
         set_tarnet_worker_threads(1);
-        const std::vector<double> one = LargePanel(k.side, k.on_sphere).run(k.steps);
+        LargePanel alone(k.side, k.on_sphere);
+        const std::vector<double> one = alone.run(k.steps);
         set_tarnet_worker_threads(4);
         const std::vector<double> four = LargePanel(k.side, k.on_sphere).run(k.steps);
+        EXPECT_EQ(alone.most_contacts > 0, k.on_sphere);
         ASSERT_EQ(one.size(), four.size());
         EXPECT_DOUBLE_EQ(one.back(), four.back());
         double worst = 0, fall = 0;
