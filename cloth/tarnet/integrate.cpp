@@ -831,7 +831,11 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
         }
     }
     Coarse& co = warm.coarse;
-    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.mass != w.mass) {
+    // A step a little shorter than the one it was built for leaves the operator nearer to M, which
+    // both parts hold exactly: it serves on (the adaptive step changes at every step while seams
+    // pull). A longer step, or a much shorter one, gets its own.
+    const bool near_dt = dt <= co.dt && dt >= 0.5 * co.dt;
+    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || !near_dt || co.mass != w.mass) {
         diagonal_blocks(w, co.blocks);
         invert_blocks(n, co.blocks);
         build_coarse(w, co, dt);
