@@ -21,7 +21,7 @@ namespace cloth_workers {
 namespace {
 
 constexpr int kMaxDefaultThreads = 8;
-constexpr int kSpins = 4000;
+constexpr int kSpins = 1000;
 
 struct Job {
     void (*call)(void*, int) = nullptr;
