@@ -3,7 +3,8 @@
 // one edge and swinging down under gravity 10, optionally across a static triangle mesh. Tarnet
 // runs its whole simulation step (adaptive step from the base step 0.004, default fabric);
 // Bullet steps at 0.004 on one thread, its position-solver iterations raised until its largest
-// edge stretch is no larger than Tarnet's. Both report the median wall time of repetitions.
+// edge stretch is no larger than Tarnet's. Both report the median wall time of repetitions;
+// Tarnet runs once on one thread and once on its worker threads.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "cloth_fixture.h"
@@ -268,6 +270,8 @@ struct BulletPanel {
 
 struct Comparison {
     double tarnet_per_second = 0, bullet_per_second = 0;
+    double tarnet_threaded_per_second = 0;  // Tarnet on its worker threads
+    int tarnet_threads = 1;
     double tarnet_stretch = 0, bullet_stretch = 0;
     double tarnet_rest = -1, bullet_rest = -1;
     int bullet_iterations = 0;
@@ -280,16 +284,24 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
                           int max_iterations) {
     Comparison out;
     std::vector<double> walls;
-    for (int k = 0; k < repetitions; ++k) {
-        SceneObject object = body ? body->object : SceneObject{};
-        TarnetPanel tarnet(side, body ? &object : nullptr);
-        const Run run = tarnet.run(seconds);
-        walls.push_back(run.wall / seconds);
-        out.tarnet_stretch = std::fmax(out.tarnet_stretch, run.stretch);
-        out.tarnet_rest = run.rest;
-        out.tarnet_ok = out.tarnet_ok && run.ok;
+    // Tarnet on one thread, as Bullet runs, then on its worker threads (the same run: the
+    // result does not depend on the thread count).
+    out.tarnet_threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    for (const int threads : {1, out.tarnet_threads}) {
+        set_tarnet_worker_threads(threads);
+        walls.clear();
+        for (int k = 0; k < repetitions; ++k) {
+            SceneObject object = body ? body->object : SceneObject{};
+            TarnetPanel tarnet(side, body ? &object : nullptr);
+            const Run run = tarnet.run(seconds);
+            walls.push_back(run.wall / seconds);
+            out.tarnet_stretch = std::fmax(out.tarnet_stretch, run.stretch);
+            out.tarnet_rest = run.rest;
+            out.tarnet_ok = out.tarnet_ok && run.ok;
+        }
+        (threads == 1 ? out.tarnet_per_second : out.tarnet_threaded_per_second) = median(walls);
     }
-    out.tarnet_per_second = median(walls);
+    set_tarnet_worker_threads(0);
     // Bullet's position iterations doubled until its stretch is no larger than Tarnet's; a trial
     // stops as soon as it stretches further (except at the cap, which runs to the end), and the
     // trial that matches is also the first timing repetition of its count.
@@ -313,13 +325,16 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
     }
     out.bullet_per_second = median(walls);
     std::printf("%dx%d panel held at two corners%s, %.3g simulated s, median of %d: Tarnet %.4g wall s "
-                "per simulated s (largest stretch %.2f%%%s), Bullet %.4g wall s per simulated s at %d "
-                "iterations (largest stretch %.2f%%%s); Tarnet / Bullet time %.3g; ",
+                "per simulated s on 1 thread, %.4g on %d threads (largest stretch %.2f%%%s), Bullet %.4g "
+                "wall s per simulated s on 1 thread at %d iterations (largest stretch %.2f%%%s); Tarnet / "
+                "Bullet time %.3g on 1 thread, %.3g on %d; ",
                 side, side, body ? ", with a 50,000-triangle body" : "", seconds, repetitions,
-                out.tarnet_per_second, 100 * out.tarnet_stretch, out.tarnet_ok ? "" : ", unstable",
-                out.bullet_per_second, out.bullet_iterations, 100 * out.bullet_stretch,
+                out.tarnet_per_second, out.tarnet_threaded_per_second, out.tarnet_threads,
+                100 * out.tarnet_stretch, out.tarnet_ok ? "" : ", unstable", out.bullet_per_second,
+                out.bullet_iterations, 100 * out.bullet_stretch,
                 out.bullet_matched ? "" : ", not reached at the iteration cap",
-                out.tarnet_per_second / out.bullet_per_second);
+                out.tarnet_per_second / out.bullet_per_second,
+                out.tarnet_threaded_per_second / out.bullet_per_second, out.tarnet_threads);
     print_rest("Tarnet", out.tarnet_rest);
     std::printf(", ");
     print_rest("Bullet", out.bullet_rest);
@@ -330,6 +345,7 @@ inline Comparison compare(int side, double seconds, int repetitions, const Obsta
 // The comparison's figures as the benchmark's counters.
 inline void set_counters(benchmark::State& state, const Comparison& result) {
     state.counters["tarnet_s_per_sim_s"] = result.tarnet_per_second;
+    state.counters["tarnet_threaded_s_per_sim_s"] = result.tarnet_threaded_per_second;
     state.counters["bullet_s_per_sim_s"] = result.bullet_per_second;
     state.counters["bullet_over_tarnet"] = result.bullet_per_second / result.tarnet_per_second;
     state.counters["bullet_iterations"] = result.bullet_iterations;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cloth/collision/triangle_tree.h"
+#include "cloth/workers/worker_pool.h"
 #include "records/character.h"
 #include "records/scene_object.h"
 
@@ -683,6 +684,8 @@ void bind_collision_data(double* cloth_self_distance, double* cloth_self_frictio
     publish_count();
 }
 
+void set_collision_worker_threads(int32_t count) { cloth_workers::set_thread_count(count); }
+
 int32_t get_contact_capacity() { return kMaxCollisionContacts; }
 
 int32_t get_obstacle_triangle_count() {
@@ -754,9 +757,11 @@ void detect_object_contacts() {
     each_panel([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel) {
         mark_candidates(panel, cache_of(s, g, p, panel), d);
     });
-    each_particle([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel, int32_t r, int32_t c) {
-        if (inverse_mass(panel, r, c) == 0.0) return;
-        PanelCache& cache = cache_of(s, g, p, panel);
+    // The queries of one particle: whether it is in contact, and the contact. They read the
+    // trees, the particle and its forces, and write only the particle's own cache entries.
+    const auto query = [&](int32_t s, int32_t g, int32_t p, ClothPanel& panel, PanelCache& cache, int32_t r,
+                           int32_t c, Contact& contact) -> bool {
+        if (inverse_mass(panel, r, c) == 0.0) return false;
         const size_t i = static_cast<size_t>(r) * panel.columns + c;
         const Vec3 x = vec(panel.positions[r][c]);
         const bool had_last = cache.has_last[i];
@@ -765,9 +770,9 @@ void detect_object_contacts() {
         cache.has_last[i] = 1;
         const bool was_held = cache.held[i];
         cache.held[i] = 0;
-        if (!cache.candidate[i]) return;  // its swept bounds meet no obstacle
-        if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z)) return;
-        Contact contact;
+        if (!cache.candidate[i]) return false;  // its swept bounds meet no obstacle
+        if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.z)) return false;
+        contact = Contact{};
         contact.particle = {s, g, p, r, c};
         contact.kind = kNodeContactA;
         // A particle that passed through a surface since the last detection.
@@ -799,7 +804,7 @@ void detect_object_contacts() {
                     contact.tree = t;
                 }
             }
-            if (best.triangle < 0) return;
+            if (best.triangle < 0) return false;
             const Triangle& tri = g_trees[contact.tree].triangles()[best.triangle];
             contact.obstacle = best.triangle;
             contact.point = best.point;
@@ -812,13 +817,41 @@ void detect_object_contacts() {
                 contact.normal = tri.normal;
                 contact.gap = side >= 0.0 ? best.distance : -best.distance;
             }
-            if (!was_held && contact.gap > shell && !(dot(total_force(panel, r, c), contact.normal) < 0.0)) return;
+            if (!was_held && contact.gap > shell && !(dot(total_force(panel, r, c), contact.normal) < 0.0)) return false;
         }
         contact.triangle = cache.node_triangle[i];
         cache.held[i] = 1;
+        return true;
+    };
+    // The contacts join the table in the order of the particles. Marking a contact's triangle
+    // turns movable particles into contact particles, which are as movable, so the queries of
+    // a large panel's rows can all run before any contact is marked.
+    const auto keep = [](ClothPanel& panel, const Contact& contact) {
         g_contacts.push_back(contact);
         mark_triangle(panel, contact.triangle, kNodeContactA);
         write_record(g_contacts.back(), g_contacts.back().particle, contact.triangle);
+    };
+    each_panel([&](int32_t s, int32_t g, int32_t p, ClothPanel& panel) {
+        PanelCache& cache = cache_of(s, g, p, panel);
+        const auto rows_of = [&](int32_t r0, int32_t r1, auto&& found) {
+            Contact contact;
+            for (int32_t r = r0; r < r1; ++r)
+                for (int32_t c = 0; c < panel.columns; ++c)
+                    if (is_particle_kind(panel.node_states[r][c]) && query(s, g, p, panel, cache, r, c, contact))
+                        found(contact);
+        };
+        if (!cloth_workers::is_large_grid(panel.rows, panel.columns)) {
+            rows_of(0, panel.rows, [&](const Contact& contact) { keep(panel, contact); });
+            return;
+        }
+        const int h = cloth_workers::band_height(panel.rows);
+        std::vector<std::vector<Contact>> found(cloth_workers::band_count(panel.rows));
+        cloth_workers::for_tasks(static_cast<int>(found.size()), [&](int b) {
+            rows_of(b * h, std::min(panel.rows, (b + 1) * h),
+                    [&](const Contact& contact) { found[b].push_back(contact); });
+        });
+        for (const std::vector<Contact>& band : found)
+            for (const Contact& contact : band) keep(panel, contact);
     });
     publish_count();
 }

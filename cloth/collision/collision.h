@@ -79,6 +79,9 @@ COLLISION_API void bind_collision_data(double* cloth_self_distance, double* clot
                                        Character* characters, int32_t* character_count,
                                        double* object_distance, double* object_friction,
                                        int32_t* contact_count);
+// The threads (the caller's included) over which the object queries of large panels are shared
+// out; 0 (the default) takes the machine's cores, at most 8. Tarnet sets it with its own count.
+COLLISION_API void set_collision_worker_threads(int32_t count);
 // 18: the size of the contact table.  20: triangles in the two obstacle trees.
 COLLISION_API int32_t get_contact_capacity();
 COLLISION_API int32_t get_obstacle_triangle_count();

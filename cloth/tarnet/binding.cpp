@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet_state.h"
 
 namespace tarnet {
@@ -113,5 +114,10 @@ void set_default_environment_data(double* air_viscosity, double* force_limit_fac
 }
 
 void set_tarnet_message_callback(TarnetMessageCallback callback) { g_state.message = callback; }
+
+void set_tarnet_worker_threads(int32_t count) {
+    cloth_workers::set_thread_count(count);
+    set_collision_worker_threads(count);
+}
 
 }  // extern "C"

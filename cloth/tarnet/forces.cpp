@@ -93,11 +93,6 @@ void calcul_deformation_terms(ClothPanel& p) {
     Point5** xr = p.initial_positions;
     Point5** w = p.velocities;
 
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            g_stretch[r][c] = Terms{0, 0, 0, 0};
-            g_bending[r][c] = Terms{0, 0, 0, 0};
-        }
     // Rebuilt panels get new arrays: forget the old ones now and then.
     if (g_shapes.size() > 4 * static_cast<size_t>(kMaxPanels) && !g_shapes.count(p.positions)) g_shapes.clear();
     ShapeCache& shape = g_shapes[p.positions];
@@ -107,7 +102,14 @@ void calcul_deformation_terms(ClothPanel& p) {
     shape.rest = p.initial_positions;
     shape.nodes.resize(static_cast<size_t>(rows) * cols);
 
-    for (int r = 0; r < rows; ++r) {
+    // Each node's terms from its own and its neighbours' state: the rows split freely.
+    for_row_bands(rows, cols, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r)
+        for (int c = 0; c < cols; ++c) {
+            g_stretch[r][c] = Terms{0, 0, 0, 0};
+            g_bending[r][c] = Terms{0, 0, 0, 0};
+        }
+    for (int r = r_begin; r < r_end; ++r) {
         const int rd = wr(r, 1), ru = wr(r, -1);
         for (int c = 0; c < cols; ++c) {
             if (s[r][c] < 0) continue;
@@ -175,6 +177,7 @@ void calcul_deformation_terms(ClothPanel& p) {
             }
         }
     }
+    });
     shape.fresh = true;
 }
 
@@ -194,7 +197,7 @@ void calcul_internal_force(ClothPanel& p) {
     // Per node: a11 D1+ x / du, a12 D2+ x / du, a21 D1+ x / dv, a22 D2+ x / dv, b11 D11+ x /
     // du^2, b22 D22+ x / dv^2 and (b12 + b21) D12+ x / (du dv), 3 doubles each.
     enum { kA11, kA12, kA21, kA22, kB11, kB22, kTwist, kFluxes };
-    static thread_local std::vector<double> fluxes;
+    static std::vector<double> fluxes;  // shared by the worker threads: not per thread
     fluxes.resize(static_cast<size_t>(rows) * cols * kFluxes * 3);
     const auto flux = [&](int r, int c, int which) -> double* {
         return &fluxes[((static_cast<size_t>(r) * cols + c) * kFluxes + which) * 3];
@@ -209,7 +212,9 @@ void calcul_internal_force(ClothPanel& p) {
         f[1] = k * (b.y - a.y);
         f[2] = k * (b.z - a.z);
     };
-    for (int r = 0; r < rows; ++r) {
+    // Both passes write only the rows they walk: the fluxes of a node, then its force.
+    for_row_bands(rows, cols, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r) {
         const int rd = wr(r, 1), ru = wr(r, -1);
         for (int c = 0; c < cols; ++c) {
             if (s[r][c] < 0) continue;
@@ -227,8 +232,10 @@ void calcul_internal_force(ClothPanel& p) {
                 set(flux(r, c, kTwist), twist * iduv, mixed_diff(x[rd][cr], x[r][cr], x[rd][c], x[r][c], iduv));
         }
     }
+    });
 
-    for (int r = 0; r < rows; ++r) {
+    for_row_bands(rows, cols, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r) {
         const int rd = wr(r, 1), ru = wr(r, -1);
         for (int c = 0; c < cols; ++c) {
             if (s[r][c] < 0) continue;
@@ -285,6 +292,7 @@ void calcul_internal_force(ClothPanel& p) {
             out.z = -e[2];
         }
     }
+    });
 }
 
 }  // namespace
@@ -303,9 +311,11 @@ struct NodeTerms {
 bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
     J.empty = true;
     J.interior = false;
-    J.cells.clear();
-    if (!panel_has_grid(p) || p.rows < 1 || p.columns < 1) return false;
-    if (!(p.width > 0.0) || !(p.height > 0.0)) return false;
+    J.bands.clear();
+    if (!panel_has_grid(p) || p.rows < 1 || p.columns < 1 || !(p.width > 0.0) || !(p.height > 0.0)) {
+        J.cells.clear();
+        return false;
+    }
     const int rows = p.rows, cols = p.columns;
     J.rows = rows;
     J.columns = cols;
@@ -395,32 +405,59 @@ bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt) {
     };
     const double dt2 = dt * dt;
     const auto at = [cols](int r, int c) { return static_cast<int32_t>(static_cast<size_t>(r) * cols + c); };
-    J.interior = true;
-    NodeTerms t;
-    for (int r = 0; r < rows; ++r) {
-        const int rd = wr(r, 1), ru = wr(r, -1);
-        for (int c = 0; c < cols; ++c) {
-            if (s[r][c] < 0) continue;
-            terms(r, c, t);
-            if (!t.any()) continue;
-            // Every term of a node touches rows r - 1 .. r + 1 and columns c - 1 .. c + 1.
-            if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) J.interior = false;
-            const int cr = wc(c, 1), cl = wc(c, -1);
-            StepJacobian::Cell& cell = J.cells.emplace_back();
-            const int32_t slots[6] = {at(r, c), at(rd, c), at(r, cr), at(ru, c), at(r, cl), at(rd, cr)};
-            std::copy(slots, slots + 6, cell.at);
-            cell.cu = dt * t.cu;
-            cell.cv = dt * t.cv;
-            cell.cs = dt * t.cs;
-            cell.bu = dt2 * t.bu;
-            cell.bv = dt2 * t.bv;
-            cell.bm = dt2 * t.bm;
-            cell.suu = cell.cs * idu * idu;
-            cell.suv = cell.cs * idu * idv;
-            cell.svv = cell.cs * idv * idv;
-            std::copy(t.gu, t.gu + 3, cell.gu);
-            std::copy(t.gv, t.gv + 3, cell.gv);
+    // The cells of rows [r_begin, r_end), appended to out; false when one reaches across the wrap.
+    const auto make_rows = [&](int r_begin, int r_end, std::vector<StepJacobian::Cell>& out) {
+        bool interior = true;
+        NodeTerms t;
+        for (int r = r_begin; r < r_end; ++r) {
+            const int rd = wr(r, 1), ru = wr(r, -1);
+            for (int c = 0; c < cols; ++c) {
+                if (s[r][c] < 0) continue;
+                terms(r, c, t);
+                if (!t.any()) continue;
+                // Every term of a node touches rows r - 1 .. r + 1 and columns c - 1 .. c + 1.
+                if (r < 1 || c < 1 || r + 1 >= rows || c + 1 >= cols) interior = false;
+                const int cr = wc(c, 1), cl = wc(c, -1);
+                StepJacobian::Cell& cell = out.emplace_back();
+                const int32_t slots[6] = {at(r, c), at(rd, c), at(r, cr), at(ru, c), at(r, cl), at(rd, cr)};
+                std::copy(slots, slots + 6, cell.at);
+                cell.cu = dt * t.cu;
+                cell.cv = dt * t.cv;
+                cell.cs = dt * t.cs;
+                cell.bu = dt2 * t.bu;
+                cell.bv = dt2 * t.bv;
+                cell.bm = dt2 * t.bm;
+                cell.suu = cell.cs * idu * idu;
+                cell.suv = cell.cs * idu * idv;
+                cell.svv = cell.cs * idv * idv;
+                std::copy(t.gu, t.gu + 3, cell.gu);
+                std::copy(t.gv, t.gv + 3, cell.gv);
+            }
         }
+        return interior;
+    };
+    if (!is_large_panel(rows, cols)) {
+        J.cells.clear();
+        J.interior = make_rows(0, rows, J.cells);
+    } else {
+        // Per band of rows on the worker threads, then joined in row order.
+        const int h = band_height(rows), bands = band_count(rows);
+        J.band_cells.resize(bands);
+        std::vector<uint8_t> inside(bands, 1);
+        cloth_workers::for_tasks(bands, [&](int b) {
+            J.band_cells[b].clear();
+            inside[b] = make_rows(b * h, std::min(rows, (b + 1) * h), J.band_cells[b]);
+        });
+        J.bands.assign(1, 0);
+        J.interior = true;
+        for (int b = 0; b < bands; ++b) {
+            J.bands.push_back(J.bands.back() + J.band_cells[b].size());
+            J.interior = J.interior && inside[b];
+        }
+        J.cells.resize(J.bands.back());  // every cell is overwritten: mostly the size it had
+        cloth_workers::for_tasks(bands, [&](int b) {
+            std::copy(J.band_cells[b].begin(), J.band_cells[b].end(), J.cells.begin() + J.bands[b]);
+        });
     }
     J.empty = J.cells.empty();
     return true;
@@ -449,8 +486,10 @@ inline void add_to(double* out, V3 a) {
 // The shear term t3 h with t3 = cs (h_Q . du_y + h_R . dv_y) is taken through its products
 // with 1 / du and 1 / dv, so that h is never formed.
 template <bool kDamping>
-void add_cell_products(const StepJacobian& J, const double* __restrict y, double* __restrict out) {
-    for (const StepJacobian::Cell& cell : J.cells) {
+void add_cell_products(const StepJacobian::Cell* begin, const StepJacobian::Cell* end, const double* __restrict y,
+                       double* __restrict out) {
+    for (const StepJacobian::Cell* it = begin; it != end; ++it) {
+        const StepJacobian::Cell& cell = *it;
         const size_t P = 3 * static_cast<size_t>(cell.at[0]), Q = 3 * static_cast<size_t>(cell.at[1]),
                      R = 3 * static_cast<size_t>(cell.at[2]), U = 3 * static_cast<size_t>(cell.at[3]),
                      L = 3 * static_cast<size_t>(cell.at[4]), D = 3 * static_cast<size_t>(cell.at[5]);
@@ -480,14 +519,27 @@ void add_cell_products(const StepJacobian& J, const double* __restrict y, double
     }
 }
 
-}  // namespace
-
-void add_step_operator(const StepJacobian& J, const double* y, double* out) {
-    add_cell_products<true>(J, y, out);
+// A cell writes the rows next to its own: the bands go apart.
+template <bool kDamping>
+void add_products(const StepJacobian& J, const double* y, double* out, bool banded) {
+    const StepJacobian::Cell* cells = J.cells.data();
+    if (!banded || J.bands.size() < 2) {
+        add_cell_products<kDamping>(cells, cells + J.cells.size(), y, out);
+        return;
+    }
+    for_bands_apart(static_cast<int>(J.bands.size()) - 1, [&](int b) {
+        add_cell_products<kDamping>(cells + J.bands[b], cells + J.bands[b + 1], y, out);
+    });
 }
 
-void add_step_bending(const StepJacobian& J, const double* y, double* out) {
-    add_cell_products<false>(J, y, out);
+}  // namespace
+
+void add_step_operator(const StepJacobian& J, const double* y, double* out, bool banded) {
+    add_products<true>(J, y, out, banded);
+}
+
+void add_step_bending(const StepJacobian& J, const double* y, double* out, bool banded) {
+    add_products<false>(J, y, out, banded);
 }
 
 }  // namespace tarnet
@@ -544,7 +596,8 @@ void calculate_force_ex() {
             blowing[blowing_count++] = &wind;
     }
 
-    for (int r = 0; r < p.rows; ++r)
+    for_row_bands(p.rows, p.columns, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r)
         for (int c = 0; c < p.columns; ++c) {
             if (p.node_states[r][c] < 0) continue;
             const Point5& pos = p.positions[r][c];
@@ -571,6 +624,7 @@ void calculate_force_ex() {
             out.y = Ft.y + Fn.y - weight;
             out.z = Ft.z + Fn.z;
         }
+    });
 }
 
 void add_collision_force() {

@@ -37,7 +37,8 @@ inline double velocity_difference(const ClothPanel& p, int r, int c, int qr, int
 // H = 0.5 |dF| / m + |dv| obeys H^2 <= 2 (0.25 |dF|^2 / m^2 + |dv|^2), and that bound stays below
 // (1.5 cell / dt)^2 with a margin far wider than the rounding of either side. Each unordered
 // pair is looked at once (H is the same both ways round). A non-finite value fails the test.
-bool no_pair_lowers(const ClothPanel& p, double dt) {
+// The pairs of rows r_begin .. r_end - 1 with their own and the next row.
+bool no_pair_lowers(const ClothPanel& p, double dt, int r_begin, int r_end) {
     const double cell = p.width / p.rows;
     const double m = p.particle_mass;
     if (!(m != 0.0) || !(dt > 0.0)) return false;
@@ -77,8 +78,8 @@ bool no_pair_lowers(const ClothPanel& p, double dt) {
         const double bound = fw * (fx * fx + fy * fy + fz * fz) + (vx * vx + vy * vy + vz * vz);
         ok &= bound <= limit;
     };
-    load(0, 0);
-    for (int r = 0; r < rows && ok; ++r) {
+    load(r_begin, r_begin & 1);
+    for (int r = r_begin; r < r_end && ok; ++r) {
         const int k = r & 1, kn = k ^ 1;
         const bool next = r + 1 < rows;
         if (next) load(r + 1, kn);
@@ -96,6 +97,14 @@ bool no_pair_lowers(const ClothPanel& p, double dt) {
         }
     }
     return ok;
+}
+
+bool no_pair_lowers(const ClothPanel& p, double dt) {
+    if (!is_large_panel(p.rows, p.columns)) return no_pair_lowers(p, dt, 0, p.rows);
+    std::vector<uint8_t> ok(band_count(p.rows), 1);
+    const int h = band_height(p.rows);
+    for_row_bands(p.rows, p.columns, [&](int r0, int r1) { ok[r0 / h] = no_pair_lowers(p, dt, r0, r1); });
+    return std::all_of(ok.begin(), ok.end(), [](uint8_t b) { return b != 0; });
 }
 
 // Lowers dt for the pairs of one panel; false when even the floor is too large.
@@ -154,6 +163,11 @@ double dot(const double* a, const double* b, size_t n) {
     return (s0 + s1) + (s2 + s3);
 }
 
+// Solves of at least this many particles run their loops over the slots in kSlotPieces fixed
+// pieces on the worker threads, their sums made per piece and added in piece order.
+constexpr size_t kParallelSlots = 2000;
+constexpr int kSlotPieces = 32;
+
 constexpr double kRelativeResidual = 1e-3;
 constexpr int kMaxIterations = 200;
 
@@ -181,8 +195,37 @@ struct SolverWork {
     // without a part along those normals.
     std::vector<int32_t> held;
     std::vector<double> held_normal;
+    // Per member: its product runs band by band on the worker threads (a large interior panel
+    // without a seam back onto itself); each of its bands then has its own sink slot, n + band.
+    std::vector<uint8_t> banded;
+    size_t sinks = 1;
+    int pieces = 1;                    // of the slot loops, kSlotPieces for a large solve
+    std::vector<double> partial;       // per piece: its part of a sum
+    std::vector<double> coarse_parts;  // per piece: its part of the coarse residual
 };
 SolverWork g_work;
+
+// f(s0, s1, piece) over the slots below n: at once, or per piece on the worker threads.
+template <typename F>
+void for_slot_pieces(const SolverWork& w, F&& f) {
+    const size_t n = w.node.size();
+    if (w.pieces == 1) {
+        f(size_t{0}, n, 0);
+        return;
+    }
+    cloth_workers::for_tasks(w.pieces, [&](int k) {
+        size_t begin = 0, end = 0;
+        cloth_workers::piece_of(n, w.pieces, k, begin, end);
+        f(begin, end, k);
+    });
+}
+
+// The pieces' parts of a sum, added in piece order.
+double sum_parts(const SolverWork& w) {
+    double s = 0.0;
+    for (int k = 0; k < w.pieces; ++k) s += w.partial[k];
+    return s;
+}
 
 // Takes the part along each pressed contact's normal out of v (3 per slot).
 void filter_held(const SolverWork& w, double* v) {
@@ -231,32 +274,45 @@ void remember(WarmStart& warm, const std::vector<const void*>& grids, const std:
     warm.explicit_last = explicit_step;
 }
 
-// out = (M + dt C + dt^2 K) y over the slots below n (out's last slot holds garbage), M the
+// a . b over the slots below n.
+double dot_slots(SolverWork& w, const std::vector<double>& a, const std::vector<double>& b) {
+    for_slot_pieces(w, [&](size_t s0, size_t s1, int k) {
+        w.partial[k] = dot(a.data() + 3 * s0, b.data() + 3 * s0, 3 * (s1 - s0));
+    });
+    return sum_parts(w);
+}
+
+// out = (M + dt C + dt^2 K) y over the slots below n (out's sink slots hold garbage), M the
 // slots' masses; with scaled, out already holds M y.
 void apply_matrix(const SolverWork& w, const std::vector<double>& y, std::vector<double>& out,
                   bool scaled = false) {
-    const size_t n = w.node.size();
     if (!scaled)
-        for (size_t s = 0; s < n; ++s)
-            for (int k = 0; k < 3; ++k) out[3 * s + k] = w.mass[s] * y[3 * s + k];
-    for (size_t k = 0; k < w.count; ++k) add_step_operator(w.members[k].J, y.data(), out.data());
+        for_slot_pieces(w, [&](size_t s0, size_t s1, int) {
+            for (size_t s = s0; s < s1; ++s)
+                for (int k = 0; k < 3; ++k) out[3 * s + k] = w.mass[s] * y[3 * s + k];
+        });
+    for (size_t k = 0; k < w.count; ++k) add_step_operator(w.members[k].J, y.data(), out.data(), w.banded[k]);
 }
 
 // Residual r = S (b - A x), S taking out the pressed contacts' normal parts; returns |r|^2.
 double residual(SolverWork& w, const std::vector<double>& x, std::vector<double>& r) {
     apply_matrix(w, x, w.q);
-    const size_t n3 = 3 * w.node.size();
-    for (size_t k = 0; k < n3; ++k) r[k] = w.b[k] - w.q[k];
+    for_slot_pieces(w, [&](size_t s0, size_t s1, int) {
+        for (size_t k = 3 * s0; k < 3 * s1; ++k) r[k] = w.b[k] - w.q[k];
+    });
     filter_held(w, r.data());
-    double s = 0.0;
-    for (size_t k = 0; k < n3; ++k) s += r[k] * r[k];
-    return s;
+    for_slot_pieces(w, [&](size_t s0, size_t s1, int k) {
+        double s = 0.0;
+        for (size_t i = 3 * s0; i < 3 * s1; ++i) s += r[i] * r[i];
+        w.partial[k] = s;
+    });
+    return sum_parts(w);
 }
 
 // The diagonal 3 x 3 blocks of the operator, 9 doubles per slot.
 void diagonal_blocks(const SolverWork& w, std::vector<double>& blocks) {
     const size_t n = w.node.size();
-    blocks.assign(9 * (n + 1), 0.0);
+    blocks.assign(9 * (n + w.sinks), 0.0);
     const auto outer = [&](int32_t s, double k, const double* g) {
         double* B = &blocks[9 * static_cast<size_t>(s)];
         for (int a = 0; a < 3; ++a)
@@ -311,7 +367,8 @@ void diagonal_blocks(const SolverWork& w, std::vector<double>& blocks) {
     }
 }
 
-// Inverts each movable slot's 3 x 3 block in place (symmetric positive definite).
+// Inverts each movable slot's 3 x 3 block in place (symmetric positive definite); the sinks'
+// blocks become 0.
 void invert_blocks(size_t n, std::vector<double>& blocks) {
     for (size_t i = 0; i < n; ++i) {
         double* B = &blocks[9 * i];
@@ -324,7 +381,7 @@ void invert_blocks(size_t n, std::vector<double>& blocks) {
                                c02 * id, (B[1] * B[6] - B[0] * B[7]) * id, (B[0] * B[4] - B[1] * B[3]) * id};
         std::copy(inv, inv + 9, B);
     }
-    std::fill_n(&blocks[9 * n], 9, 0.0);
+    std::fill(blocks.begin() + 9 * n, blocks.end(), 0.0);
 }
 
 // The patch side in nodes: small enough to catch the slow smooth modes that block Jacobi
@@ -336,7 +393,7 @@ int patch_side(int extent) { return std::max(4, (extent + 11) / 12); }
 // patches of two members); false when there is nothing to gather.
 bool make_patches(const SolverWork& w, Coarse& co) {
     const size_t n = w.node.size();
-    co.patch.assign(n + 1, -1);
+    co.patch.assign(n + w.sinks, -1);
     int patches = 0, width = 0;
     for (size_t k = 0; k < w.count; ++k) {
         const int cols = w.members[k].p->columns;
@@ -667,13 +724,44 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
     if (!(dt > 0.0) || n == 0 || empty) return spread(guess);
     for (int32_t& s : w.slot)
         if (s < 0) s = static_cast<int32_t>(n);
-    for (size_t k = 0; k < w.count; ++k)
-        for (StepJacobian::Cell& cell : w.members[k].J.cells)
-            for (int32_t& at : cell.at) at = w.slot[w.members[k].offset + at];
+    // A member whose seam joins it to itself has slots that two bands far apart write.
+    std::vector<uint8_t> self_joined(w.count, 0);
+    for (const auto& [a, b] : joined) {
+        const auto member_of = [&](int32_t node) {
+            size_t k = 0;
+            while (k + 1 < w.count && static_cast<size_t>(node) >= w.members[k + 1].offset) ++k;
+            return k;
+        };
+        if (member_of(a) == member_of(b)) self_joined[member_of(a)] = 1;
+    }
+    w.banded.assign(w.count, 0);
+    w.sinks = 1;
+    for (size_t k = 0; k < w.count; ++k) {
+        const StepJacobian& J = w.members[k].J;
+        w.banded[k] = J.bands.size() > 2 && J.interior && !self_joined[k];
+        if (w.banded[k]) w.sinks = std::max(w.sinks, J.bands.size() - 1);
+    }
+    w.pieces = n >= kParallelSlots ? kSlotPieces : 1;
+    w.partial.assign(w.pieces, 0.0);
+    for (size_t k = 0; k < w.count; ++k) {
+        StepJacobian& J = w.members[k].J;
+        const size_t offset = w.members[k].offset;
+        const size_t bands = w.banded[k] ? J.bands.size() - 1 : 1;
+        for (size_t band = 0; band < bands; ++band) {
+            const size_t begin = w.banded[k] ? J.bands[band] : 0, end = w.banded[k] ? J.bands[band + 1] : J.cells.size();
+            const int32_t sink = static_cast<int32_t>(n + band);
+            for (size_t i = begin; i < end; ++i)
+                for (int32_t& at : J.cells[i].at) {
+                    at = w.slot[offset + at];
+                    if (at == static_cast<int32_t>(n)) at = sink;
+                }
+        }
+    }
+    w.mass.resize(n + w.sinks, 0.0);
     const size_t n3 = 3 * n;
     std::vector<double> forces(w.b.begin(), w.b.end());
     std::vector<double> explicit_guess(guess.begin(), guess.end());
-    for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(n3 + 3, 0.0);
+    for (std::vector<double>* v : {&w.x, &w.b, &w.r, &w.z, &w.d, &w.q, &w.rg}) v->assign(3 * (n + w.sinks), 0.0);
 
     // b = F - dt K v, with v of the movable nodes only (the others do not move; the particles of
     // a slot move together).
@@ -687,7 +775,7 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
         v[3 * s + 1] = vel.y;
         v[3 * s + 2] = vel.z;
     }
-    for (size_t k = 0; k < w.count; ++k) add_step_bending(w.members[k].J, v.data(), kv.data());  // dt^2 K v
+    for (size_t k = 0; k < w.count; ++k) add_step_bending(w.members[k].J, v.data(), kv.data(), w.banded[k]);  // dt^2 K v
     const double idt = 1.0 / dt;
     for (size_t k = 0; k < n3; ++k) w.b[k] = forces[k] - kv[k] * idt;
     std::fill(w.rg.begin(), w.rg.end(), 0.0);
@@ -743,7 +831,11 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
         }
     }
     Coarse& co = warm.coarse;
-    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || co.dt != dt || co.mass != w.mass) {
+    // A step a little shorter than the one it was built for leaves the operator nearer to M, which
+    // both parts hold exactly: it serves on (the adaptive step changes at every step while seams
+    // pull). A longer step, or a much shorter one, gets its own.
+    const bool near_dt = dt <= co.dt && dt >= 0.5 * co.dt;
+    if (++co.age >= kCoarseSteps || co.node != w.node || !has_warm || !near_dt || co.mass != w.mass) {
         diagonal_blocks(w, co.blocks);
         invert_blocks(n, co.blocks);
         build_coarse(w, co, dt);
@@ -758,14 +850,17 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
         double* q = w.q.data();
         const double* z = w.z.data();
         if (!co.ready) {
-            for (size_t i = 0; i < n3; ++i) {
-                d[i] = z[i] + beta * d[i];
-                q[i] = w.mass[i / 3] * d[i];
-            }
+            for_slot_pieces(w, [&](size_t s0, size_t s1, int) {
+                for (size_t i = 3 * s0; i < 3 * s1; ++i) {
+                    d[i] = z[i] + beta * d[i];
+                    q[i] = w.mass[i / 3] * d[i];
+                }
+            });
             return;
         }
         const double* cz = w.coarse_z.data();
-        for (size_t s = 0; s < n; ++s) {
+        for_slot_pieces(w, [&](size_t s0, size_t s1, int) {
+        for (size_t s = s0; s < s1; ++s) {
             const double* c = cz + 3 * static_cast<size_t>(co.apply[s]);
             double* ds = d + 3 * s;
             double* qs = q + 3 * s;
@@ -782,18 +877,25 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
             qs[1] = m * dy;
             qs[2] = m * dz;
         }
+        });
     };
     // x += alpha d and r -= alpha q, then z = (block Jacobi) r with r gathered per patch, in
-    // one pass; returns r . r and sets rz_blocks = r . z.
+    // one pass; returns r . r and sets rz_blocks = r . z. Pieces gather their own patch sums.
+    const size_t coarse_entries = w.coarse_r.size();
+    if (w.pieces > 1) w.coarse_parts.resize(coarse_entries * w.pieces);
+    std::vector<double> rz_parts(w.pieces, 0.0);
     const auto update = [&](double alpha, double& rz_blocks) {
+        if (co.ready && w.pieces == 1) std::fill(w.coarse_r.begin(), w.coarse_r.end(), 0.0);
+        for_slot_pieces(w, [&](size_t s0, size_t s1, int piece) {
         double rr0 = 0.0, rr1 = 0.0, rz0 = 0.0, rz1 = 0.0;
-        if (co.ready) std::fill(w.coarse_r.begin(), w.coarse_r.end(), 0.0);
         double* x = w.x.data();
         double* r = w.r.data();
         double* z = w.z.data();
         const double* d = w.d.data();
         const double* q = w.q.data();
-        for (size_t s = 0; s < n; ++s) {
+        double* coarse = w.pieces == 1 ? w.coarse_r.data() : w.coarse_parts.data() + coarse_entries * piece;
+        if (co.ready && w.pieces > 1) std::fill_n(coarse, coarse_entries, 0.0);
+        for (size_t s = s0; s < s1; ++s) {
             // Spelled out per component and kept in registers: the patch sums written below
             // could alias r as far as the compiler knows.
             double* xs = x + 3 * s;
@@ -828,14 +930,24 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
                 rz0 += rz_s;
             }
             if (co.ready) {
-                double* c = &w.coarse_r[3 * static_cast<size_t>(co.apply[s])];
+                double* c = coarse + 3 * static_cast<size_t>(co.apply[s]);
                 c[0] += r_x;
                 c[1] += r_y;
                 c[2] += r_z;
             }
         }
-        rz_blocks = rz0 + rz1;
-        return rr0 + rr1;
+        w.partial[piece] = rr0 + rr1;
+        rz_parts[piece] = rz0 + rz1;
+        });
+        if (co.ready && w.pieces > 1)
+            for (size_t i = 0; i < coarse_entries; ++i) {
+                double sum = 0.0;
+                for (int k = 0; k < w.pieces; ++k) sum += w.coarse_parts[coarse_entries * k + i];
+                w.coarse_r[i] = sum;
+            }
+        rz_blocks = 0.0;
+        for (double part : rz_parts) rz_blocks += part;
+        return sum_parts(w);
     };
     // The direction kept in the space the solve runs in (its q = m d with it).
     const auto held_direction = [&](double beta) {
@@ -851,7 +963,7 @@ const double* solve_accelerations(const std::vector<const ClothPanel*>& panels,
     for (int it = 0; it < kMaxIterations && rr > target; ++it) {
         apply_matrix(w, w.d, w.q, true);
         filter_held(w, w.q.data());
-        const double dq = dot(w.d.data(), w.q.data(), n3);
+        const double dq = dot_slots(w, w.d, w.q);
         if (!(dq > 0.0)) break;
         const double alpha = rz / dq;
         double rz_next = 0.0;
@@ -996,7 +1108,8 @@ void calculat_new_position_velocity() {
     const double dt = *g_state.time_step;
     const double half_dt2 = 0.5 * dt * dt;
     const double* a = step_accelerations(p, dt);
-    for (int r = 0; r < p.rows; ++r)
+    for_row_bands(p.rows, p.columns, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r)
         for (int c = 0; c < p.columns; ++c) {
             if (!is_movable_kind(p.node_states[r][c])) continue;
             const double* ai = a + 3 * (static_cast<size_t>(r) * p.columns + c);
@@ -1014,6 +1127,7 @@ void calculat_new_position_velocity() {
             v.y += dt * ay;
             v.z += dt * az;
         }
+    });
 }
 
 }  // extern "C"

@@ -34,10 +34,12 @@ void panel_normals(const ClothPanel& p, Point5* const* X, Point5* out) {
     // each is the ring triangle of the other end of its square's diagonal through P as well: so
     // every square's four triangles are made once and go to both ends of their diagonal.
     const int rows = p.rows, cols = p.columns;
-    static thread_local std::vector<double> sums;
+    static std::vector<double> sums;  // written by the worker threads: not per thread
     sums.assign(3 * static_cast<size_t>(rows) * cols, 0.0);
     int32_t* const* s = p.node_states;
-    for (int r = 0; r < rows; ++r) {
+    // A row of squares adds to the nodes of its own row and the next.
+    for_row_bands_apart(rows, cols, [&](int r_begin, int r_end) {
+    for (int r = r_begin; r < r_end; ++r) {
         const int rd = r + 1 < rows ? r + 1 : r + 1 - rows;
         for (int c = 0; c < cols; ++c) {
             const int cr = c + 1 < cols ? c + 1 : c + 1 - cols;
@@ -59,16 +61,19 @@ void panel_normals(const ClothPanel& p, Point5* const* X, Point5* out) {
             }
         }
     }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            if (s[r][c] < 0) continue;
-            const double* sum = &sums[3 * (static_cast<size_t>(r) * cols + c)];
-            Point5 n = X[r][c];
-            n.x = sum[0];
-            n.y = sum[1];
-            n.z = sum[2];
-            out[static_cast<size_t>(r) * cols + c] = normalize_vector(n);
-        }
+    });
+    for_row_bands(rows, cols, [&](int r_begin, int r_end) {
+        for (int r = r_begin; r < r_end; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (s[r][c] < 0) continue;
+                const double* sum = &sums[3 * (static_cast<size_t>(r) * cols + c)];
+                Point5 n = X[r][c];
+                n.x = sum[0];
+                n.y = sum[1];
+                n.z = sum[2];
+                out[static_cast<size_t>(r) * cols + c] = normalize_vector(n);
+            }
+    });
 }
 
 namespace {
@@ -76,16 +81,18 @@ namespace {
 void normals_and_rates(ClothPanel& p) {
     if (!panel_has_grid(p)) return;
     const double dt = g_state.time_step ? *g_state.time_step : 0.0;
-    static thread_local std::vector<Point5> fresh;
+    static std::vector<Point5> fresh;  // read by the worker threads: not per thread
     fresh.resize(static_cast<size_t>(p.rows) * p.columns);
     panel_normals(p, p.positions, fresh.data());
-    for (int r = 0; r < p.rows; ++r)
-        for (int c = 0; c < p.columns; ++c) {
-            if (p.node_states[r][c] < 0) continue;
-            const Point5& n = fresh[static_cast<size_t>(r) * p.columns + c];
-            divide_vector(subtract_vectors(n, p.normals[r][c]), dt, p.normal_derivatives[r][c]);
-            p.normals[r][c] = n;
-        }
+    for_row_bands(p.rows, p.columns, [&](int r_begin, int r_end) {
+        for (int r = r_begin; r < r_end; ++r)
+            for (int c = 0; c < p.columns; ++c) {
+                if (p.node_states[r][c] < 0) continue;
+                const Point5& n = fresh[static_cast<size_t>(r) * p.columns + c];
+                divide_vector(subtract_vectors(n, p.normals[r][c]), dt, p.normal_derivatives[r][c]);
+                p.normals[r][c] = n;
+            }
+    });
 }
 
 }  // namespace

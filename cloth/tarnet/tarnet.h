@@ -53,6 +53,10 @@ TARNET_API void set_default_environment_data(double* air_viscosity, double* forc
 // Installs the message callback; null (the default) drops the messages.
 TARNET_API void set_tarnet_message_callback(TarnetMessageCallback callback);
 
+// The threads (the caller's included) over which the loops of large panels are shared out; 0
+// (the default) takes the machine's cores, at most 8. The result is the same for every count.
+TARNET_API void set_tarnet_worker_threads(int32_t count);
+
 // Rasterisation and fabric constants of the current panel.
 TARNET_API void calcul_key_matrix();
 TARNET_API void cal_plg_index();

@@ -2,12 +2,14 @@
 // process, used from the caller's user-interface thread only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "cloth/tarnet/tarnet.h"
+#include "cloth/workers/worker_pool.h"
 
 namespace tarnet {
 
@@ -108,6 +110,43 @@ inline void divide_vector(const Point5& a, double s, Point5& out) {
     out.z = a.z / s;
 }
 
+// A large panel's loops go to the worker threads in fixed bands of rows (cloth_workers).
+inline bool is_large_panel(int rows, int columns) { return cloth_workers::is_large_grid(rows, columns); }
+using cloth_workers::band_count;
+using cloth_workers::band_height;
+
+// f(r0, r1) over the rows of the grid: in one call for a small grid, per band for a large one.
+template <typename F>
+void for_row_bands(int rows, int columns, F&& f) {
+    if (!is_large_panel(rows, columns)) {
+        f(0, rows);
+        return;
+    }
+    const int h = band_height(rows);
+    cloth_workers::for_tasks(band_count(rows), [&](int b) { f(b * h, std::min(rows, (b + 1) * h)); });
+}
+
+// f(b) for bands 0 .. bands - 1 of which each writes its neighbours' edges as well: the even
+// bands together, then the odd ones, then the last band on its own (the grid's wrap joins it to
+// the first).
+template <typename F>
+void for_bands_apart(int bands, F&& f) {
+    for (int phase = 0; phase < 2; ++phase)
+        cloth_workers::for_tasks((bands - phase) / 2, [&](int k) { f(2 * k + phase); });
+    if (bands > 0) f(bands - 1);
+}
+
+// for_row_bands for work whose band [r0, r1) also writes rows r0 - 1 and r1.
+template <typename F>
+void for_row_bands_apart(int rows, int columns, F&& f) {
+    if (!is_large_panel(rows, columns)) {
+        f(0, rows);
+        return;
+    }
+    const int h = band_height(rows);
+    for_bands_apart(band_count(rows), [&](int b) { f(b * h, std::min(rows, (b + 1) * h)); });
+}
+
 // Node normals of a panel from the positions X into out (row-major, one per grid node, written
 // only where there is a particle): each the unit sum of the unit normals of the triangles between
 // consecutive particle neighbours of its ring of eight (with the grid's wrap); zero when there is
@@ -134,15 +173,21 @@ struct StepJacobian {
         double gu[3], gv[3];   // xu and xv; the shear term's h_Q = xv / du and h_R = xu / dv
     };
     std::vector<Cell> cells;
+    // A large panel's cells by row band (for_row_bands_apart's bands): band b's cells are
+    // cells[bands[b]] .. cells[bands[b + 1]]; empty for a small panel.
+    std::vector<size_t> bands;
+    std::vector<std::vector<Cell>> band_cells;  // the bands' cells as made, before they join
 };
 
 // Fills J from the panel's positions and normals for the time step dt; false when the panel has
 // no usable grid.
 bool linearise_panel(const ClothPanel& p, StepJacobian& J, double dt);
-// out += (dt C + dt^2 K) y, 3 doubles per slot of the cells' numbering.
-void add_step_operator(const StepJacobian& J, const double* y, double* out);
+// out += (dt C + dt^2 K) y, 3 doubles per slot of the cells' numbering. With `banded` (a large
+// interior panel whose bands write no slot of another band but their neighbours' and their own
+// sinks) the bands run on the worker threads.
+void add_step_operator(const StepJacobian& J, const double* y, double* out, bool banded = false);
 // out += dt^2 K y, likewise.
-void add_step_bending(const StepJacobian& J, const double* y, double* out);
+void add_step_bending(const StepJacobian& J, const double* y, double* out, bool banded = false);
 
 // A particle that its obstacle's support presses onto it: grid node (row-major) and the contact
 // normal. The response has taken its approaching speed, so the solve keeps its acceleration along

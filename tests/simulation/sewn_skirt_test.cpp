@@ -24,8 +24,9 @@ protected:
 
 // Sewn and hung through the simulation window's run with object collision on: the two side
 // seams close, the waist stays on its ring, no particle ever enters the body, no edge stretches
-// by 20% and the step stays near the base step from a second after the seams closed,
-// and the skirt comes to rest (no particle faster than 0.1 per second) within 20 seconds.
+// by 20% from half a second after the seams closed and the step stays at least half the base
+// step from a second after, and the skirt comes to rest (no particle faster than 0.1 per second)
+// within 20 seconds.
 TEST_F(SewnSkirtTest, SewsClosedHangsFromTheWaistAndComesToRest) {
     ASSERT_TRUE(sewn_skirt::build());
     CSimulationRun run;
@@ -48,19 +49,19 @@ TEST_F(SewnSkirtTest, SewsClosedHangsFromTheWaistAndComesToRest) {
             continue;
         }
         // The seams close at the sewing speed (three times the fabric's wave speed), and the
-        // panels swing on for a while with what they gained: the bounds hold from 1 s later.
+        // panels ring on for a while with the stretch the pull left: the stretch bound holds from
+        // half a second later, the step (which those stretch forces set) from a second later.
+        if (t < closed_at + 0.5) continue;
+        most_stretch = std::fmax(most_stretch, sewn_skirt::largest_stretch());
         if (t < closed_at + 1.0) continue;
         smallest_step = std::fmin(smallest_step, dt);
-        most_stretch = std::fmax(most_stretch, sewn_skirt::largest_stretch());
         if (sewn_skirt::fastest() < 0.1) rest_at = t;
     }
     ASSERT_GT(closed_at, 0.0) << "the seams never closed";
     EXPECT_LT(closed_at, 2.0);
     EXPECT_GT(rest_at, 0.0) << "not at rest within 20 s";
     EXPECT_LT(most_stretch, 0.2);
-    // Mostly the base step; where the skirt slides over the body's edges a few steps fall to a
-    // third of it.
-    EXPECT_GE(smallest_step, 0.3 * g_base_time_step);
+    EXPECT_GE(smallest_step, 0.5 * g_base_time_step);
     EXPECT_LT(sewn_skirt::widest_seam_gap(), 0.01);
     EXPECT_LT(sewn_skirt::widest_waist_gap(), 0.1);
 }

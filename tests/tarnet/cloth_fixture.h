@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cloth/collision/collision.h"
 #include "cloth/tarnet/tarnet.h"
 
 // The grid matrices and row arrays of one panel slot, owned here.
@@ -119,6 +120,14 @@ struct ClothScene {
                         &character_count, &step_count, &interval, &sim_time, &air, nullptr,
                         &gravity, winds.records, nullptr, &max_speed, &in_step, &object_on,
                         &cloth_on, &now, &contacts);
+    }
+    // Object collision on against the `count` scene objects at `objects`, `distance` off them.
+    void collide_with_objects(SceneObject* objects, int32_t* count, double distance) {
+        object_on = 1;
+        object_distance = distance;
+        bind_collision_data(&self_distance, &self_friction, &set, &set_count, &max_speed, &dt, objects, count,
+                            nullptr, &character_count, &object_distance, &object_friction, &contacts);
+        set_collision();
     }
     static ClothScene*& current() {
         static ClothScene* scene = nullptr;

@@ -33,13 +33,7 @@ struct PanelOnBody {
         triangles = grid_triangles(p);
         p.triangles = triangles.data();
         p.triangle_count = static_cast<int32_t>(triangles.size());
-        scene.object_on = 1;
-        scene.object_distance = 0.5;
-        bind_collision_data(&scene.self_distance, &scene.self_friction, &scene.set, &scene.set_count,
-                            &scene.max_speed, &scene.dt, &body.object, &object_count, nullptr,
-                            &scene.character_count, &scene.object_distance, &scene.object_friction,
-                            &scene.contacts);
-        set_collision();
+        scene.collide_with_objects(&body.object, &object_count, 0.5);
     }
     double step() {
         double used = 0, frame = 0;
