@@ -18,10 +18,18 @@ int32_t node_kind(const ClothPanel& p, int r, int c) {
     return p.node_states[r][c];
 }
 
+// The node of the previous snapped point of a line, for the tie rule; a line's first point has
+// none.
+struct PreviousNode {
+    GridNode node{0, 0};
+    bool known = false;
+};
+
 // Snaps a grid-frame point to its nearest node; exact half-way ties take the lower index when
 // node (r0, c0) is inside, else the upper one when (r0 + 1, c0 + 1) is inside, else the index
-// of the previous snapped point (kept in previous).
-GridNode snap_to_node(const ClothPanel& p, double x, double y, GridNode& previous) {
+// of the previous snapped point (kept in previous), or the lower index for a line's first point:
+// node 0 could lie anywhere on the grid, far from the line.
+GridNode snap_to_node(const ClothPanel& p, double x, double y, PreviousNode& previous) {
     const double u = x / p.grid_size, v = y / p.grid_size;
     const double fu = std::floor(u), fv = std::floor(v);
     const int r0 = static_cast<int>(fu), c0 = static_cast<int>(fv);
@@ -35,8 +43,9 @@ GridNode snap_to_node(const ClothPanel& p, double x, double y, GridNode& previou
         if (upper_inside) return i0 + 1;
         return prev;
     };
-    GridNode n{pick(u, r0, previous.row), pick(v, c0, previous.column)};
-    previous = n;
+    GridNode n{pick(u, r0, previous.known ? previous.node.row : r0),
+               pick(v, c0, previous.known ? previous.node.column : c0)};
+    previous = {n, true};
     return n;
 }
 
@@ -79,7 +88,7 @@ void seam_line_to_particles(const PatternLine& line, LineParticles& list) {
     const ClothPanel& p = *panel;
     const double a = p.grid_size;
     NodeList nodes(list);
-    GridNode previous{0, 0};
+    PreviousNode previous;
 
     for (int k = 0; k + 1 < line.point_count; ++k) {
         const Point2 p0 = line.grid_points[k], p1 = line.grid_points[k + 1];
