@@ -2,24 +2,7 @@
 // bounds take.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "cloth_fixture.h"
-
-namespace {
-
-// A flat, resting panel of rows x columns particles (three-node margin) at height y, spacing 4.
-std::unique_ptr<PanelGrid> resting_panel(ClothScene& scene, int i, int rows, int columns, double y) {
-    auto grid = std::make_unique<PanelGrid>(scene.panels[i], rows + 6, columns + 6);
-    grid->fill(3, rows + 3, 3, columns + 3);
-    scene.bind(&scene.panels[i]);
-    calcul_parameter();
-    grid->place([&](int r, int c) { return Point5{r * 4.0, y, c * 4.0, 0, 0}; });
-    calcul_normal_o();
-    return grid;
-}
-
-}  // namespace
 
 // One particle of the first panel races away from its neighbours: even the floor of the time step
 // is too long, so the step reports instability. It still runs to its end with that floor: the
@@ -27,8 +10,8 @@ std::unique_ptr<PanelGrid> resting_panel(ClothScene& scene, int i, int rows, int
 // bookkeeping is written as in a stable step.
 TEST(SimulationStep, UnstableStepStillCompletesWithTheFlooredStep) {
     ClothScene scene;
-    auto wild = resting_panel(scene, 0, 4, 4, 50.0);
-    auto calm = resting_panel(scene, 1, 4, 4, 80.0);
+    auto wild = flat_panel(scene, 0, 4, 4, 50.0);
+    auto calm = flat_panel(scene, 1, 4, 4, 80.0);
     scene.garment.panel_count = 2;
     scene.bind(&scene.panels[0]);
     scene.gravity = 10.0;
