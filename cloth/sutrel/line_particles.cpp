@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "records/grid_snap.h"
 #include "cloth/sutrel/sutrel_state.h"
 
 namespace sutrel {
@@ -10,35 +11,6 @@ constexpr const char* kSegmentOutside =
     "Seaming/Attaching line is out of 2D cloth panel.\nPlease check your 2D design.";
 constexpr const char* kVertexOutside =
     "Seaming or Attaching line is out of 2D cloth panel.\nPlease check your 2D design.";
-
-// Kind of node (r, c); nodes beyond the matrices count as outside, so a line drawn to the edge
-// of the grid frame ends its conversion instead of reading past the rows.
-int32_t node_kind(const ClothPanel& p, int r, int c) {
-    if (!p.node_states || r < 0 || c < 0 || r >= p.rows || c >= p.columns) return kNodeOutside;
-    return p.node_states[r][c];
-}
-
-// Snaps a grid-frame point to its nearest node; exact half-way ties take the lower index when
-// node (r0, c0) is inside, else the upper one when (r0 + 1, c0 + 1) is inside, else the index
-// of the previous snapped point (kept in previous).
-GridNode snap_to_node(const ClothPanel& p, double x, double y, GridNode& previous) {
-    const double u = x / p.grid_size, v = y / p.grid_size;
-    const double fu = std::floor(u), fv = std::floor(v);
-    const int r0 = static_cast<int>(fu), c0 = static_cast<int>(fv);
-    const bool lower_inside = node_kind(p, r0, c0) >= 0;
-    const bool upper_inside = node_kind(p, r0 + 1, c0 + 1) >= 0;
-    auto pick = [&](double t, int i0, int prev) {
-        const double frac = t - std::floor(t);
-        if (frac < 0.5) return i0;
-        if (frac > 0.5) return i0 + 1;
-        if (lower_inside) return i0;
-        if (upper_inside) return i0 + 1;
-        return prev;
-    };
-    GridNode n{pick(u, r0, previous.row), pick(v, c0, previous.column)};
-    previous = n;
-    return n;
-}
 
 // Collects the nodes of one conversion; refuses the 1001st node and reports it once.
 class NodeList {
@@ -79,14 +51,14 @@ void seam_line_to_particles(const PatternLine& line, LineParticles& list) {
     const ClothPanel& p = *panel;
     const double a = p.grid_size;
     NodeList nodes(list);
-    GridNode previous{0, 0};
+    CNodeSnapper snapper(p);
 
     for (int k = 0; k + 1 < line.point_count; ++k) {
         const Point2 p0 = line.grid_points[k], p1 = line.grid_points[k + 1];
         const double dx = p1.x - p0.x, dy = p1.y - p0.y;
 
-        const GridNode start = snap_to_node(p, p0.x, p0.y, previous);
-        if (node_kind(p, start.row, start.column) < 0) {
+        const GridNode start = snapper.snap(p0.x, p0.y);
+        if (grid_node_kind(p, start.row, start.column) < 0) {
             report("%s", kVertexOutside);
             return;
         }
@@ -102,8 +74,8 @@ void seam_line_to_particles(const PatternLine& line, LineParticles& list) {
                 const double f = (i * a - from) / delta;
                 if (f >= 0.0 && f <= 1.0) {
                     const Point2 s = point_at(i * a, f);
-                    const GridNode n = snap_to_node(p, s.x, s.y, previous);
-                    if (node_kind(p, n.row, n.column) < 0) {
+                    const GridNode n = snapper.snap(s.x, s.y);
+                    if (grid_node_kind(p, n.row, n.column) < 0) {
                         report("%s", kSegmentOutside);
                         return false;
                     }
@@ -125,8 +97,8 @@ void seam_line_to_particles(const PatternLine& line, LineParticles& list) {
                 return;
         }
 
-        const GridNode end = snap_to_node(p, p1.x, p1.y, previous);
-        if (node_kind(p, end.row, end.column) < 0) {
+        const GridNode end = snapper.snap(p1.x, p1.y);
+        if (grid_node_kind(p, end.row, end.column) < 0) {
             report("%s", kVertexOutside);
             return;
         }

@@ -2,6 +2,7 @@
 // and the fabric constants of the panel.
 #include <cmath>
 
+#include "records/grid_snap.h"
 #include "cloth/tarnet/tarnet_state.h"
 
 namespace tarnet {
@@ -51,45 +52,6 @@ int point_in_outline(const Point2* v, int n, double x, double y) {
     return (count % 2 == 1) ? 1 : -1;
 }
 
-// Snaps grid-frame points to nodes; a half-way tie falls back on the node of the previous point.
-class Snapper {
-public:
-    explicit Snapper(const ClothPanel& p) : p_(p), a_(p.grid_size) {}
-
-    GridNode snap(double x, double y) {
-        const double u = x / a_, v = y / a_;
-        const int r0 = static_cast<int>(std::floor(u));
-        const int c0 = static_cast<int>(std::floor(v));
-        const bool low_inside = state(r0, c0) >= 0;
-        const bool high_inside = state(r0 + 1, c0 + 1) >= 0;
-        GridNode n;
-        n.row = pick(u, r0, low_inside, high_inside, has_prev_ ? prev_.row : r0);
-        n.column = pick(v, c0, low_inside, high_inside, has_prev_ ? prev_.column : c0);
-        prev_ = n;
-        has_prev_ = true;
-        return n;
-    }
-
-private:
-    static int pick(double u, int k0, bool low_inside, bool high_inside, int fallback) {
-        const double to_low = u - k0, to_high = (k0 + 1) - u;
-        if (to_high < to_low) return k0 + 1;
-        if (to_low < to_high) return k0;
-        if (low_inside) return k0;
-        if (high_inside) return k0 + 1;
-        return fallback;
-    }
-    int state(int r, int c) const {
-        if (r < 0 || c < 0 || r >= p_.rows || c >= p_.columns) return -1;
-        return p_.node_states[r][c];
-    }
-
-    const ClothPanel& p_;
-    double a_;
-    GridNode prev_{0, 0};
-    bool has_prev_ = false;
-};
-
 // Nodes outside the matrices (an outline that breaks the three-cell margin) are left alone.
 void set_kind(ClothPanel& p, GridNode n, int kind, bool keep_key) {
     if (n.row < 0 || n.column < 0 || n.row >= p.rows || n.column >= p.columns) return;
@@ -133,7 +95,7 @@ void calcul_key_matrix() {
     for (int r = 0; r < p.rows; ++r)
         for (int c = 0; c < p.columns; ++c) p.node_states[r][c] = point_in_outline(v, n, r * a, c * a);
 
-    Snapper snapper(p);
+    CNodeSnapper snapper(p);
     for (int i = 0; i < n; ++i) {
         const double x1 = v[i].x, y1 = v[i].y;
         const double x2 = v[(i + 1) % n].x, y2 = v[(i + 1) % n].y;
@@ -168,7 +130,7 @@ void cal_plg_index() {
     if (!g_state.panel) return;
     ClothPanel& p = *g_state.panel;
     if (!panel_ready_for_raster(p)) return;
-    Snapper snapper(p);
+    CNodeSnapper snapper(p);
     const int n = outline_size(p);
     for (int i = 0; i < n; ++i) p.outline_nodes[i] = snapper.snap(p.grid_outline[i].x, p.grid_outline[i].y);
 }

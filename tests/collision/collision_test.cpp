@@ -287,3 +287,47 @@ TEST(Collision, GarmentDrapesOnABoxWithoutPenetrationAtTheBaseStep) {
     EXPECT_LT(closest_rest, 0.01);
     EXPECT_LT(lowest_side, -5.0);
 }
+
+// The collision set-up follows the switches: object collision on builds the obstacle trees and
+// a detecting step supports the panel on the box; both switches off clears every recorded
+// contact's kind and force and frees the trees, so the cloth falls through where the box was;
+// on again, the trees come back.
+TEST(Collision, SetUpFollowsTheSwitches) {
+    CollisionScene scene;
+    ObstacleMesh box;
+    ObstacleMesh::make_box(box, Point5{-20, -30, -20, 0, 0}, Point5{60, 0, 60, 0, 0});
+    scene.object_meshes = {&box};
+    scene.add_panel(0, 2, 2, 4.0, Point5{0, 0.01, 0, 0, 0});
+    scene.object_on = 1;
+    scene.object_distance = 0.02;
+    scene.bind_collision();
+    EXPECT_EQ(get_obstacle_triangle_count(), 12);
+
+    double used = 0, frame = 0;
+    int32_t cloth_hits = 0, object_hits = 0;
+    scene.step_count = 1;
+    ASSERT_EQ(animate_cloth(&used, &cloth_hits, &object_hits, &frame), 1);
+    EXPECT_EQ(object_hits, 4);
+    scene.each(0, [](ClothPanel& q, int r, int c) {
+        EXPECT_EQ(q.node_states[r][c], kNodeContactA) << r << "," << c;
+        EXPECT_GT(q.object_collision_forces[r][c].y, 0.0) << r << "," << c;
+    });
+
+    scene.object_on = 0;
+    set_collision();
+    EXPECT_EQ(get_obstacle_triangle_count(), 0);
+    scene.each(0, [](ClothPanel& q, int r, int c) {
+        EXPECT_EQ(q.node_states[r][c], kNodeParticle) << r << "," << c;
+        EXPECT_EQ(q.object_collision_forces[r][c].y, 0.0) << r << "," << c;
+    });
+    for (int n = 0; n < 50; ++n) {
+        scene.step_count = 10;
+        ASSERT_EQ(animate_cloth(&used, &cloth_hits, &object_hits, &frame), 1);
+        EXPECT_EQ(object_hits, -1);
+    }
+    scene.each(0, [](ClothPanel& q, int r, int c) { EXPECT_LT(q.positions[r][c].y, -0.1) << r << "," << c; });
+
+    scene.object_on = 1;
+    set_collision();
+    EXPECT_EQ(get_obstacle_triangle_count(), 12);
+}

@@ -70,6 +70,39 @@ TEST(SutrelLines, NodesFollowTheLineInDrawingOrder) {
     }
 }
 
+// A point exactly half-way between grid lines takes the lower node when it is inside, else the
+// upper one when that is inside, else the previous point's index; a line's first point has no
+// previous one and keeps the lower index, next to the point.
+TEST(SutrelLines, HalfWayPointsSnapByTheTieRule) {
+    struct Case {
+        const char* name;
+        std::vector<GridNode> outside;
+        std::vector<Point2> points;
+        std::vector<GridNode> nodes;
+    };
+    const std::vector<Case> cases = {
+        {"lower node inside", {}, {{6, 4}, {6, 12}}, {{1, 1}, {1, 2}, {1, 3}}},
+        {"lower node outside",
+         {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}},
+         {{6, 4}, {6, 12}},
+         {{2, 1}, {2, 2}, {2, 3}}},
+        {"first point with both tested nodes outside",
+         {{6, 6}, {7, 7}},
+         {{26, 27.2}, {26, 40}},
+         {{6, 7}, {6, 8}, {6, 9}, {6, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SutrelScene s;
+        ClothPanel& p = s.add_panel(12, 12);
+        for (const GridNode& n : c.outside) p.node_states[n.row][n.column] = kNodeOutside;
+        Seam& seam = s.add_seam(1, c.points, 1, c.points);
+        info_seaming_garment();
+        EXPECT_EQ(nodes_of(seam.particles1), c.nodes);
+        EXPECT_TRUE(s.messages.empty());
+    }
+}
+
 TEST(SutrelLines, LineLeavingItsPanelKeepsTheNodesSoFar) {
     struct Case {
         const char* name;

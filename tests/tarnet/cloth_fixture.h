@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,3 +135,15 @@ struct ClothScene {
         return scene;
     }
 };
+
+// A flat, resting default-fabric panel in slot i of rows x columns particles (three-node margin)
+// at height y, spacing 4, with its fabric constants and normals; the slot stays bound.
+inline std::unique_ptr<PanelGrid> flat_panel(ClothScene& scene, int i, int rows, int columns, double y) {
+    auto grid = std::make_unique<PanelGrid>(scene.panels[i], rows + 6, columns + 6);
+    grid->fill(3, rows + 3, 3, columns + 3);
+    scene.bind(&scene.panels[i]);
+    calcul_parameter();
+    grid->place([&](int r, int c) { return Point5{r * 4.0, y, c * 4.0, 0, 0}; });
+    calcul_normal_o();
+    return grid;
+}

@@ -6,21 +6,6 @@
 #include "../collision/obstacles.h"
 #include "cloth_fixture.h"
 
-namespace {
-
-// A flat panel of rows x columns particles (three-node margin) at height y, spacing 4.
-std::unique_ptr<PanelGrid> flat_panel(ClothScene& scene, int i, int rows, int columns, double y) {
-    auto grid = std::make_unique<PanelGrid>(scene.panels[i], rows + 6, columns + 6);
-    grid->fill(3, rows + 3, 3, columns + 3);
-    scene.bind(&scene.panels[i]);
-    calcul_parameter();
-    grid->place([&](int r, int c) { return Point5{r * 4.0, y, c * 4.0, 0, 0}; });
-    calcul_normal_o();
-    return grid;
-}
-
-}  // namespace
-
 TEST(SimulationStep, WithBothSwitchesOffNoCollisionRuns) {
     ClothScene scene;
     auto grid = flat_panel(scene, 0, 4, 4, 50.0);
