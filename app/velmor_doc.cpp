@@ -71,13 +71,6 @@ std::vector<CVelmor3DView*> all_3d_views() {
     return views;
 }
 
-// Drawing off for a scope, back on however the scope is left.
-class DrawingOff {
-public:
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-};
-
 void destroy_window(wxWindow*& window) {
     if (window) window->Destroy();
     window = nullptr;

@@ -266,6 +266,12 @@ float smallest_point_size() {
     return range[0];
 }
 
+float smallest_line_width() {
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
+    return range[0];
+}
+
 // --- Axes, grid, normals, boxes ---------------------------------------------------------------
 
 void draw_axes() {

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "fileio/archive.h"
 #include "records/geometry.h"
+
+class Archive;
 
 inline constexpr int kMaxAreaVertices = 500;
 inline constexpr int kAreaNameSize = 260;
