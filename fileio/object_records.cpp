@@ -20,7 +20,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 #include "scene/object_group.h"
 #include "scene/texture_apply.h"
 

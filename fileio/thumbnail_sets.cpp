@@ -15,7 +15,7 @@
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "imaging/image_file.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/thumbnail_renderer.h"
 
 namespace {

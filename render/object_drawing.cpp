@@ -12,7 +12,7 @@
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "render/cloth_drawing.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/scene_overlays.h"
 #include "render/view_camera.h"
 #include "scene/billboards.h"

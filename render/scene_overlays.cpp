@@ -14,7 +14,7 @@
 #include "render/cloth_drawing.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/scene_glyphs.h"
 #include "scene/areas.h"
 #include "scene/character.h"

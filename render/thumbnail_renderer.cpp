@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "platform/paths.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/view_camera.h"
 #include "scene/scene_object.h"
 

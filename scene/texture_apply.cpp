@@ -12,7 +12,7 @@
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "scene/drawing_switch.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 #include "scene/cloth_store.h"
 #include "scene/scene_object.h"
 #include "scene/selection_walk.h"
