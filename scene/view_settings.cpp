@@ -18,3 +18,7 @@ Camera* g_perspective_camera = nullptr;
 float* g_perspective_background = nullptr;
 
 std::string g_scene_name = "未命名场景";
+
+float g_view_angle = 60.0f;
+double g_visible_distance = 16000.0;
+int g_full_screen = 0;

@@ -35,3 +35,8 @@ extern float* g_perspective_background;
 
 // Name of the current scene (its file path once opened or saved), shown in the window title.
 extern std::string g_scene_name;
+
+// Settings of the [OPTION] section, read at every view reset (read_view_settings).
+extern float g_view_angle;          // VIEW_ANGLE, degrees of the vertical field of view
+extern double g_visible_distance;   // VISIBLE_DISTANCE
+extern int g_full_screen;           // FULL_SCREEN
