@@ -44,6 +44,7 @@
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/triangle_selection.h"
+#include "fileio/glyph_file.h"
 #include "scene/text3d.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
