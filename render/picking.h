@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "records/geometry.h"
+#include "scene/view_settings.h"
 
 struct Camera;
 struct SceneObject;
@@ -19,17 +20,6 @@ struct Character;
 
 // Entries of the select buffer of every pick pass.
 inline constexpr int kSelectBufferSize = 80096;
-
-// Measuring state: above 0 while the measuring command waits for points (the pick pass then
-// takes vertices for it instead of the mode's picks); 0 after every mode command.
-extern int32_t g_pick_state;
-// Key held in a 3D view (-1 none; the pick pass runs only then) and the Ctrl state (picks add
-// to the selection instead of replacing it).
-extern int32_t g_last_key;
-extern int32_t g_ctrl_down;
-// The two measured points and how many have been taken (g_measure_point_count).
-extern Point5 g_measure_point_a;
-extern Point5 g_measure_point_b;
 
 // Name passes. Each one that starts a pass calls glInitNames and ends with glFlush.
 void name_scene_objects();

@@ -13,6 +13,11 @@ double g_transform_speed = 0.1;
 int32_t g_measure_point_count = 0;
 double g_measured_distance = -10.0;
 double g_measured_axis_distances[3] = {0.0, 0.0, 0.0};
+int32_t g_pick_state = 0;
+int32_t g_last_key = -1;
+int32_t g_ctrl_down = 0;
+Point5 g_measure_point_a{};
+Point5 g_measure_point_b{};
 
 Camera* g_perspective_camera = nullptr;
 float* g_perspective_background = nullptr;

@@ -1,10 +1,13 @@
 // Engine-side view state: the display switches, mouse mode, transformation speed and measurement
-// results that scene files carry in their view-state section, and the perspective view's camera
-// and background colour, which the views lend to the engine.
+// results that scene files carry in their view-state section, the keys and measuring state of the
+// picks, the perspective view's camera and background colour, which the views lend to the
+// engine, and the view settings.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "records/geometry.h"
 
 struct Camera;
 
@@ -27,6 +30,17 @@ extern double g_transform_speed;
 extern int32_t g_measure_point_count;
 extern double g_measured_distance;
 extern double g_measured_axis_distances[3];
+
+// Measuring state: above 0 while the measuring command waits for points (the pick pass then
+// takes vertices for it instead of the mode's picks); 0 after every mode command.
+extern int32_t g_pick_state;
+// Key held in a 3D view (-1 none; the pick pass runs only then) and the Ctrl state (picks add
+// to the selection instead of replacing it).
+extern int32_t g_last_key;
+extern int32_t g_ctrl_down;
+// The two measured points and how many have been taken (g_measure_point_count).
+extern Point5 g_measure_point_a;
+extern Point5 g_measure_point_b;
 
 // The perspective view's camera and background colour (red, green, blue, 0..1). The perspective
 // view points these at its own members while it exists; both are null while there is none.
