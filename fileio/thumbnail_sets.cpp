@@ -16,7 +16,6 @@
 #include "platform/ui_services.h"
 #include "imaging/image_file.h"
 #include "scene/drawing_switch.h"
-#include "render/thumbnail_renderer.h"
 
 namespace {
 
@@ -484,14 +483,6 @@ void CThumbnailObjectSet::computeBoundingBox() {
     }
     double centre[3];
     if (bounds(g_scene_bounds, centre)) std::copy(centre, centre + 3, g_scene_centre);
-}
-
-void CThumbnailObjectSet::draw() {
-    for (SceneObject& o : objects) {
-        current = &o;
-        o.texture1 = o.texture2 = nullptr;
-        draw_thumbnail_object(o);
-    }
 }
 
 CThumbnailBodySet::CThumbnailBodySet() : imageReader(new CImageFile) {}

@@ -5,7 +5,7 @@
 // A SANE device has no user interface of its own, so a source is ready as soon as it is enabled:
 // acquire runs the transfer loop at once on the calling thread (showing the wait window with the
 // progress), and once the images are through the source asks to be closed, which the close-request
-// hook allows or not. Every image is handed to the receiver as a packed DIB (imaging/dib.h):
+// hook allows or not. Every image is handed to the receiver as a packed DIB (platform/dib_block.h):
 // line art as 1 bit (black and white table), grey as 8 bits (grey table), colour as 24 bits,
 // 16-bit samples cut to their high byte, three-pass frames put together.
 //
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/dib.h"
+#include "platform/dib_block.h"
 
 // Return codes kept from the last operation.
 enum TwReturnCode : uint16_t {

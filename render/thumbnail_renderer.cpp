@@ -208,6 +208,15 @@ void draw_thumbnail_object(const SceneObject& o) {
     gl->disableClientState(GL_VERTEX_ARRAY);
 }
 
+// Drawn here with the GL code; the set itself is read in fileio/.
+void CThumbnailObjectSet::draw() {
+    for (SceneObject& o : objects) {
+        current = &o;
+        o.texture1 = o.texture2 = nullptr;
+        draw_thumbnail_object(o);
+    }
+}
+
 std::string thumbnail_picture_path() { return join_path(join_path(g_app_path, "图标"), "tmp.bmp"); }
 
 ThumbnailCanvas::~ThumbnailCanvas() {
