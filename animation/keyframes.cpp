@@ -26,7 +26,6 @@ int g_animated_texture_on = 1;
 int g_curve_path_on = 0;
 int g_setting_path = 0;
 int g_camera_animation_on = 0;
-int g_realtime_running = 0;
 
 namespace {
 

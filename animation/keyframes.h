@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "animation/realtime_play.h"
 #include "records/geometry.h"
 
 struct SceneObject;
@@ -25,9 +26,7 @@ extern int g_animated_texture_on;   // recorded into every new key (initially 1)
 extern int g_curve_path_on;         // object positions between keys follow a Catmull-Rom curve
 extern int g_setting_path;          // the motion path is being recorded: the selected character stays
 extern int g_camera_animation_on;   // camera keys are recorded and applied
-// The real-time loop runs: camera keys are not applied. The perspective view owns the flag; the
-// engine keeps a weak stand-in so that it links without the views.
-extern int g_realtime_running;
+// While the real-time loop runs (g_realtime_running) camera keys are not applied.
 
 // t wrapped into [0, L) toward zero (negative times stay negative); L = 0 (or not finite) leaves t.
 double wrap_cycle_time(double t, double cycle_length);

@@ -18,6 +18,9 @@
 #include "scene/selection_walk.h"
 #include "scene/wall.h"
 
+int g_realtime_running = 0;
+int g_realtime_active = 0;
+int g_realtime_quit = 0;
 double g_animation_length = kMinimumRunLength;
 
 namespace {

@@ -7,7 +7,8 @@
 #include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
 
-// g_pattern_pick and g_garment_picked_whole are defined with the 2D view's drawing state.
+int32_t g_pattern_pick[kPatternPickSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t g_garment_picked_whole = 0;
 
 namespace {
 

@@ -10,8 +10,6 @@
 #include "render/motion_path_drawing.h"
 #include "scene/grid_snap.h"
 
-int32_t g_pattern_pick[kPatternPickSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
-int32_t g_garment_picked_whole = 0;
 AreaPolygon g_new_outline{};
 int32_t& g_new_outline_count = g_new_outline.count;
 Seam g_new_seam{};

@@ -33,8 +33,6 @@
 
 int g_view_width = 0;
 int g_view_height = 0;
-int g_realtime_active = 0;
-int g_realtime_quit = 0;
 int g_roam_collision_check = 1;
 CViewHost* g_view_host = nullptr;
 const wxWindow* g_keyboard_view = nullptr;

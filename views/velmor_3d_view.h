@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 #include <wx/image.h>
 
+#include "animation/realtime_play.h"
 #include "fileio/view_state.h"
 #include "render/view_camera.h"
 
@@ -325,11 +326,6 @@ private:
 // the last scene load read it.
 extern std::string g_background_sound_file;
 
-// The real-time loop's flags: running (the roam commands toggle it), a pass under way (the main
-// frame's close asks first while it is set), and the close request the loop obeys.
-extern int g_realtime_running;
-extern int g_realtime_active;
-extern int g_realtime_quit;
 // 1: the walking viewer stays inside the roaming areas (Roam Collision toggles it).
 extern int g_roam_collision_check;
 
