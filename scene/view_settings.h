@@ -11,14 +11,42 @@
 
 struct Camera;
 
-// Display switches. Every 3D view overwrites wireframe, smooth shading and textures from its own
-// options before each draw; the others stay until a command changes them.
-extern int32_t g_show_wireframe;
-extern int32_t g_smooth_shading;
-extern int32_t g_show_textures;
-extern int32_t g_show_axes;
-extern int32_t g_show_seams;
-extern int32_t g_show_selected;
+// Display switches read by the drawing and set by the views (0 or 1), one record at a fixed
+// place; the names below refer into it. Every 3D view overwrites wireframe, flat and smooth
+// shading and textures from its own options before each draw; the others stay until a command
+// changes them.
+struct DisplaySwitches {
+    int32_t show_wireframe = 0;
+    int32_t flat_shading = 1;
+    int32_t smooth_shading = 1;
+    int32_t show_textures = 1;
+    int32_t draw_back_faces = 1;  // no culling, no back-face test in wireframes
+    int32_t show_normals = 0;
+    int32_t show_bounding_boxes = 0;
+    int32_t show_axes = 1;
+    int32_t show_selected = 1;
+    int32_t show_seams = 1;
+    int32_t show_areas = 1;
+    int32_t draw_all_while_moving = 0;
+    int32_t show_lights = 1;
+    int32_t show_winds = 1;
+};
+extern DisplaySwitches g_display_switches;
+
+extern int32_t& g_show_wireframe;
+extern int32_t& g_flat_shading;
+extern int32_t& g_smooth_shading;
+extern int32_t& g_show_textures;
+extern int32_t& g_draw_back_faces;
+extern int32_t& g_show_normals;
+extern int32_t& g_show_bounding_boxes;
+extern int32_t& g_show_axes;
+extern int32_t& g_show_selected;
+extern int32_t& g_show_seams;
+extern int32_t& g_show_areas;
+extern int32_t& g_draw_all_while_moving;
+extern int32_t& g_show_lights;
+extern int32_t& g_show_winds;
 
 // Pick mode of clicks and drags (0 view transform, 21-23 object picks, 100 character, ...).
 extern int32_t g_mouse_mode;
