@@ -2,6 +2,9 @@
 // further one an obstacle in it) and jump areas (named regions). Both are closed polygons of the
 // floor plan. A vertex (x, y) is the ground point x, z = y in the coordinates handed to OpenGL
 // (scene z negated); the 2D view shows it at (x, -y).
+//
+// The drawing members are defined in render/area_drawing.cpp and the sections in
+// fileio/area_sections.cpp: scene/ itself draws and reads nothing.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Triangle selection tools: the triangles picked in the object-triangle mode (22) and the
-// character-triangle mode (101), kept only where they lie nearest to the eye.
+// character-triangle mode (101), kept only where they lie nearest to the eye. The marks are drawn
+// by render/triangle_selection_drawing.cpp.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,9 @@
 // (and any 3D transform of it) with one made from the outline and the height.
 //
 // Floor-plan point (x, y) is the scene's ground point x = x, z = y; the wall rises along y.
+//
+// The drawing and picking members are defined in render/wall_drawing.cpp and the record and
+// section reading and writing in fileio/wall_section.cpp: scene/ itself draws and reads nothing.
 #pragma once
 
 #include <climits>
