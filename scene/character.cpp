@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "platform/ui_services.h"
 #include "scene/drawing_switch.h"

@@ -18,7 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "scene/object_group.h"
 #include "scene/selection_transforms.h"
@@ -547,6 +546,17 @@ void dump_objects_text(const char* path) {
         std::fputs("\n\n", file);
     }
     std::fclose(file);
+}
+
+void free_object_keyframes(SceneObject* object) {
+    if (!object) return;
+    ObjectKeyframe* key = object->keyframes;
+    while (key) {
+        ObjectKeyframe* next = key->next;
+        delete key;
+        key = next;
+    }
+    object->keyframes = nullptr;
 }
 
 void clear_record_pointers(SceneObject& o) {

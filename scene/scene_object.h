@@ -51,6 +51,8 @@ void compute_face_normal_run(SceneObject* object, int first, int last);
 void compute_all_face_normals();
 void free_object_arrays(SceneObject* object);
 
+// Frees every key of the object's list and empties its head; nothing for a null record or an empty list.
+void free_object_keyframes(SceneObject* object);
 // The record owns nothing: every array, texture and key pointer null, the counts 0. Nothing is
 // freed.
 void clear_record_pointers(SceneObject& object);
