@@ -1,55 +1,13 @@
-// The simulation settings that the program lends the cloth libraries by address, and the two
-// bindings that hand them over together with the current cloth cursors. The variables stay at
-// fixed places for the whole run, as the libraries keep their addresses.
+// The two bindings that hand the cloth libraries the simulation settings by address
+// (scene/simulation_parameters.h) together with the current cloth cursors.
 #pragma once
 
 #include <cstdint>
 
-// The settings as one record at a fixed place; the names below refer into it, as the
-// libraries and the readers of the cloth and scene files take their addresses.
-struct SimulationParameters {
-    double base_time_step = 0;  // seconds; set by calcul_parameter
-    double time_step = 0;  // seconds; the step used and adapted
-    double cloth_self_distance = 0;  // cloth-cloth detecting distance
-    double cloth_self_friction = 0;
-    double object_collision_distance = 0;  // cloth-object detecting distance
-    double object_collision_friction = 0;
-    double sim_step_count = 0;  // steps since the last collision detection
-    int32_t collision_interval = 0;  // detection runs once the counter exceeds it
-    double sim_time = 0;  // the caller's time value of the last step
-    double air_viscosity = 0;
-    double air_viscosity_scaled = 0;  // Tarnet's force-limit factor
-    double gravity = 0;
-    double max_speed = 0;  // raised by the collision library during detection
-    int32_t sim_in_step = 0;  // 0 during a step's first seam pass, 1 after it
-    int32_t object_collision_on = 0;
-    int32_t cloth_collision_on = 0;
-    double sim_current_time = 0;  // whole seconds of finished simulation time
-    int32_t contact_count = 0;
-};
-extern SimulationParameters g_simulation_parameters;
-
-extern double& g_base_time_step;
-extern double& g_time_step;
-extern double& g_cloth_self_distance;
-extern double& g_cloth_self_friction;
-extern double& g_object_collision_distance;
-extern double& g_object_collision_friction;
-extern double& g_sim_step_count;
-extern int32_t& g_collision_interval;
-extern double& g_sim_time;
-extern double& g_air_viscosity;
-extern double& g_air_viscosity_scaled;
-extern double& g_gravity;
-extern double& g_max_speed;
-extern int32_t& g_sim_in_step;
-extern int32_t& g_object_collision_on;
-extern int32_t& g_cloth_collision_on;
-extern double& g_sim_current_time;
-extern int32_t& g_contact_count;
+#include "scene/simulation_parameters.h"
 
 // Set_Tarnet_Data with the cloth store, the current cursors, the character table, the winds and
-// the settings above. Call again after moving any cursor. Also routes Tarnet's messages to the
+// the simulation settings. Call again after moving any cursor. Also routes Tarnet's messages to the
 // user.
 void bind_tarnet_data();
 // Set_Sutrel_Data with the current cloth set, garment, panel and character, the time step, the
