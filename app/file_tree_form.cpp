@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 #include "imaging/image_file.h"
 #include "render/thumbnail_renderer.h"
+#include "views/gl_canvas_setup.h"
 
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -12,8 +13,6 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
-
-#include <GL/glx.h>
 
 #include <chrono>
 #include <filesystem>
@@ -109,27 +108,6 @@ wxBitmap thumbnail_bitmap(const CImageFile& image) {
     if (w != s || h != s) out.Rescale(s, s, wxIMAGE_QUALITY_NEAREST);
     return wxBitmap(out);
 }
-
-// The off-screen renderer's context (while it draws, and when it is destroyed) shares the GL dispatch with the views' GLX context; after it
-// lets go, the views' context is made current again for real (a plain make-current of the context
-// the windows' GL library believes current would change nothing, and their drawing would be lost).
-class KeepViewContext {
-public:
-    KeepViewContext()
-        : display_(glXGetCurrentDisplay()), drawable_(glXGetCurrentDrawable()), context_(glXGetCurrentContext()) {}
-    ~KeepViewContext() {
-        if (!display_) return;
-        glXMakeCurrent(display_, None, nullptr);
-        if (context_) glXMakeCurrent(display_, drawable_, context_);
-    }
-    KeepViewContext(const KeepViewContext&) = delete;
-    KeepViewContext& operator=(const KeepViewContext&) = delete;
-
-private:
-    Display* display_;
-    GLXDrawable drawable_;
-    GLXContext context_;
-};
 
 // Loads the cache or the fixed picture into `image`; false when it does not load.
 bool load_picture(CImageFile& image, const std::string& path) { return exists(path) && image.loadFile(path); }

@@ -110,6 +110,7 @@ public:
     int Columns() const { return m_columns; }
     // The "全部目录" box: the tree shows the whole computer instead of the category folder.
     void SetAllFolders(bool all);
+    wxCheckBox* AllFoldersBox() const { return m_allFolders; }
 
 private:
     void OnSize(wxSizeEvent& event);

@@ -260,9 +260,15 @@ void CMainFrame::OnScanPhoto() {
 }
 
 int CMainFrame::userSelect(const std::vector<TwIdentity>& sources, int current) {
-    CScanSourceDialog dialog(this, sources, current);
+    // The settings shown are the device's own, read by opening it as its line is selected.
+    CScanSourceDialog dialog(this, sources, current, [this, &sources](int line, ScanSettings& settings) {
+        return openSource(&sources[size_t(line)]) && readSettings(settings);
+    });
     if (dialog.ShowModal() != wxID_OK) return -1;
-    return dialog.Selection();
+    const int chosen = dialog.Selection();
+    ScanSettings settings;
+    if (chosen >= 0 && dialog.Settings(settings) && openSource(&sources[size_t(chosen)])) setScanSettings(settings);
+    return chosen;
 }
 
 void CMainFrame::OnTwainImage(const DibBlock& dib, const TwImageInfo&) {
@@ -322,11 +328,9 @@ bool CMainFrame::OnSpaceWareMessage() {
 }
 
 void CMainFrame::OnSpaceMouseMotion(const SpaceMouseEvent& event) {
-    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
-    if (!view) view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(kLayoutPerspectiveView));
-    if (!view) return;
-    if (view->ViewIndex() == kViewPerspective) move_perspective_view_by_space_mouse(*view, event);
-    else view->OnSpaceMouseMotion(event.tx, event.ty, event.tz, event.rx, event.ry, event.rz);
+    // The device drives the perspective view whichever view is active.
+    if (auto* view = dynamic_cast<CVelmor3DView*>(GetLayoutWindow(kLayoutPerspectiveView)))
+        move_perspective_view_by_space_mouse(*view, event);
 }
 
 CMainFrame::~CMainFrame() {
@@ -516,8 +520,10 @@ int CMainFrame::GetActiveViewIndex() const {
 wxWindow* CMainFrame::GetActiveView() const { return GetLayoutWindow(GetActiveTab(kLayoutRightTabs)); }
 
 float* CMainFrame::ActiveViewBackground() {
-    auto* view = dynamic_cast<CVelmor3DView*>(GetActiveView());
-    return view ? view->Background() : nullptr;
+    wxWindow* active = GetActiveView();
+    if (auto* view = dynamic_cast<CVelmor3DView*>(active)) return view->Background();
+    if (auto* view = dynamic_cast<CVelmor2DView*>(active)) return view->Background();
+    return nullptr;
 }
 
 void CMainFrame::OnViewTabChanged(wxBookCtrlEvent& event) {

@@ -97,7 +97,7 @@ public:
     int GetActiveViewIndex() const override;
     // The window of the active right-hand tab.
     wxWindow* GetActiveView() const override;
-    // The background colour of the active view tab, null while it is no 3D view.
+    // The background colour of the active view tab (a 3D view or the 2D view), null without one.
     float* ActiveViewBackground();
 
     void SetMenu2D() override;

@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "platform/volumes.h"
 #include "platform/ui_services.h"
 #include "render/object_drawing.h"
 #include "scene/selection.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -29,7 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Icon { kIconFolder, kIconFolderOpen, kIconFile, kIconImage, kIconAudio, kIconVideo, kIconComputer };
+enum Icon { kIconFolder, kIconFolderOpen, kIconFile, kIconImage, kIconAudio, kIconVideo, kIconComputer, kIconDrive,
+            kIconNetwork };
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
 
@@ -78,6 +81,56 @@ bool move_to_trash(const std::string& path) {
     if (error) errorFree(error);
     unref(file);
     return done;
+}
+
+// The desktop file manager's properties window for a path (org.freedesktop.FileManager1's
+// ShowItemProperties on the session bus, through GIO); false when there is no session bus or no
+// file manager answers. Only a bus the session already has is used: none is started for it.
+bool show_desktop_properties(const std::string& path) {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !address[0]) return false;
+    static void* gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!gio) return false;
+    using Connect = void* (*)(const char*, int, void*, void*, void**);
+    using Close = int (*)(void*, void*, void**);
+    using ToUri = char* (*)(const char*, const char*, void**);
+    using VariantNew = void* (*)(const char*, ...);
+    using Call = void* (*)(void*, const char*, const char*, const char*, const char*, void*, void*, int, int, void*,
+                           void**);
+    using Free = void (*)(void*);
+    static auto connect = reinterpret_cast<Connect>(dlsym(gio, "g_dbus_connection_new_for_address_sync"));
+    static auto closeBus = reinterpret_cast<Close>(dlsym(gio, "g_dbus_connection_close_sync"));
+    static auto toUri = reinterpret_cast<ToUri>(dlsym(gio, "g_filename_to_uri"));
+    static auto variantNew = reinterpret_cast<VariantNew>(dlsym(gio, "g_variant_new"));
+    static auto call = reinterpret_cast<Call>(dlsym(gio, "g_dbus_connection_call_sync"));
+    static auto variantUnref = reinterpret_cast<Free>(dlsym(gio, "g_variant_unref"));
+    static auto unref = reinterpret_cast<Free>(dlsym(gio, "g_object_unref"));
+    static auto errorFree = reinterpret_cast<Free>(dlsym(gio, "g_error_free"));
+    static auto free = reinterpret_cast<Free>(dlsym(gio, "g_free"));
+    if (!connect || !closeBus || !toUri || !variantNew || !call || !variantUnref || !unref || !errorFree || !free) return false;
+    void* error = nullptr;
+    // A connection of its own (authenticated, to a message bus): the process's shared one may be
+    // to another bus than the session's address now names.
+    void* bus = connect(address, 1 | 8, nullptr, nullptr, &error);
+    if (!bus) {
+        if (error) errorFree(error);
+        return false;
+    }
+    char* uri = toUri(path.c_str(), nullptr, nullptr);
+    bool shown = false;
+    if (uri) {
+        char* uris[] = {uri, nullptr};
+        void* reply = call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                           "org.freedesktop.FileManager1", "ShowItemProperties", variantNew("(^ass)", uris, ""), nullptr,
+                           0 /* G_DBUS_CALL_FLAGS_NONE */, 3000, nullptr, &error);
+        shown = reply != nullptr;
+        if (reply) variantUnref(reply);
+        if (error) errorFree(error);
+        free(uri);
+    }
+    closeBus(bus, nullptr, nullptr);
+    unref(bus);
+    return shown;
 }
 
 // The watching switch off for the duration of an operation of the control's own.
@@ -258,7 +311,7 @@ void CTreeFileCtrl::SetMaxHistory(int limit) {
 }
 
 void CTreeFileCtrl::Initialise() {
-    auto* images = new wxImageList(16, 16, true, 7);
+    auto* images = new wxImageList(16, 16, true, 9);
     images->Add(theme_icon("folder", wxART_FOLDER));
     images->Add(theme_icon("folder-open", wxART_FOLDER_OPEN));
     images->Add(theme_icon("text-x-generic", wxART_NORMAL_FILE));
@@ -266,6 +319,8 @@ void CTreeFileCtrl::Initialise() {
     images->Add(theme_icon("audio-x-generic", wxART_NORMAL_FILE));
     images->Add(theme_icon("video-x-generic", wxART_NORMAL_FILE));
     images->Add(theme_icon("computer", wxART_HARDDISK));
+    images->Add(theme_icon("drive-removable-media", wxART_REMOVABLE));
+    images->Add(theme_icon("network-workgroup", wxART_FOLDER));
     AssignImageList(images);
     RefreshTree();
 }
@@ -407,6 +462,25 @@ void CTreeFileCtrl::RefreshTree() {
         data->isComputer = true;
         const wxTreeItemId computer = AppendItem(m_hiddenRoot, "/", kIconComputer, kIconComputer, data);
         SetItemHasChildren(computer, true);
+        // In place of drives and the network: the mounted volumes, then the network mounts.
+        auto place = [this](const wxTreeItemId& parent, const std::string& path, const std::string& name, int icon) {
+            auto* item = new ItemData;
+            item->path = path;
+            item->name = name;
+            item->isComputer = true;
+            const wxTreeItemId id = AppendItem(parent, wxString::FromUTF8(name), icon, icon, item);
+            SetItemHasChildren(id, HasSubEntries(path));
+            return id;
+        };
+        for (const std::string& volume : mounted_volumes_now())
+            place(m_hiddenRoot, volume, volume.substr(volume.rfind('/') + 1), kIconDrive);
+        const std::string gvfs = network_mounts_folder();
+        const std::vector<std::string> shares = network_mounts(gvfs);
+        if (!shares.empty()) {
+            const wxTreeItemId network = place(m_hiddenRoot, gvfs, "网络", kIconNetwork);
+            for (const std::string& share : shares)
+                place(network, share, share.substr(share.rfind('/') + 1), kIconNetwork);
+        }
     }
     RestoreSelection(selected, expanded);
     Thaw();
@@ -749,6 +823,9 @@ void CTreeFileCtrl::Open(const wxTreeItemId& item) {
 void CTreeFileCtrl::ShowProperties(const wxTreeItemId& item) {
     const ItemData* data = DataOf(item);
     if (!data) return;
+    // The desktop's own properties window, as the system's shell would show it; without one,
+    // what the file system tells in a small box.
+    if (show_desktop_properties(data->path)) return;
     std::error_code ec;
     std::string text = "名称: " + data->name + "\n位置: " + folder_of(data->path) + "\n";
     if (fs::is_directory(data->path, ec)) {

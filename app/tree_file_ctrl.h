@@ -4,13 +4,16 @@
 // and folder watching that re-reads a folder when it changes outside the program.
 //
 // What the desktop offers on Linux in place of a Windows shell:
-// - there are no drive letters and no network node: without a root folder the tree shows the
-//   computer as one top item "/";
+// - there are no drive letters: without a root folder the tree shows the computer as one top
+//   item "/", then each mounted volume (under /media, /mnt or /run/media) as a drive, then a
+//   "网络" node holding the desktop's network mounts (GIO's folder $XDG_RUNTIME_DIR/gvfs) when
+//   there are any;
 // - Open hands a file to the program's own open by extension (a folder is opened in the form
 //   that holds the tree);
 // - Delete asks first; without Shift the file goes to the desktop's trash (GIO) when there is
 //   one, with Shift (or without a trash) it is removed;
-// - Properties shows a small information box (kind, size, last change);
+// - Properties asks the desktop's file manager for its properties window (FileManager1 on the
+//   session bus); without one it shows a small information box (kind, size, last change);
 // - rename, delete, move and copy never touch anything outside the work folder, and a new name
 //   holding '/' or ".." is refused.
 //

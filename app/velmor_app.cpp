@@ -5,6 +5,7 @@
 #include "app/player_frame.h"
 #include "widgets/menu_commands.h"
 #include "app/velmor_doc.h"
+#include "app/work_folder.h"
 #include "dialogs/max_import_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "fileio/import_m2s.h"
@@ -87,6 +88,8 @@ bool CVelmorApp::OnInit() {
 
     if (!acquire_single_instance(m_instance)) return false;
 
+    // Installed and started from the desktop's menu: the user's own work directory.
+    enter_installed_work_folder();
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
     if (!ec) {

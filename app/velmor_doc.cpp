@@ -148,9 +148,10 @@ CVelmorDoc::CVelmorDoc() {
         wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(g_cloth_selection != nullptr); },
         wx_id(kCmdInitialPanelShape));
     wxEvtHandler::Bind(wxEVT_UPDATE_UI, &CVelmorDoc::OnUpdateRoamCollision, this, wx_id(kCmdRoamCollision));
-    // The 2D view, which has a colour of its own, comes later: until then only a 3D view's.
+    // Every view has a colour of its own, the 2D view too.
     wxEvtHandler::Bind(
-        wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(active_3d_view() != nullptr); },
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& event) { event.Enable(g_main_frame && g_main_frame->ActiveViewBackground() != nullptr); },
         wx_id(kCmdBackgroundColour));
 
     BindCommand(kCmdViewMove, &CVelmorDoc::OnViewMove);
@@ -491,7 +492,7 @@ void CVelmorDoc::OnEnvironment() {
 }
 
 void CVelmorDoc::OnMaterials() {
-    g_status_prompt = "设置和调整材质";
+    g_status_prompt = "用对话框设置和调整材质参数";
     show_material_page_of_selection(*open_material_sheet(m_materialFrame));
 }
 

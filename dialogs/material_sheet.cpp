@@ -438,8 +438,6 @@ CMaterialWallPropertyPage::CMaterialWallPropertyPage(wxWindow* parent) : CMateri
     Column()->Add(switches, 0, wxALL, 6);
     show_double_field(m_height, m_heightValue);
     show_double_field(m_thickness, m_thicknessValue);
-    // The wall's sliders write nothing: a wall's material comes with its texture.
-    for (wxSlider* s : m_sliders) s->Disable();
 }
 
 wxCheckBox* CMaterialWallPropertyPage::Switch(ObjectSwitch which) const {

@@ -36,9 +36,11 @@ void* open_program_module(const std::string& file_name, const char* build_path, 
     void* module = dlopen(file_name.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NOLOAD);
     std::string why;
     const std::string folder = program_folder();
-    if (!module && !folder.empty()) {
-        module = dlopen((folder + "/" + file_name).c_str(), kMode);
-        if (!module) why = dlerror();
+    // Beside the program, then where an installed program keeps its libraries (lib/zelvik).
+    for (const char* under : {"/", "/../lib/zelvik/"}) {
+        if (module || folder.empty()) break;
+        module = dlopen((folder + under + file_name).c_str(), kMode);
+        if (!module && why.empty()) why = dlerror();
     }
     if (!module && build_path) {
         module = dlopen(build_path, kMode);

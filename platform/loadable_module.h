@@ -8,7 +8,8 @@
 std::string program_folder();
 
 // The module `file_name` (a shared library), once loaded: the one already in the process, else
-// the one in the program's folder, else `build_path` when given. Null when none loads; `error`
+// the one in the program's folder or in the installed program's lib/zelvik, else `build_path`
+// when given. Null when none loads; `error`
 // (when given) then says why.
 void* open_program_module(const std::string& file_name, const char* build_path = nullptr, std::string* error = nullptr);
 

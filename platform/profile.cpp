@@ -272,20 +272,19 @@ bool write_profile_int(const std::string& path, std::string_view section, std::s
 
 std::string settings_file_path() { return join_path(g_app_path, "Zelvik.ini"); }
 
-std::string app_profile_path() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !home[0]) {
-            const passwd* pw = getpwuid(getuid());
-            home = pw ? pw->pw_dir : "";
-        }
-        base = join_path(home, ".config");
+std::string user_base_folder(const char* xdg_variable, const char* under_home) {
+    const char* xdg = std::getenv(xdg_variable);
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : "";
     }
-    return join_path(join_path(base, "zelvik"), "zelvik.ini");
+    return join_path(home, under_home);
+}
+
+std::string app_profile_path() {
+    return join_path(join_path(user_base_folder("XDG_CONFIG_HOME", ".config"), "zelvik"), "zelvik.ini");
 }
 
 std::string read_app_profile_string(std::string_view section, std::string_view key,

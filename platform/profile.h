@@ -34,6 +34,10 @@ bool write_profile_int(const std::string& path, std::string_view section, std::s
 // The settings file: Zelvik.ini in the work directory (section "OPTION").
 std::string settings_file_path();
 
+// A per-user base folder: the XDG variable's folder when it is absolute, else the home folder's
+// `under_home` ("XDG_CONFIG_HOME", ".config" -> ~/.config).
+std::string user_base_folder(const char* xdg_variable, const char* under_home);
+
 // The per-user application profile: zelvik.ini under $XDG_CONFIG_HOME/zelvik/ (an unset or
 // relative $XDG_CONFIG_HOME means ~/.config).
 std::string app_profile_path();

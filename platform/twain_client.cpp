@@ -4,6 +4,7 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -192,6 +193,51 @@ float device_resolution(SANE_Handle device) {
     }
 }
 
+// One of the device's standard options, found by its name while it can be read and set.
+struct DeviceOption {
+    SANE_Int index = 0;
+    const SANE_Option_Descriptor* descriptor = nullptr;
+    explicit operator bool() const { return descriptor != nullptr; }
+    const SANE_Option_Descriptor* operator->() const { return descriptor; }
+};
+
+DeviceOption find_option(SANE_Handle device, const char* name) {
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* option = sane_library().get_option_descriptor(device, i);
+        if (!option) return {};
+        if (!option->name || std::strcmp(option->name, name) != 0) continue;
+        if (!SANE_OPTION_IS_ACTIVE(option->cap) || !SANE_OPTION_IS_SETTABLE(option->cap)) return {};
+        return {i, option};
+    }
+}
+
+bool is_number(const SANE_Option_Descriptor& d) {
+    return (d.type == SANE_TYPE_INT || d.type == SANE_TYPE_FIXED) && d.size >= SANE_Int(sizeof(SANE_Word));
+}
+double number_of(const SANE_Option_Descriptor& d, SANE_Word w) {
+    return d.type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
+}
+SANE_Word word_of(const SANE_Option_Descriptor& d, double v) {
+    return d.type == SANE_TYPE_FIXED ? SANE_FIX(v) : SANE_Word(std::lround(v));
+}
+
+bool read_number(SANE_Handle device, const DeviceOption& o, double& value) {
+    if (!o || !is_number(*o.descriptor)) return false;
+    std::vector<SANE_Word> words(size_t(o.descriptor->size) / sizeof(SANE_Word) + 1);
+    if (sane_library().control_option(device, o.index, SANE_ACTION_GET_VALUE, words.data(), nullptr) != SANE_STATUS_GOOD)
+        return false;
+    value = number_of(*o.descriptor, words[0]);
+    return true;
+}
+
+// The range a number option takes; false when it takes any value or a list.
+bool range_of(const DeviceOption& o, double& low, double& high) {
+    if (o.descriptor->constraint_type != SANE_CONSTRAINT_RANGE || !o.descriptor->constraint.range) return false;
+    low = number_of(*o.descriptor, o.descriptor->constraint.range->min);
+    high = number_of(*o.descriptor, o.descriptor->constraint.range->max);
+    return low <= high;
+}
+
 }  // namespace
 
 CTwainClient::CTwainClient() = default;
@@ -264,6 +310,85 @@ bool CTwainClient::getDefaultSource() {
     return true;
 }
 
+bool CTwainClient::readSettings(ScanSettings& settings) {
+    settings = ScanSettings{};
+    if (!m_sourceOpen || !m_device) return false;
+    SANE_Handle device = handle_of(m_device);
+    if (const DeviceOption mode = find_option(device, SANE_NAME_SCAN_MODE);
+        mode && mode->type == SANE_TYPE_STRING && mode->size > 0 &&
+        mode->constraint_type == SANE_CONSTRAINT_STRING_LIST && mode->constraint.string_list) {
+        for (const SANE_String_Const* m = mode->constraint.string_list; *m; ++m) settings.modes.push_back(*m);
+        std::vector<char> value(size_t(mode->size) + 1, '\0');
+        if (sane_library().control_option(device, mode.index, SANE_ACTION_GET_VALUE, value.data(), nullptr) ==
+            SANE_STATUS_GOOD) {
+            settings.mode = value.data();
+            settings.hasMode = !settings.modes.empty();
+        }
+    }
+    if (const DeviceOption resolution = find_option(device, SANE_NAME_SCAN_RESOLUTION);
+        read_number(device, resolution, settings.resolution)) {
+        const SANE_Option_Descriptor& d = *resolution.descriptor;
+        if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST && d.constraint.word_list) {
+            for (SANE_Int i = 1; i <= d.constraint.word_list[0]; ++i)
+                settings.resolutions.push_back(number_of(d, d.constraint.word_list[i]));
+            settings.hasResolution = !settings.resolutions.empty();
+        } else {
+            settings.hasResolution = range_of(resolution, settings.resolutionMin, settings.resolutionMax);
+        }
+    }
+    const DeviceOption corners[4] = {find_option(device, SANE_NAME_SCAN_TL_X), find_option(device, SANE_NAME_SCAN_TL_Y),
+                                     find_option(device, SANE_NAME_SCAN_BR_X), find_option(device, SANE_NAME_SCAN_BR_Y)};
+    double* values[4] = {&settings.left, &settings.top, &settings.right, &settings.bottom};
+    bool area = true;
+    for (int k = 0; k < 4; ++k) area = area && read_number(device, corners[k], *values[k]);
+    area = area && range_of(corners[2], settings.areaMin[0], settings.areaMax[0]) &&
+           range_of(corners[3], settings.areaMin[1], settings.areaMax[1]);
+    settings.hasArea = area;
+    settings.areaInPixels = area && corners[2]->unit == SANE_UNIT_PIXEL;
+    if (!area) settings.left = settings.top = settings.right = settings.bottom = 0;
+    return true;
+}
+
+void CTwainClient::setScanSettings(const ScanSettings& settings) {
+    m_settings = settings;
+    m_haveSettings = m_sourceOpen;
+}
+
+bool CTwainClient::applySettings() {
+    if (!m_haveSettings || !m_device) return true;
+    SANE_Handle device = handle_of(m_device);
+    auto refused = [&](const char* name, SANE_Status status) {
+        return fail(TWRC_FAILURE, status, std::string("扫描仪不接受这个设置 (") + name + "): " + reason(status));
+    };
+    // The mode first: it may change which resolutions and areas the device offers.
+    if (m_settings.hasMode) {
+        if (const DeviceOption mode = find_option(device, SANE_NAME_SCAN_MODE); mode && mode->type == SANE_TYPE_STRING) {
+            std::vector<char> value(std::max<size_t>(size_t(mode->size), m_settings.mode.size() + 1), '\0');
+            std::memcpy(value.data(), m_settings.mode.data(), m_settings.mode.size());
+            const SANE_Status status =
+                sane_library().control_option(device, mode.index, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+            if (status != SANE_STATUS_GOOD) return refused(SANE_NAME_SCAN_MODE, status);
+        }
+    }
+    auto setNumber = [&](const char* name, double value) {
+        const DeviceOption o = find_option(device, name);
+        if (!o || !is_number(*o.descriptor)) return true;
+        std::vector<SANE_Word> words(size_t(o.descriptor->size) / sizeof(SANE_Word) + 1, word_of(*o.descriptor, value));
+        const SANE_Status status = sane_library().control_option(device, o.index, SANE_ACTION_SET_VALUE, words.data(), nullptr);
+        return status == SANE_STATUS_GOOD || refused(name, status);
+    };
+    if (m_settings.hasResolution && !setNumber(SANE_NAME_SCAN_RESOLUTION, m_settings.resolution)) return false;
+    if (m_settings.hasArea) {
+        const std::pair<const char*, double> corners[4] = {{SANE_NAME_SCAN_TL_X, m_settings.left},
+                                                           {SANE_NAME_SCAN_TL_Y, m_settings.top},
+                                                           {SANE_NAME_SCAN_BR_X, m_settings.right},
+                                                           {SANE_NAME_SCAN_BR_Y, m_settings.bottom}};
+        for (const auto& [name, value] : corners)
+            if (!setNumber(name, value)) return false;
+    }
+    return true;
+}
+
 int CTwainClient::userSelect(const std::vector<TwIdentity>&, int current) { return current; }
 
 bool CTwainClient::selectSource() {
@@ -281,6 +406,10 @@ bool CTwainClient::selectSource() {
             if (sources[i].productName == previous) current = int(i);
     m_sourceChosen = true;  // the default, until the user chooses
     const int chosen = userSelect(sources, current);
+    // The choice may have opened the devices it showed the settings of: only the chosen one stays.
+    if (m_sourceOpen && (chosen < 0 || chosen >= int(sources.size()) ||
+                         m_sourceIdentity.productName != sources[size_t(chosen)].productName))
+        closeSource();
     if (chosen < 0 || chosen >= int(sources.size())) {
         // A cancelled choice scans nothing, from no source.
         m_sourceChosen = false;
@@ -310,6 +439,7 @@ bool CTwainClient::openSource(const TwIdentity* identity) {
                     "不能打开扫描仪 " + m_sourceIdentity.productName + ": " + reason(status));
     m_device = device;
     m_sourceOpen = true;
+    m_haveSettings = false;
     m_returnCode = TWRC_SUCCESS;
     return true;
 }
@@ -339,6 +469,7 @@ void CTwainClient::closeSource() {
     if (m_device) sane_library().close(handle_of(m_device));
     m_device = nullptr;
     m_sourceOpen = false;
+    m_haveSettings = false;
 }
 
 void CTwainClient::closeManager() {
@@ -353,6 +484,7 @@ bool CTwainClient::acquire(int count) {
     if (!m_sourceOpen && !openSource(nullptr)) return false;
     // A flatbed has no end of pending images: "all" would scan again without end.
     m_transferCount = count < 1 ? 1 : count;
+    if (!applySettings()) return false;
     if (!enableSource()) return false;
     transferImages();
     // The source is done and asks to be closed.

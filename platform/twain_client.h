@@ -5,7 +5,9 @@
 // A SANE device has no user interface of its own, so a source is ready as soon as it is enabled:
 // acquire runs the transfer loop at once on the calling thread (showing the wait window with the
 // progress), and once the images are through the source asks to be closed, which the close-request
-// hook allows or not. Every image is handed to the receiver as a packed DIB (platform/dib_block.h):
+// hook allows or not. The settings a TWAIN source's own window would take (mode, resolution,
+// area) are read from the open device and kept for its next scan (readSettings, setScanSettings),
+// so the choice of source can show and change them. Every image is handed to the receiver as a packed DIB (platform/dib_block.h):
 // line art as 1 bit (black and white table), grey as 8 bits (grey table), colour as 24 bits,
 // 16-bit samples cut to their high byte, three-pass frames put together.
 //
@@ -71,6 +73,28 @@ struct TwStatus {
     std::string text;
 };
 
+// The settings of a source that a scan takes, each where the device offers it (and may change
+// it): its mode, its resolution in dots per inch and its scan area (left, top, right, bottom),
+// in millimetres or, for a device that counts them so, in pixels.
+struct ScanSettings {
+    bool hasMode = false;
+    std::vector<std::string> modes;
+    std::string mode;
+    bool hasResolution = false;
+    std::vector<double> resolutions;  // the values it takes; empty when it takes a range
+    double resolutionMin = 0;
+    double resolutionMax = 0;
+    double resolution = 0;
+    bool hasArea = false;
+    bool areaInPixels = false;
+    double areaMin[2] = {0, 0};  // across, down
+    double areaMax[2] = {0, 0};
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
 // Answers of the transfer decision hook.
 enum TwTransferDecision { kTransferImage = 0, kSkipImage = 1, kCancelAll = 2 };
 
@@ -122,6 +146,10 @@ public:
     const TwIdentity& sourceIdentity() const { return m_sourceIdentity; }
     // The devices the manager lists now (empty without the manager).
     std::vector<TwIdentity> listSources();
+    // The open source's settings as it holds them now; false when no source is open.
+    bool readSettings(ScanSettings& settings);
+    // Settings the next scan from the open source takes (they go with the source when it closes).
+    void setScanSettings(const ScanSettings& settings);
 
 private:
     bool enableSource();
@@ -131,6 +159,8 @@ private:
     // (or quietly when cancelled).
     bool readImage(TwImageInfo& info, DibBlock& dib);
     bool fail(uint16_t code, int status, const std::string& message);
+    // The kept settings into the device; false after a message when it refuses one.
+    bool applySettings();
 
     void* m_device = nullptr;  // the open SANE handle
     TwIdentity m_appIdentity;
@@ -144,4 +174,6 @@ private:
     bool m_sourceEnabled = false;
     int m_modalUi = 1;
     int m_transferCount = -1;
+    bool m_haveSettings = false;
+    ScanSettings m_settings;
 };

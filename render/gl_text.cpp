@@ -6,9 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#ifdef ZELVIK_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -51,6 +49,69 @@ FT_Face open_face(const std::string& path, const char* family) {
         FT_Done_Face(face);
     }
     return FT_New_Face(library, path.c_str(), 0, &face) == 0 ? face : nullptr;
+}
+
+// A face of a font file by its index in the collection; null when it cannot be opened.
+FT_Face open_face_at(const std::string& path, int index) {
+    FT_Library library = freetype();
+    FT_Face face = nullptr;
+    if (!library || path.empty() || FT_New_Face(library, path.c_str(), index, &face) != 0) return nullptr;
+    return face;
+}
+
+// What fontconfig gives for a face name: the file, the face in it, and whether that face is
+// already bold or slanted (then it is not emboldened or sheared again).
+struct FaceMatch {
+    std::string path;
+    int index = 0;
+    bool bold = false, italic = false;
+};
+
+// The outline face fontconfig matches to a face name. The name is one family, never parsed as a
+// pattern: names come from scene files. A Chinese face name ("宋体", "黑体") asks for a face
+// with Chinese glyphs, as Windows maps such names to Chinese fonts; so does `chinese`. Empty
+// when nothing matches.
+FaceMatch match_face(const std::string& family, bool bold, bool italic, bool chinese = false) {
+    FaceMatch found;
+    if (!FcInit()) return found;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return found;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    if (chinese || std::any_of(family.begin(), family.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        if (FcLangSet* langs = FcLangSetCreate()) {
+            FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+            FcPatternAddLangSet(pattern, FC_LANG, langs);
+            FcLangSetDestroy(langs);
+        }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* file = nullptr;
+        FcBool outline = FcFalse;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        // Only an outline font scales to every size the views ask for.
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch && outline) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+            found.path = reinterpret_cast<const char*>(file);
+            found.index = index;
+            // fontconfig asks to embolden or shear a face that is neither bold nor slanted itself.
+            FcBool embolden = FcFalse;
+            FcMatrix* shear = nullptr;
+            FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+            found.bold = weight >= FC_WEIGHT_DEMIBOLD && !embolden;
+            found.italic = slant != FC_SLANT_ROMAN && FcPatternGetMatrix(match, FC_MATRIX, 0, &shear) != FcResultMatch;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 // Decodes UTF-8; a byte that starts no valid sequence stands for itself (Latin-1).
@@ -132,36 +193,33 @@ Glyph render_glyph(FT_Face face, char32_t cp, bool bold, bool italic) {
 
 }  // namespace
 
-std::string find_cjk_font_file() {
-    static const std::string path = [] {
+namespace {
+
+// The CJK font: the face fontconfig gives for Chinese, else the Debian file (index -1: its face
+// is found by family name). An empty path when there is neither.
+const FaceMatch& cjk_face() {
+    static const FaceMatch face = [] {
         std::error_code ec;
-#ifdef ZELVIK_HAVE_FONTCONFIG
-        if (FcInit()) {
-            FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Zen Hei:lang=zh-cn"));
-            std::string found;
-            if (pattern) {
-                FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-                FcDefaultSubstitute(pattern);
-                FcResult result = FcResultNoMatch;
-                if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-                    FcChar8* file = nullptr;
-                    FcBool outline = FcFalse;
-                    // Only an outline font scales to every size the views ask for.
-                    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-                        FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch && outline)
-                        found = reinterpret_cast<const char*>(file);
-                    FcPatternDestroy(match);
-                }
-                FcPatternDestroy(pattern);
-            }
-            if (!found.empty() && std::filesystem::exists(found, ec)) return found;
+        FaceMatch found = match_face("WenQuanYi Zen Hei", false, false, true);
+        if (!found.path.empty() && std::filesystem::exists(found.path, ec)) return found;
+        found = FaceMatch{};
+        if (std::filesystem::exists(kDebianFontPath, ec)) {
+            found.path = kDebianFontPath;
+            found.index = -1;
         }
-#endif
-        if (std::filesystem::exists(kDebianFontPath, ec)) return std::string(kDebianFontPath);
-        return std::string();
+        return found;
     }();
-    return path;
+    return face;
 }
+
+FT_Face open_cjk_face() {
+    const FaceMatch& cjk = cjk_face();
+    return cjk.index < 0 ? open_face(cjk.path, "WenQuanYi Zen Hei") : open_face_at(cjk.path, cjk.index);
+}
+
+}  // namespace
+
+std::string find_cjk_font_file() { return cjk_face().path; }
 
 // --- The bitmap font --------------------------------------------------------------------------
 
@@ -234,16 +292,20 @@ bool TextBitmap::pixel(int x, int row_from_bottom) const {
 }
 
 struct CGLText::Impl {
-    // One size of the face with the glyphs rendered so far: labels choose their font anew for
+    // One size of a face with the glyphs rendered so far: labels choose their font anew for
     // every label of every frame, so the font and its glyphs are kept once made.
     struct Font {
         FT_Face face = nullptr;
+        // The CJK face at the same size, for the characters the asked face has no glyph for.
+        FT_Face fallback = nullptr;
+        bool fallback_opened = false;
+        FT_Size_RequestRec request{};
         int cell_height = 0;
         int ascent = 0;
         bool bold = false, italic = false, underline = false, strike_out = false;
         std::unordered_map<char32_t, Glyph> glyphs;
     };
-    using Key = std::tuple<int, bool, bool, bool, bool>;
+    using Key = std::tuple<std::string, int, bool, bool, bool, bool>;
 
     std::string path = find_cjk_font_file();
     std::map<Key, Font> fonts;
@@ -253,26 +315,35 @@ struct CGLText::Impl {
     std::string last_text;
 
     ~Impl() {
-        for (auto& [key, font] : fonts)
+        for (auto& [key, font] : fonts) {
             if (font.face) FT_Done_Face(font.face);
+            if (font.fallback) FT_Done_Face(font.fallback);
+        }
     }
 
-    Font* select(int height, int weight, bool italic, bool underline, bool strike_out) {
+    // An empty face name is the default font: the CJK face.
+    Font* select(const std::string& name, int height, int weight, bool italic, bool underline, bool strike_out) {
         const bool bold = weight >= 600;
-        const Key key{height, bold, italic, underline, strike_out};
+        Key key{name, height, bold, italic, underline, strike_out};
         auto it = fonts.find(key);
         if (it != fonts.end()) return current = &it->second;
         Font font;
-        font.face = open_face(path, "WenQuanYi Zen Hei");
+        FaceMatch match = name.empty() ? FaceMatch{} : match_face(name, bold, italic);
+        if (!match.path.empty()) font.face = open_face_at(match.path, match.index);
+        if (!font.face) {
+            match = FaceMatch{};
+            font.face = open_cjk_face();
+        }
         if (!font.face) return current = nullptr;
-        font.bold = bold;
-        font.italic = italic;
+        // A face that is bold or slanted itself is drawn as it is.
+        font.bold = bold && !match.bold;
+        font.italic = italic && !match.italic;
         font.underline = underline;
         font.strike_out = strike_out;
         // Height 0 is the default font's 16 pixels.
         const int h = height == 0 ? 16 : std::abs(height);
         const double units = static_cast<double>(font.face->ascender - font.face->descender);
-        FT_Size_RequestRec request{};
+        FT_Size_RequestRec& request = font.request;
         request.type = height > 0 || height == 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
         request.height = static_cast<FT_Long>(h) * 64;
         FT_Request_Size(font.face, &request);
@@ -283,13 +354,26 @@ struct CGLText::Impl {
             font.ascent = static_cast<int>((font.face->size->metrics.ascender + 63) >> 6);
             font.cell_height = font.ascent + static_cast<int>((-font.face->size->metrics.descender + 63) >> 6);
         }
-        return current = &fonts.emplace(key, std::move(font)).first->second;
+        return current = &fonts.emplace(std::move(key), std::move(font)).first->second;
+    }
+
+    FT_Face fallback(Font& font) {
+        if (!font.fallback_opened) {
+            font.fallback_opened = true;
+            font.fallback = open_cjk_face();
+            if (font.fallback) FT_Request_Size(font.fallback, &font.request);
+        }
+        return font.fallback;
     }
 
     const Glyph& glyph(Font& font, char32_t cp) {
         auto it = font.glyphs.find(cp);
-        if (it == font.glyphs.end())
-            it = font.glyphs.emplace(cp, render_glyph(font.face, cp, font.bold, font.italic)).first;
+        if (it == font.glyphs.end()) {
+            FT_Face face = font.face;
+            if (FT_Get_Char_Index(face, cp) == 0)
+                if (FT_Face cjk = fallback(font); cjk && FT_Get_Char_Index(cjk, cp) != 0) face = cjk;
+            it = font.glyphs.emplace(cp, render_glyph(face, cp, font.bold, font.italic)).first;
+        }
         return it->second;
     }
 };
@@ -300,13 +384,13 @@ CGLText::~CGLText() = default;
 
 bool CGLText::ok() const { return impl_->current || !impl_->path.empty(); }
 
-void CGLText::createFont(const char*, int height, int weight, uint8_t italic, uint8_t underline,
+void CGLText::createFont(const char* face, int height, int weight, uint8_t italic, uint8_t underline,
                          uint8_t strike_out) {
-    impl_->select(height, weight, italic != 0, underline != 0, strike_out != 0);
+    impl_->select(face ? face : "", height, weight, italic != 0, underline != 0, strike_out != 0);
 }
 
 const TextBitmap& CGLText::render(std::string_view text) {
-    Impl::Font* font = impl_->current ? impl_->current : impl_->select(0, 400, false, false, false);
+    Impl::Font* font = impl_->current ? impl_->current : impl_->select("", 0, 400, false, false, false);
     // Labels and subtitle outlines draw the same text in the same font several times running.
     if (font && font == impl_->last_font && text == impl_->last_text) return bits_;
     bits_ = TextBitmap{};

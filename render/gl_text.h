@@ -2,9 +2,12 @@
 // letters and short Latin texts, and CGLText, which draws any text (Chinese labels, subtitles, the
 // frame rate) as one glBitmap at the current raster position in the current colour.
 //
-// Both rasterise their glyphs with FreeType from the CJK font of the system (WenQuanYi Zen Hei,
-// found through fontconfig or at its Debian path). Without a font file the bitmap font's lists
-// draw nothing but still advance, and CGLText draws nothing. Texts are UTF-8.
+// Both rasterise their glyphs with FreeType. The bitmap font and the default font come from the
+// CJK font of the system (WenQuanYi Zen Hei, else the font fontconfig gives for Chinese, else
+// WenQuanYi's Debian path);
+// CGLText draws a named face with the font fontconfig matches to it, and the characters that
+// font lacks (Chinese in a Latin face) with the CJK font. Without a font file the bitmap font's
+// lists draw nothing but still advance, and CGLText draws nothing. Texts are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +50,7 @@ public:
 
     // A font of the given cell height in pixels (a negative height is the character height
     // without internal leading), weight (600 and above bold), italic, underline and strike-out.
-    // Every face name is drawn with the system's CJK font: it is the one that has the glyphs.
+    // The face is matched by fontconfig; a Chinese face name asks for a font with Chinese glyphs.
     void createFont(const char* face, int height, int weight, uint8_t italic, uint8_t underline,
                     uint8_t strike_out);
     // The text at the 2D raster position (window coordinates) or at the 3D one; its bottom edge

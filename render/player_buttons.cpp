@@ -1,5 +1,6 @@
 #include "render/player_buttons.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,11 @@ TextureImage* load_player_picture(const std::string& path) {
     return g_player_texture_manager->getTexture(path);
 }
 
+// TRANSFM_SPEED in hundredths, its number held to the options' range.
+double player_speed(const std::string& ini, const char* fallback) {
+    return std::clamp(option_int(ini, "TRANSFM_SPEED", fallback), kTransformSpeedMin, kTransformSpeedMax) * 0.01;
+}
+
 int hold_count(int count) { return count < 0 ? 0 : count > kMaxHudButtons ? kMaxHudButtons : count; }
 
 bool holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
@@ -88,19 +94,22 @@ int read_player_options(const std::string& ini) {
     g_player_sex = option_int(ini, "SEX", "1");
     g_player_clear_textures = option_int(ini, "CLEAR_TEXTURE", "0");
     g_scene_name = option(ini, "SCN_FILE", " ");
-    g_transform_speed = option_int(ini, "TRANSFM_SPEED", "100") * 0.01;
+    // A file edited by hand is held to the ranges the options (and the wheel) allow, as the
+    // editor's views hold it.
+    g_transform_speed = player_speed(ini, "100");
     g_player_angle_scale = static_cast<float>(std::atof(option(ini, "ANGLE_SCALE", "1.0").c_str()));
     g_mipmap = option_int(ini, "MIPMAP", "1") > 0 ? 1 : 0;
-    g_view_angle = static_cast<float>(option_int(ini, "VIEW_ANGLE", "60"));
-    g_look_at_length = static_cast<float>(std::trunc(std::atof(option(ini, "LOOK_AT_LENGTH", "200").c_str())));
-    g_texture_size = option_int(ini, "TEXTURE_SIZE", "1024");
-    g_visible_distance = option_int(ini, "VISIBLE_DISTANCE", "16000");
+    g_view_angle = static_cast<float>(std::clamp(option_int(ini, "VIEW_ANGLE", "60"), kViewAngleMin, kViewAngleMax));
+    g_look_at_length = std::max(static_cast<float>(std::trunc(std::atof(option(ini, "LOOK_AT_LENGTH", "200").c_str()))),
+                                kPlayerMinimumLookAtLength);
+    g_texture_size = std::clamp(option_int(ini, "TEXTURE_SIZE", "1024"), kTextureSizeMin, kTextureSizeMax);
+    g_visible_distance = std::max(option_int(ini, "VISIBLE_DISTANCE", "16000"), kVisibleDistanceMin);
     return hold_count(option_int(ini, "NB_BUTTON", "0"));
 }
 
 void read_player_angle_scale(const std::string& ini) {
     g_player_angle_scale = static_cast<float>(std::atof(option(ini, "ANGLE_SCALE", "1.0").c_str()));
-    g_transform_speed = option_int(ini, "TRANSFM_SPEED", "10") * 0.01;
+    g_transform_speed = player_speed(ini, "10");
 }
 
 int parse_vertical_alignment(const std::string& word) {
@@ -181,17 +190,18 @@ bool hud_button_hit(const HudButton& button, int x, int windowHeight, int y) {
     return button.x1 < x && x < button.x2 && button.y1 < up && up < button.y2;
 }
 
-HudLink parse_hud_link(const std::string& link) {
-    const std::string upper = upper_ascii(link);
+HudLink parse_hud_link(const std::string& link) { return split_hud_link(upper_ascii(link)); }
+
+HudLink split_hud_link(const std::string& link) {
     HudLink out;
     std::string* parts[] = {&out.keyword, &out.a, &out.b};
     size_t start = 0;
     for (std::string* part : parts) {
-        if (start > upper.size()) break;
-        const size_t colon = upper.find(':', start);
-        const size_t end = colon == std::string::npos ? upper.size() : colon;
-        *part = upper.substr(start, end - start);
-        start = colon == std::string::npos ? upper.size() + 1 : colon + 1;
+        if (start > link.size()) break;
+        const size_t colon = link.find(':', start);
+        const size_t end = colon == std::string::npos ? link.size() : colon;
+        *part = link.substr(start, end - start);
+        start = colon == std::string::npos ? link.size() + 1 : colon + 1;
     }
     return out;
 }

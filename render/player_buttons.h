@@ -26,6 +26,9 @@ inline constexpr int kAlignRight = 2;
 inline constexpr int kAlignBottom = 4;
 inline constexpr int kAlignFull = 5;
 
+// The player's wheel stops the look-at length here (the editor's views at 5).
+inline constexpr float kPlayerMinimumLookAtLength = 10.0f;
+
 // Play modes of the scene screen.
 inline constexpr int kPlayAuto = 1;
 inline constexpr int kPlayWalk = 2;
@@ -92,6 +95,8 @@ struct HudLink {
     std::string keyword, a, b;
 };
 HudLink parse_hud_link(const std::string& link);
+// The same split keeping the link's letter case: the places LOCAL and INTERNET links name.
+HudLink split_hud_link(const std::string& link);
 
 // The link, upper-cased, holds `word` (upper case) anywhere.
 bool hud_link_holds(const std::string& link, const char* word);

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/string_table.h"
+
 char g_field_delimiter = '|';
 
 namespace {
@@ -545,6 +547,11 @@ CFieldString CFieldString::fromInt(int value) { return format_d(value); }
 CFieldString CFieldString::fromUnsigned(unsigned int value) { return format_number(value); }
 
 CFieldString CFieldString::fromDouble(double value) { return format_g(value); }
+
+CFieldString CFieldString::fromResource(unsigned id) {
+    const char* text = find_string_resource(id);
+    return text ? CFieldString(text) : CFieldString();
+}
 
 CFieldString CFieldString::fromDoubleFixed(double value, int precision) {
     // printf takes a negative precision as none given, which is 6.

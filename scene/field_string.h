@@ -104,6 +104,8 @@ public:
     static CFieldString fromUnsigned(unsigned int value);
     static CFieldString fromDouble(double value);
     static CFieldString fromDoubleFixed(double value, int precision);
+    // The string-table text of that number; empty when the table has none.
+    static CFieldString fromResource(unsigned id);
     static CFieldString repeatChar(char c, int n);
     static CFieldString repeatString(std::string_view s, int n);
 };

@@ -17,8 +17,9 @@ PACKAGES=(
   # the toolkit's own Chinese texts (stock buttons, standard dialogs)
   wx3.2-i18n
   # text: iconv comes with libc; fonts for the Chinese interface and GL text
-  libfreetype-dev fonts-wqy-zenhei
-  # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh)
+  libfreetype-dev libfontconfig-dev fonts-wqy-zenhei
+  # the outline font the 3D font's glyph file is made from (tools/make-glyph-font.sh), and the
+  # Latin faces the GL text matches
   fonts-dejavu-core
   # pictures: JPEG, PNG/GIF/TGA decoding, GIF writing, inflating what a cut PNG holds
   libjpeg62-turbo-dev libstb-dev libgif-dev zlib1g-dev
@@ -38,10 +39,17 @@ PACKAGES=(
   libwxgtk-webview3.2-dev
   # scanning through SANE, its "test" backend and scanimage for the tests; the 3D mouse through libspnav
   libsane-dev sane-utils libspnav-dev
-  # the resource browser's file-kind pictures from their SVG sources (tools/make-icons.sh)
-  imagemagick
+  # the resource browser's file-kind pictures and the program's icon from their SVG sources
+  # (tools/make-icons.sh; ImageMagick reads SVG through rsvg-convert)
+  imagemagick librsvg2-bin
+  # the check of the installed desktop entry (desktop-file-validate); a session bus of the file
+  # tree test's own, where it stands in for the desktop's file manager (GIO's headers come with
+  # libglib2.0-dev, which the toolkit's headers pull in)
+  desktop-file-utils dbus-daemon libglib2.0-dev
   # the player's menu and button pictures (tools/make-player-data.py)
   python3
+  # the desktop's opener of the files the player's LOCAL links name
+  xdg-utils
   # a second locale, with a comma for its decimal mark, for the tests of locale-free numbers
   locales
 )

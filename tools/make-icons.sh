@@ -23,3 +23,10 @@ for svg in "$top"/tools/icons/*.svg; do
   "$convert_tool" -background white "$svg" -flatten -resize '50x50!' -quality 92 "$out/$name.jpg"
   echo "$out/$name.jpg"
 done
+
+# The program's own icon, at the sizes the desktop's icon theme holds (installed by cmake --install).
+program_icons="$top/tools/icons/program"
+for size in 48 64 128 256; do
+  "$convert_tool" -background none "$program_icons/zelvik.svg" -resize "${size}x${size}" "$program_icons/zelvik-$size.png"
+  echo "$program_icons/zelvik-$size.png"
+done

@@ -3,7 +3,8 @@
 
 Writes 24-bit BMP files under data/图片/播放器/: the menu picture and, for each button, its
 picture and its brighter picture for the pointer over it; and puts the sample scene where a SCENE
-link finds it (展厅/展厅.scn, a copy of 场景/示例场景.scn). Plain Python, no modules to install.
+link finds it (展厅/展厅.scn, a copy of 场景/示例场景.scn; its camera tour 展厅/CAM/tour1.cam is
+written by tools/make-sample-data.sh). Plain Python, no modules to install.
 """
 import math
 import os
@@ -127,6 +128,12 @@ def ring(u, v):
     return 0.24 <= d <= 0.36 and not gap or in_triangle(u, v, (0.55, 0.05), (0.55, 0.35), (0.8, 0.2))
 
 
+def camera(u, v):
+    body = 0.12 <= u <= 0.66 and 0.3 <= v <= 0.7
+    lens = in_triangle(u, v, (0.66, 0.5), (0.88, 0.28), (0.88, 0.72))
+    return body or lens
+
+
 def button(width, height, colour, symbol, lit):
     face = mix(colour, (255, 255, 255), 0.35) if lit else colour
     edge = mix(face, (0, 0, 0), 0.45)
@@ -154,6 +161,7 @@ BUTTONS = [
     ("退出", (170, 50, 50), cross),
     ("漫游", (150, 110, 40), footprints),
     ("复位", (100, 70, 150), ring),
+    ("游览", (30, 120, 140), camera),
 ]
 
 

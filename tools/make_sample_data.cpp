@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/keyframes.h"
 #include "animation/sound_keyframes.h"
 #include "fileio/body_files.h"
 #include "scene/character.h"
@@ -465,6 +466,29 @@ bool write_sample_scene(const fs::path& path) {
     return ok;
 }
 
+// The hall's camera tour (the player's CAMERA:TOUR1.CAM button): once round the table in 12
+// seconds, the eye 300 from its middle and 60 above the ball, a key every quarter turn.
+bool write_hall_tour(Camera& camera, const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    free_camera_keyframes(camera);
+    camera.pivot = Point5{0, 110, 0, 0, 0};
+    camera.local_eye[0] = 0, camera.local_eye[1] = 60, camera.local_eye[2] = 300;
+    camera.local_target[0] = camera.local_target[1] = camera.local_target[2] = 0;
+    camera.local_up[0] = 0, camera.local_up[1] = 1, camera.local_up[2] = 0;
+    g_current_camera = &camera;
+    for (int quarter = 0; quarter <= 4; ++quarter) {
+        quat_from_euler(0, 90.0 * quarter, 0, camera.orientation);
+        camera.angles[0] = camera.angles[1] = camera.angles[2] = 0;
+        update_camera(camera);
+        insert_camera_keyframe(3.0 * quarter);
+    }
+    save_camera_file(path.string());
+    free_camera_keyframes(camera);
+    g_current_camera = nullptr;
+    return fs::is_regular_file(path, ec);
+}
+
 // --- the sample character ---
 
 // A closed tapered tube along the segment a -> b: elliptic sections of half-axes (ru0, rv0) at a
@@ -754,6 +778,7 @@ int main(int argc, char** argv) {
     ok &= write_plane(data / "物体" / "基本几何体" / "平面.ojt");
     ok &= write_sample_scene(data / "场景" / "示例场景.scn");
     ok &= write_browser_samples(data);
+    ok &= write_hall_tour(camera, data / "展厅" / "CAM" / "tour1.cam");
     fs::create_directories(data / "2维");
     ok &= write_sample_skirt(data / "2维" / "示例裙子.2d");
     ok &= write_garment_scene(data, data / "场景" / "示例服装.scn");

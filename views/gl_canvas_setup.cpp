@@ -26,3 +26,13 @@ bool make_gl_current(wxGLContext* context, wxGLCanvas& canvas) {
 void* gl_proc_address(const char* name) {
     return reinterpret_cast<void*>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
 }
+
+KeepViewContext::KeepViewContext()
+    : display_(glXGetCurrentDisplay()), drawable_(glXGetCurrentDrawable()), context_(glXGetCurrentContext()) {}
+
+KeepViewContext::~KeepViewContext() {
+    if (!display_) return;
+    Display* display = static_cast<Display*>(display_);
+    glXMakeCurrent(display, None, nullptr);
+    if (context_) glXMakeCurrent(display, drawable_, static_cast<GLXContext>(context_));
+}

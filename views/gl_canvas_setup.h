@@ -14,3 +14,20 @@ bool make_gl_current(wxGLContext* context, wxGLCanvas& canvas);
 
 // The address of an OpenGL function of the current driver, or null.
 void* gl_proc_address(const char* name);
+
+// An off-screen context shares the GL dispatch with the windows' GLX context: while one of these
+// lives it may draw, and when it goes the GLX context current before it is made current again for
+// real (a plain make-current of the context the windows' GL library believes current would change
+// nothing, and the windows' drawing would be lost).
+class KeepViewContext {
+public:
+    KeepViewContext();
+    ~KeepViewContext();
+    KeepViewContext(const KeepViewContext&) = delete;
+    KeepViewContext& operator=(const KeepViewContext&) = delete;
+
+private:
+    void* display_;
+    unsigned long drawable_;
+    void* context_;
+};

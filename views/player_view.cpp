@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "dialogs/animation/keyframe_animation_dialog.h"
 #include "animation/keyframe_editing.h"
@@ -20,6 +21,7 @@
 #include "animation/narration_keyframes.h"
 #include "animation/realtime_play.h"
 #include "animation/sound_keyframes.h"
+#include "app/optional_windows.h"
 #include "app/velmor_app.h"
 #include "cloth/tarnet/tarnet.h"
 #include "fileio/scene_files.h"
@@ -52,7 +54,9 @@ constexpr int kCursorDefault = 2301;
 constexpr int kCursorOverButton = 290;
 constexpr int kCursorRotate = 224;
 constexpr double kMinimumTourLength = 10.0;
-constexpr float kMinimumLookAtLength = 10.0f;
+// The player keeps TRANSFM_SPEED in hundredths (its wheel steps by it), the editor in tenths:
+// walking and turning scale it back, so one setting walks as fast in both.
+constexpr double kWalkSpeedScale = 10.0;
 
 void upload_pending(CTextureManager* manager) {
     if (manager && manager->uploaded == 0) manager->uploadTextures();
@@ -128,6 +132,7 @@ CPlayerView::CPlayerView(wxWindow* parent)
 
 CPlayerView::~CPlayerView() {
     m_playTimer.Stop();
+    stop_realtime_sounds(g_sound_keyframes, g_narration_keyframes);
     g_drawing_enabled = false;
     free_scene_contents();
     g_motion_path.clear();
@@ -318,10 +323,9 @@ void CPlayerView::DrawMenuScreen() {
 
 void CPlayerView::DrawScene() {
     if (!g_drawing_enabled) return;
-    if (!m_offScreen) {
-        upload_pending(g_texture_manager);
-        upload_pending(g_player_texture_manager);
-    }
+    upload_pending(g_texture_manager);
+    // The buttons' pictures are not drawn off screen.
+    if (!m_offScreen) upload_pending(g_player_texture_manager);
     glGetIntegerv(GL_VIEWPORT, g_gl_viewport);
     if (g_draw_back_faces) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -375,11 +379,9 @@ void CPlayerView::OnHudButton(int x, int y) {
             if (b.type != kHudSceneButton) continue;
             const SceneLinkAction action = scene_link_action(b.link);
             switch (action) {
-                case SceneLinkAction::Local:
-                case SceneLinkAction::Internet:
-                case SceneLinkAction::NoAction:
-                    // The player forms the place a link names and opens nothing itself.
-                    break;
+                case SceneLinkAction::Local: OpenLocalLink(b.link); break;
+                case SceneLinkAction::Internet: OpenInternetLink(b.link); break;
+                case SceneLinkAction::NoAction: break;
                 case SceneLinkAction::Reset:
                     g_animation_time = 0;
                     g_realtime_start = clock_seconds(time_get_time());
@@ -421,6 +423,7 @@ void CPlayerView::OnHudButton(int x, int y) {
         if (b.type != kHudMenuButton || !g_player_menu_screen) continue;
         const MenuLinkAction action = menu_link_action(b.link);
         if (action == MenuLinkAction::Local) {
+            OpenLocalLink(b.link);
             change_directory(g_current_folder);
             continue;
         }
@@ -475,10 +478,33 @@ void CPlayerView::EnterScene(const std::string& name) {
     Refresh();
 }
 
+void CPlayerView::OpenLocalLink(const std::string& link) {
+    const HudLink place = split_hud_link(link);
+    const std::string path = player_work_path(place.b.empty() ? place.a : place.a + "\\" + place.b);
+    if (path.empty()) return;
+    const std::string local = existing_or_formed(path);
+    std::error_code ec;
+    if (!std::filesystem::exists(local, ec)) return;
+    // The desktop's opener gets the path as one argument: no shell ever reads it.
+    wxLaunchDefaultApplication(wxString::FromUTF8(local));
+}
+
+void CPlayerView::OpenInternetLink(const std::string& link) {
+    // The whole address after the keyword: the split would cut "http://..." at its colon.
+    const size_t colon = link.find(':');
+    if (colon == std::string::npos) return;
+    std::string address = link.substr(colon + 1);
+    if (address.empty()) return;
+    if (address.find("://") == std::string::npos) address = "http://" + address;
+    show_object_web_page(this, address);
+}
+
 void CPlayerView::BackToMenu() {
     g_player_menu_screen = 1;
     g_player_in_scene = 0;
     m_playTimer.Stop();
+    // The run ends with the scene: its music, sounds and narration fall silent.
+    stop_realtime_sounds(g_sound_keyframes, g_narration_keyframes);
     Refresh();
 }
 
@@ -542,14 +568,14 @@ void CPlayerView::PlayPass() {
             m_walkKey = stepKey;
         }
         if (input.dragging || input.key != kWalkKeyNone) {
-            walk_camera_step(m_camera, input, m_walkMove, g_transform_speed, g_roam_collision_check != 0,
-                             g_roaming_areas);
+            walk_camera_step(m_camera, input, m_walkMove, g_transform_speed * kWalkSpeedScale,
+                             g_roam_collision_check != 0, g_roaming_areas);
             update_billboards();
         }
     } else if (g_player_play_mode == kPlayRotate && m_leftDown && (m_motionX != 0 || m_motionY != 0)) {
         // A drag turns the viewer where it stands: across about y, up and down about x.
-        m_camera.angles[0] = -m_motionY * g_transform_speed;
-        m_camera.angles[1] = m_motionX * g_transform_speed;
+        m_camera.angles[0] = -m_motionY * g_transform_speed * kWalkSpeedScale;
+        m_camera.angles[1] = m_motionX * g_transform_speed * kWalkSpeedScale;
         UpdateCamera();
         update_billboards();
         m_motionX = m_motionY = 0;
@@ -559,6 +585,7 @@ void CPlayerView::PlayPass() {
 }
 
 bool CPlayerView::RenderToBmpFile(const std::string& path, int width, int height) {
+    KeepViewContext keep;
     ThumbnailCanvas canvas;
     if (!canvas.makeCurrent(width, height)) return false;
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -569,19 +596,32 @@ bool CPlayerView::RenderToBmpFile(const std::string& path, int width, int height
     glEnable(GL_DEPTH_TEST);
     glViewport(0, 0, width, height);
     apply_scene_lights();
-    // The scene's textures live in the window's context: the picture shows the shapes and
-    // colours, not the pictures laid on them, and nothing is uploaded into this context.
-    const int textures = m_showTextures;
-    const int uploaded = g_texture_manager ? g_texture_manager->uploaded : 1;
-    if (g_texture_manager) g_texture_manager->uploaded = 1;
-    m_showTextures = 0;
+    // The scene's texture names belong to the window's context: the pictures are sent again
+    // under names of this one, and the window's names are given back afterwards.
+    CTextureManager* textures = g_texture_manager;
+    std::vector<unsigned> windowNames;
+    unsigned* windowNameTable = nullptr;
+    int uploaded = 1;
+    if (textures) {
+        for (const TextureImage* image : textures->entries) windowNames.push_back(image->glName);
+        windowNameTable = textures->glNames;
+        uploaded = textures->uploaded;
+        textures->glNames = nullptr;
+        textures->uploaded = 0;
+    }
     m_offScreen = true;
     DrawScene();
     m_offScreen = false;
-    m_showTextures = textures;
-    if (g_texture_manager) g_texture_manager->uploaded = uploaded;
     glFinish();
     const bool written = save_read_buffer_as_bmp(path, width, height);
+    if (textures) {
+        if (textures->glNames) glDeleteTextures(kMaxTextureNames, textures->glNames);
+        delete[] textures->glNames;
+        textures->glNames = windowNameTable;
+        for (size_t i = 0; i < windowNames.size() && i < textures->entries.size(); ++i)
+            textures->entries[i]->glName = windowNames[i];
+        textures->uploaded = uploaded;
+    }
     canvas.release();
     return written;
 }
@@ -619,6 +659,7 @@ void CPlayerView::OnOpenScene() {
     // The scene takes the name of a file that was read, and only of one.
     if (opened) g_scene_name = path;
     if (wxWindow* top = wxGetTopLevelParent(this)) top->SetLabel(CVelmorApp::MainWindowTitle());
+    CVelmor3DView::LoadBackgroundMusic();
     change_directory(g_current_folder);
     g_drawing_enabled = true;
     update_billboards();
@@ -691,7 +732,7 @@ void CPlayerView::OnMouseMove(wxMouseEvent& event) {
 
 void CPlayerView::OnMouseWheel(wxMouseEvent& event) {
     g_look_at_length += static_cast<float>(g_transform_speed * event.GetWheelRotation());
-    if (g_look_at_length < kMinimumLookAtLength) g_look_at_length = kMinimumLookAtLength;
+    if (g_look_at_length < kPlayerMinimumLookAtLength) g_look_at_length = kPlayerMinimumLookAtLength;
 }
 
 void CPlayerView::OnKeyDown(wxKeyEvent& event) {
@@ -699,14 +740,15 @@ void CPlayerView::OnKeyDown(wxKeyEvent& event) {
     g_last_key = code;
     if (code == WXK_CONTROL || event.ControlDown()) {
         g_ctrl_down = 1;
-        if (g_mouse_mode == 23) g_last_key = 0;
+        if (g_mouse_mode == 23) g_last_key = -1;
     }
     if (code == WXK_ESCAPE && g_player_in_scene) BackToMenu();
 }
 
 void CPlayerView::OnKeyUp(wxKeyEvent&) {
     g_ctrl_down = 0;
-    g_last_key = 0;
+    // No key down, as the editor's views say it: their pick pass runs again.
+    g_last_key = -1;
 }
 
 wxCursor CPlayerView::CursorOfId(int id) {

@@ -82,6 +82,11 @@ private:
     // The time back to 0, with the scene posed there and the real-time clock from now.
     void RestartTime();
     void BackToMenu();
+    // LOCAL:a:b opens the file a\b of the work folder with the desktop's program for its type;
+    // INTERNET:address shows the address in the browser window. Places that are not there, or
+    // that leave the work folder, open nothing.
+    void OpenLocalLink(const std::string& link);
+    void OpenInternetLink(const std::string& link);
     // The play timer: one pass of auto-play (the scene and the camera at the run's time), of a
     // walk (keys and drag) or of a rotation (drag), armed again after each frame.
     void ArmPlayTimer();

@@ -146,8 +146,9 @@ public:
     void OnSaveSceneDescription();
     void OnOpenSceneDescription();
     void OnSaveSceneToFolder();
-    // Loads the music file the settings name into g_background_player (nothing plays here).
-    void LoadBackgroundMusic();
+    // Loads the music file the settings name into g_background_player (nothing plays here);
+    // the player loads it too.
+    static void LoadBackgroundMusic();
     void OnOpenObjectFile();
     void OnSaveObjectFile();
     void OnSaveSelectedObjects();

@@ -18,6 +18,7 @@
 #include "scene/view_settings.h"
 #include "support/scene_builders.h"
 #include "support/scripted_ui.h"
+#include "views/velmor_2d_view.h"
 #include "views/velmor_3d_view.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -219,55 +221,78 @@ TEST_F(DocumentCommands, BackgroundColourOpensAtTheViewsColourAndKeepsTheChoice)
     auto respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     ASSERT_TRUE(toplevels && freeList && typeName && visible && selection && getRgba && respond);
 
-    auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetActiveView());
-    ASSERT_NE(view, nullptr);
-    float* background = view->Background();
-    background[0] = background[1] = background[2] = 0.5f;
-    for (int response : {-6 /* cancel */, -5 /* OK */}) {
-        Rgba shown{-1, -1, -1, -1};
-        // Looked for on a timer: the chooser comes only once its modal loop runs.
-        wxTimer timer;
-        int tries = 0;
-        auto answer = [&] {
-            GList* list = toplevels();
-            void* chooser = nullptr;
-            for (GList* l = list; l; l = l->next)
-                if (std::string(typeName(l->data)) == "GtkColorSelectionDialog" && visible(l->data)) chooser = l->data;
-            freeList(list);
-            if (!chooser) return false;
-            getRgba(selection(chooser), &shown);
-            respond(chooser, response);
-            return true;
-        };
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (answer()) return;
-            if (++tries < 200) {
-                timer.StartOnce(25);
-                return;
-            }
-            // Never leave the test hanging in whatever dialog came instead.
-            ADD_FAILURE() << "the colour chooser never came";
-            GList* list = toplevels();
-            for (GList* l = list; l; l = l->next)
-                if (std::string(typeName(l->data)).find("Dialog") != std::string::npos && visible(l->data))
-                    respond(l->data, -6);
-            freeList(list);
-        });
-        timer.StartOnce(25);
-        EXPECT_TRUE(send(kCmdBackgroundColour));
-        EXPECT_NEAR(shown.red * 255, 127, 0.01) << response;
-        // Cancel keeps 0.5; OK takes the dialog's 127 / 255.
-        EXPECT_FLOAT_EQ(background[0], response == -6 ? 0.5f : 127 / 255.0f);
-    }
-    EXPECT_EQ(g_status_prompt, "改变背景色.");
-    // On the 2D tab the command is off.
-    g_main_frame->SetActiveObject(kLayout2DView);
+    // The colour of whichever view's tab is active: a 3D view's, and the 2D view's own.
     CCommandToolBar* side = g_main_frame->SideToolBar();
-    side->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
-    EXPECT_FALSE(side->GetToolEnabled(wx_id(kCmdBackgroundColour)));
+    for (int layout : {kLayoutPerspectiveView, kLayout2DView}) {
+        g_main_frame->SetActiveObject(layout);
+        side->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+        EXPECT_TRUE(side->GetToolEnabled(wx_id(kCmdBackgroundColour))) << layout;
+        wxWindow* active = g_main_frame->GetActiveView();
+        float* background = nullptr;
+        if (auto* view3d = dynamic_cast<CVelmor3DView*>(active)) background = view3d->Background();
+        if (auto* view2d = dynamic_cast<CVelmor2DView*>(active)) background = view2d->Background();
+        ASSERT_NE(background, nullptr) << layout;
+        const float before[3] = {background[0], background[1], background[2]};
+        background[0] = background[1] = background[2] = 0.5f;
+        for (int response : {-6 /* cancel */, -5 /* OK */}) {
+            Rgba shown{-1, -1, -1, -1};
+            // Looked for on a timer: the chooser comes only once its modal loop runs.
+            wxTimer timer;
+            int tries = 0;
+            auto answer = [&] {
+                GList* list = toplevels();
+                void* chooser = nullptr;
+                for (GList* l = list; l; l = l->next)
+                    if (std::string(typeName(l->data)) == "GtkColorSelectionDialog" && visible(l->data)) chooser = l->data;
+                freeList(list);
+                if (!chooser) return false;
+                getRgba(selection(chooser), &shown);
+                respond(chooser, response);
+                return true;
+            };
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (answer()) return;
+                if (++tries < 200) {
+                    timer.StartOnce(25);
+                    return;
+                }
+                // Never leave the test hanging in whatever dialog came instead.
+                ADD_FAILURE() << "the colour chooser never came";
+                GList* list = toplevels();
+                for (GList* l = list; l; l = l->next)
+                    if (std::string(typeName(l->data)).find("Dialog") != std::string::npos && visible(l->data))
+                        respond(l->data, -6);
+                freeList(list);
+            });
+            timer.StartOnce(25);
+            EXPECT_TRUE(send(kCmdBackgroundColour));
+            EXPECT_NEAR(shown.red * 255, 127, 0.01) << response;
+            // Cancel keeps 0.5; OK takes the dialog's 127 / 255.
+            EXPECT_FLOAT_EQ(background[0], response == -6 ? 0.5f : 127 / 255.0f) << layout;
+        }
+        EXPECT_EQ(g_status_prompt, "改变背景色.");
+        std::copy_n(before, 3, background);
+    }
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
-    side->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
-    EXPECT_TRUE(side->GetToolEnabled(wx_id(kCmdBackgroundColour)));
     g_main_frame->SetMenuBar(g_main_frame->Menu3D());
-    background[0] = background[1] = background[2] = 0.6f;
+}
+
+TEST_F(DocumentCommands, WindowCommandsSayWhatTheyDoInTheStatusBar) {
+    const struct {
+        int id;
+        const char* prompt;
+    } cases[] = {
+        {kCmdMaterials, "用对话框设置和调整材质参数"},
+        {kCmdEnvironment, "设置和调整环境参数"},
+        {kCmdOpenImageFile, " 打开图形文件"},  // the file chooser is cancelled
+    };
+    for (const auto& c : cases) {
+        g_status_prompt.clear();
+        EXPECT_TRUE(send(c.id));
+        EXPECT_EQ(g_status_prompt, c.prompt) << c.id;
+        pump_events(4);
+        EXPECT_EQ(std::string(g_main_frame->GetStatusBar()->GetStatusText(1).utf8_str()), c.prompt) << c.id;
+    }
+    for (wxWindow* frame : {g_main_frame->GetDocument()->m_materialFrame, g_main_frame->GetDocument()->m_environmentFrame})
+        if (frame) frame->Hide();
 }

@@ -3,6 +3,7 @@
 #include "app/tree_file_ctrl.h"
 
 #include "app_fixture.h"
+#include "platform/volumes.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 
@@ -301,3 +302,56 @@ TEST_F(FileTreeTest, AFileMadeOutsideAppearsKeepingTheSelection) {
 }
 
 }  // namespace
+
+// Mounted volumes from a mount table: those under /media, /mnt and /run/media, their escapes
+// undone; the system's own file systems are not volumes.
+TEST(MountedVolumes, TheTableGivesTheVolumesUnderTheMountFolders) {
+    const std::string table =
+        "/dev/sda1 / ext4 rw,relatime 0 0\n"
+        "proc /proc proc rw 0 0\n"
+        "/dev/sdb1 /media/anna/U\\040盘 vfat rw 0 0\n"
+        "/dev/sr0 /run/media/anna/DVD iso9660 ro 0 0\n"
+        "server:/pub /mnt/pub nfs rw 0 0\n"
+        "tmpfs /mnt tmpfs rw 0 0\n"
+        "/dev/sdb1 /media/anna/U\\040盘 vfat rw 0 0\n"
+        "/dev/sdc1 /home/anna/media/x ext4 rw 0 0\n"
+        "broken-line\n";
+    EXPECT_EQ(mounted_volumes(table),
+              (std::vector<std::string>{"/media/anna/U 盘", "/mnt/pub", "/run/media/anna/DVD"}));
+    EXPECT_TRUE(mounted_volumes("").empty());
+}
+
+// Without a root the tree shows the computer, then the desktop's network mounts under "网络".
+TEST_F(FileTreeTest, TheComputerViewShowsTheNetworkMounts) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = saved ? saved : "";
+    const fs::path runtime = dir / "run";
+    fs::create_directories(runtime / "gvfs" / "smb-share:server=nas,share=图片" / "2024");
+    fs::create_directories(runtime / "gvfs" / "sftp:host=box");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    Root("");
+    const std::vector<std::string> top = Texts(tree->GetRootItem());
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), "/");
+    EXPECT_EQ(top.back(), "网络");
+    wxTreeItemIdValue cookie;
+    wxTreeItemId network = tree->GetLastChild(tree->GetRootItem());
+    EXPECT_EQ(Texts(network), (std::vector<std::string>{"sftp:host=box", "smb-share:server=nas,share=图片"}));
+    const wxTreeItemId share = tree->GetFirstChild(network, cookie);
+    EXPECT_FALSE(tree->ItemHasChildren(share)) << "an empty share";
+    const wxTreeItemId pictures = tree->GetNextChild(network, cookie);
+    ASSERT_TRUE(tree->ItemHasChildren(pictures));
+    tree->Expand(pictures);
+    EXPECT_EQ(Texts(pictures), std::vector<std::string>{"2024"});
+    // A network mount is not the tree's to rename or delete.
+    tree->SelectItem(pictures);
+    EXPECT_FALSE(tree->Rename(pictures, "x"));
+    EXPECT_FALSE(tree->DeleteFileItem(pictures, true));
+    EXPECT_TRUE(fs::exists(runtime / "gvfs" / "smb-share:server=nas,share=图片"));
+
+    fs::remove_all(runtime / "gvfs");
+    tree->RefreshTree();
+    EXPECT_NE(Texts(tree->GetRootItem()).back(), "网络") << "no network mounts, no network node";
+    if (saved) setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+}

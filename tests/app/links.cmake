@@ -9,3 +9,9 @@ find_package(X11 REQUIRED)
 target_link_libraries(${target} PRIVATE X11::X11)
 target_compile_definitions(${target} PRIVATE ZELVIK_PROGRAM="$<TARGET_FILE:zelvik>")
 add_dependencies(${target} zelvik)
+# The install test installs the build it belongs to into a prefix of its own.
+target_compile_definitions(${target} PRIVATE ZELVIK_CMAKE="${CMAKE_COMMAND}" ZELVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(${target} zelvik_web_view zelvik_media raytracer)
+# The file tree test serves a file manager's properties call on a session bus of its own (GIO).
+pkg_check_modules(ZELVIK_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+target_link_libraries(${target} PRIVATE PkgConfig::ZELVIK_GIO)

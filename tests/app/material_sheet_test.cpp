@@ -644,6 +644,26 @@ TEST_F(WallPageTest, SwitchesColoursAndSizesReachTheirScopes) {
     EXPECT_EQ(g_walls.walls[1].object.diffuse.x, unpicked);
     EXPECT_NEAR(g_walls.walls[2].object.diffuse.x, 1.0, 1e-6);
 
+    // The sliders write the picked walls' meshes as the colours do, and the page shows them again.
+    const SceneObject unpickedLook = g_walls.walls[1].object;
+    move_slider(page->Slider(0), 20);
+    move_slider(page->Slider(1), 30);
+    move_slider(page->Slider(2), 40);
+    move_slider(page->Slider(3), 70);
+    for (int k : {0, 2}) {
+        const SceneObject& o = g_walls.walls[k].object;
+        EXPECT_DOUBLE_EQ(o.specular.x, 0.2) << k;
+        EXPECT_DOUBLE_EQ(o.emission.z, 0.2) << k;
+        EXPECT_DOUBLE_EQ(o.transparency.y, 0.3) << k;
+        EXPECT_DOUBLE_EQ(o.fuzziness, 0.4) << k;
+        EXPECT_DOUBLE_EQ(o.shininess, 70) << k;
+    }
+    EXPECT_EQ(g_walls.walls[1].object.shininess, unpickedLook.shininess) << "not picked";
+    EXPECT_EQ(g_walls.walls[1].object.transparency.x, unpickedLook.transparency.x) << "not picked";
+    page->Slider(3)->SetValue(50);
+    page->Load();
+    EXPECT_EQ(page->Slider(3)->GetValue(), 70);
+
     // A typed height only marks the picked walls for their rebuild.
     const double top = top_of(g_walls.walls[0]);
     page->HeightEdit()->SetValue("250");
@@ -671,8 +691,12 @@ TEST_F(WallPageTest, SwitchesColoursAndSizesReachTheirScopes) {
     EXPECT_EQ(page->Number()->GetValue(), 1) << "the all-walls box started from wall 1";
     spin_to(page->Number(), 2);
     EXPECT_EQ(page->WallCount()->GetLabel(), "1");
+    move_slider(page->Slider(1), 80);
+    EXPECT_DOUBLE_EQ(g_walls.walls[1].object.transparency.x, 0.8);
+    EXPECT_DOUBLE_EQ(g_walls.walls[0].object.transparency.x, 0.3) << "not numbered";
     page->HeightEdit()->SetValue("260");
     EXPECT_FALSE(g_walls.walls[1].rebuild);
+    EXPECT_DOUBLE_EQ(g_walls.walls[1].object.transparency.x, 0.8) << "the rebuilt mesh keeps its material";
     EXPECT_NEAR(top_of(g_walls.walls[1]), 260.0, 1e-6);
     EXPECT_FLOAT_EQ(g_walls.walls[0].height, 1) << "not numbered";
     for (const char* bad : {"abc", "0", "-5"}) {

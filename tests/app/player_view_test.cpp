@@ -5,9 +5,12 @@
 
 #include "animation/keyframes.h"
 #include "animation/realtime_play.h"
+#include "app/browser_dialog.h"
 #include "app/player_frame.h"
 #include "fileio/view_state.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
+#include "render/picking.h"
 #include "render/player_buttons.h"
 #include "scene/scene_object.h"
 #include "views/player_view.h"
@@ -15,7 +18,9 @@
 #include <wx/image.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -46,6 +51,19 @@ protected:
         g_app_path = work.string();
         saved = {g_transform_speed, g_look_at_length, g_view_angle, g_visible_distance, g_texture_size, g_mipmap};
 
+        PrepareWork();
+
+        frame = new CPlayerFrame;
+        view = frame->View();
+        frame->Raise();
+        pump_events();
+        // Away from every button, so that none shows hovered.
+        view->WarpPointer(200, 20);
+        pump_events(4);
+    }
+
+    // The work folder the player is shown: a scene, the pictures and the settings of the tests.
+    virtual void PrepareWork() {
         // The scene of a SCENE link: <work>/hall/hall.scn (the link names it in capitals).
         build_two_boxes();
         std::filesystem::create_directories(work / "hall");
@@ -60,8 +78,10 @@ protected:
         write_picture(work / "图片" / "tour.png", 32, 32, kCyan);
         write_picture(work / "图片" / "tour_on.png", 32, 32, kYellow);
         write_picture(work / "图片" / "walk.png", 32, 32, kWhite);
+        write_wav(work / "音效" / "music.wav", 30 * 8000);  // half a minute: it plays through a test
         std::ofstream(work / "Zelvik.ini", std::ios::binary)
-            << "[OPTION]\nNB_BUTTON=8\n2D_BACK_IMG=图片\\back.png\nLOOK_AT_LENGTH=2000\nTRANSFM_SPEED=100\n"
+            << "[OPTION]\nNB_BUTTON=11\n2D_BACK_IMG=图片\\back.png\nLOOK_AT_LENGTH=2000\nTRANSFM_SPEED=100\n"
+               "BACKGROUND_SOUND_FILE=音效\\music.wav\n"
                "[BUTTON1]\nTEXTURE=图片\\enter.png\nTEXTURE_ON=图片\\enter_on.png\nLINK=scene:hall\n"
                "V_ALIGN=center\nH_ALIGN=center\n"
                "[BUTTON2]\nTEXTURE=图片\\return.png\nLINK=return\nTYPE=3\nV_ALIGN=bottom\nALIGN_X=10\nALIGN_Y=10\n"
@@ -70,15 +90,11 @@ protected:
                "[BUTTON5]\nTEXTURE=图片\\walk.png\nLINK=scene:..\\..\\hall\nV_ALIGN=bottom\nH_ALIGN=right\n"
                "[BUTTON6]\nTEXTURE=图片\\walk.png\nLINK=exit\nTYPE=3\nV_ALIGN=center\nH_ALIGN=center\n"
                "[BUTTON7]\nTEXTURE=图片\\walk.png\nLINK=rotate:tour1.cam\nTYPE=3\nV_ALIGN=center\nH_ALIGN=left\n"
-               "[BUTTON8]\nTEXTURE=图片\\walk.png\nLINK=reset\nTYPE=3\nV_ALIGN=center\nH_ALIGN=right\n";
-
-        frame = new CPlayerFrame;
-        view = frame->View();
-        frame->Raise();
-        pump_events();
-        // Away from every button, so that none shows hovered.
-        view->WarpPointer(200, 20);
-        pump_events(4);
+               "[BUTTON8]\nTEXTURE=图片\\walk.png\nLINK=reset\nTYPE=3\nV_ALIGN=center\nH_ALIGN=right\n"
+               "[BUTTON9]\nTEXTURE=图片\\walk.png\nLINK=Local:文档:Guide.txt\nTYPE=3\nV_ALIGN=bottom\nH_ALIGN=center\nALIGN_Y=10\n"
+               "[BUTTON10]\nTEXTURE=图片\\walk.png\nLINK=local:..:secret.txt\nTYPE=3\nV_ALIGN=bottom\nH_ALIGN=center\nALIGN_Y=60\n"
+               "[BUTTON11]\nTEXTURE=图片\\walk.png\nLINK=internet:http://example.com/Page.htm\nTYPE=3\nV_ALIGN=bottom\n"
+               "H_ALIGN=center\nALIGN_Y=110\n";
     }
 
     void TearDown() override {
@@ -166,7 +182,7 @@ protected:
 TEST_F(PlayerViewTest, TheMenuScreenShowsItsPictureAndButtonsHoveredUnderThePointer) {
     ASSERT_TRUE(frame->IsShown());
     const wxSize size = view->GetClientSize();
-    ASSERT_EQ(g_hud_button_count, 8);
+    ASSERT_EQ(g_hud_button_count, 11);
     // The centred button after the layout of this window.
     EXPECT_EQ(g_hud_buttons[0].x1, size.x / 2 - 32);
     EXPECT_EQ(g_hud_buttons[0].y2 - g_hud_buttons[0].y1, 32);
@@ -390,6 +406,211 @@ TEST_F(PlayerViewTest, OpenASceneFileFromTheMenuAndPictureItOffScreen) {
         for (int x = 0; x < 96; ++x)
             green += shot.GetGreen(x, y) > shot.GetRed(x, y) + 40 && shot.GetGreen(x, y) > shot.GetBlue(x, y) + 40;
     EXPECT_GT(green, 0) << "the off-screen picture shows the scene";
+}
+
+TEST_F(PlayerViewTest, OpenASceneFileLoadsTheMusicThatPlaysUntilTheMenuComesBack) {
+    ui.files.push_back((work / "hall" / "hall.scn").string());
+    ui.filterIndexes.push_back(1);
+    view->OnOpenScene();
+    ASSERT_EQ(g_player_in_scene, 1);
+    if (!g_sound_device || !g_sound_device->isOpen()) GTEST_SKIP() << "no sound device here";
+    ASSERT_NE(g_background_player, nullptr);
+    EXPECT_GT(g_background_player->size(), 0u) << "the settings' music is loaded";
+    for (int i = 0; i < 200 && !g_background_player->isPlaying(); ++i) pump_events(1);
+    EXPECT_TRUE(g_background_player->isPlaying()) << "the play passes start the music";
+    key(WXK_ESCAPE);
+    EXPECT_EQ(g_player_in_scene, 0);
+    EXPECT_FALSE(g_background_player->isPlaying()) << "the menu screen is silent";
+    g_background_player->release();
+}
+
+TEST_F(PlayerViewTest, LocalLinksOpenTheirFileWithTheDesktopAndInternetLinksTheBrowser) {
+    // The desktop's opener stands in as a script that notes what it was given.
+    const std::filesystem::path bin = work / "bin", noted = work / "opened.txt";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << noted.string()
+                                    << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    // The link names Guide.txt in a folder 文档: found whatever the letter case on disk.
+    write_file(work / "文档" / "guide.txt", Bytes{'h', 'i'});
+    write_file(work.parent_path() / "secret.txt", Bytes{'n', 'o'});
+
+    enterHall();
+    click(middle(9));  // local:..:secret.txt leaves the work folder: nothing opens
+    click(middle(8));
+    for (int i = 0; i < 400 && !std::filesystem::exists(noted); ++i) pump_events(1);
+    pump_events(10);
+    setenv("PATH", savedPath.c_str(), 1);
+    std::ifstream in(noted);
+    std::stringstream opened;
+    opened << in.rdbuf();
+    EXPECT_EQ(opened.str(), (work / "文档" / "guide.txt").string() + "\n") << "only the file inside the work folder";
+    EXPECT_EQ(g_player_in_scene, 1) << "a link leaves the visitor in the scene";
+
+    click(middle(10));
+    ASSERT_NE(g_object_web_page_dialog, nullptr);
+    EXPECT_TRUE(g_object_web_page_dialog->IsShown());
+    EXPECT_EQ(g_object_web_page_dialog->Pane()->CurrentUrl(), "http://example.com/Page.htm") << "the address as written";
+    g_object_web_page_dialog->Destroy();
+    g_object_web_page_dialog = nullptr;
+    pump_events(4);
+}
+
+// The hall that ships in data/, played as a visitor plays it: with its own settings.
+class ShippedHallTest : public PlayerViewTest {
+protected:
+    void PrepareWork() override {
+        const std::filesystem::path data = std::filesystem::path(ZELVIK_FIXTURES).parent_path().parent_path() / "data";
+        std::filesystem::copy(data, work, std::filesystem::copy_options::recursive);
+    }
+    int buttonLinked(const char* word) const {
+        for (int i = 0; i < g_hud_button_count; ++i)
+            if (hud_link_holds(g_hud_buttons[i].link, word)) return i;
+        ADD_FAILURE() << "no button links " << word;
+        return 0;
+    }
+    void enter() {
+        click(middle(buttonLinked("SCENE")));
+        ASSERT_EQ(g_player_in_scene, 1);
+        ASSERT_GT(g_scene_object_count, 0);
+    }
+    // The whole frame the player draws now, top row first.
+    std::vector<unsigned char> picture() {
+        view->RenderNow();
+        view->DrawScene();
+        const wxSize size = view->GetClientSize();
+        std::vector<unsigned char> p(static_cast<size_t>(size.x) * size.y * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    }
+    static double share_changed(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        size_t changed = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            changed += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+        return 3.0 * changed / a.size();
+    }
+};
+
+TEST_F(ShippedHallTest, KeysAndDragsWalkTheVisitorAtTheEditorsSpeed) {
+    enter();
+    ASSERT_EQ(g_player_play_mode, kPlayWalk) << "the player starts walking";
+    Camera& camera = view->GetCamera();
+    view->SaveCamera();
+    auto heading = [&] { return std::atan2(camera.target[0] - camera.eye[0], camera.target[2] - camera.eye[2]); };
+    auto forward = [&](const float (&from)[3], const float (&look)[3]) {
+        const double dx = look[0] - from[0], dz = look[2] - from[2], n = std::hypot(dx, dz);
+        return ((camera.eye[0] - from[0]) * dx + (camera.eye[2] - from[2]) * dz) / n;
+    };
+    struct Case {
+        const char* name;
+        int key;        // 0: a drag upwards from the window's middle
+        double step;    // one pass at the settings' TRANSFM_SPEED 1, the editor's 0.1
+        double goal;    // how far the watched measure goes before the key is let go
+        int measure;    // 0 forward, 1 backward, 2 turn (radians), 3 eye height
+    } cases[] = {
+        {"W walks forward", 'W', 20 * 0.1, 40, 0},
+        {"S walks back", 'S', 20 * 0.1, 10, 1},
+        {"the left arrow turns", WXK_LEFT, 0.1 * M_PI / 180, 0.05, 2},
+        {"the up arrow raises the eye", WXK_UP, std::sin(0.01745331111111111) * 200, 20, 3},
+        {"a drag 60 pixels above the press point walks forward", 0, 60 * 0.1, 40, 0},
+    };
+    for (const Case& c : cases) {
+        view->RestoreCamera();
+        view->UpdateCamera();
+        const float eye[3] = {camera.eye[0], camera.eye[1], camera.eye[2]};
+        const float look[3] = {camera.target[0], camera.target[1], camera.target[2]};
+        const double startHeading = heading();
+        const std::vector<unsigned char> before = picture();
+        auto measured = [&] {
+            switch (c.measure) {
+                case 0: return forward(eye, look);
+                case 1: return -forward(eye, look);
+                case 2: return std::abs(std::remainder(heading() - startHeading, 2 * M_PI));
+                default: return double(camera.eye[1] - eye[1]);
+            }
+        };
+        const wxPoint middle(view->GetClientSize().x / 2, view->GetClientSize().y / 2 + 100);
+        auto mouse = [&](wxEventType type, wxPoint p) {
+            wxMouseEvent event(type);
+            event.SetPosition(p);
+            event.SetLeftDown(type != wxEVT_LEFT_UP);
+            view->GetEventHandler()->ProcessEvent(event);
+        };
+        if (c.key) {
+            wxKeyEvent down(wxEVT_KEY_DOWN);
+            down.m_keyCode = c.key;
+            view->GetEventHandler()->ProcessEvent(down);
+        } else {
+            mouse(wxEVT_LEFT_DOWN, middle);
+            mouse(wxEVT_MOTION, middle - wxPoint(0, 60));
+        }
+        // The first pass that moves the viewer moves it by at least one step.
+        for (int i = 0; i < 2000 && measured() < 1e-5; ++i) pump_events(1);
+        EXPECT_GE(measured(), c.step * 0.99) << c.name;
+        for (int i = 0; i < 2000 && measured() < c.goal; ++i) pump_events(1);
+        if (c.key) {
+            key(c.key);
+            EXPECT_EQ(g_last_key, -1) << c.name << ": no key is down after its release";
+        } else {
+            mouse(wxEVT_LEFT_UP, middle - wxPoint(0, 60));
+        }
+        EXPECT_GE(measured(), c.goal) << c.name;
+        if (c.measure != 3) {
+            EXPECT_NEAR(camera.eye[1], eye[1], 1e-2) << c.name << ": at the same height";
+        }
+        EXPECT_GT(share_changed(before, picture()), 0.05) << c.name << ": the picture follows";
+    }
+}
+
+TEST_F(ShippedHallTest, TheTourButtonPlaysTheHallsCameraTour) {
+    enter();
+    const int tour = buttonLinked("CAMERA");
+    ASSERT_TRUE(std::filesystem::is_regular_file(work / "展厅" / "CAM" / "tour1.cam"));
+    click(middle(tour));
+    EXPECT_EQ(g_player_play_mode, kPlayAuto);
+    EXPECT_EQ(g_camera_animation_on, 1);
+    Camera& camera = view->GetCamera();
+    ASSERT_NE(camera.keyframes, nullptr) << "the tour's keys were read";
+    for (int i = 0; i < 2000 && g_animation_time < 1.5; ++i) pump_events(1);
+    // Round the table: the eye 300 from its middle and 60 above the ball, looking at it.
+    const double along = std::hypot(camera.eye[0], camera.eye[2]);
+    EXPECT_NEAR(along, 300, 2);
+    EXPECT_NEAR(camera.eye[1], 170, 2);
+    EXPECT_NEAR(std::hypot(camera.target[0], camera.target[2]), 0, 1);
+    const double angle = std::atan2(camera.eye[0], camera.eye[2]) * 180 / M_PI;
+    EXPECT_GT(std::abs(angle), 10) << "the tour went on from its first key at " << g_animation_time << " s";
+}
+
+TEST_F(ShippedHallTest, TheOffScreenPictureShowsTheScenesTextures) {
+    enter();
+    const std::filesystem::path shot = work / "shot.bmp";
+    ASSERT_TRUE(view->RenderToBmpFile(shot.string(), 320, 240));
+    wxImage image(wxString::FromUTF8(shot.string()), wxBITMAP_TYPE_BMP);
+    ASSERT_TRUE(image.IsOk());
+    // The brick walls are red only by their picture, the floor checkered only by its own.
+    int brick = 0, dark = 0, light = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            brick += r > g + 60 && r > b + 60;
+            if (y > 200) {
+                dark += r + g + b < 330;
+                light += r + g + b > 540;
+            }
+        }
+    EXPECT_GT(brick, 320 * 240 / 20) << "the walls' bricks";
+    EXPECT_GT(dark, 320 * 4) << "the floor's dark squares";
+    EXPECT_GT(light, 320 * 4) << "the floor's light squares";
+    // The window draws on with its own textures afterwards.
+    const std::vector<unsigned char> after = picture();
+    int red = 0;
+    for (size_t i = 0; i + 2 < after.size(); i += 3) red += after[i] > after[i + 1] + 60 && after[i] > after[i + 2] + 60;
+    EXPECT_GT(red, static_cast<int>(after.size() / 3 / 20)) << "the window keeps its bricks";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "scene/selection.h"
 
 #include <gmock/gmock.h>
+#include <algorithm>
+#include <wx/checkbox.h>
 #include <cmath>
 #include <wx/bookctrl.h>
 #include <wx/evtloop.h>
@@ -378,4 +380,50 @@ TEST(ThumbnailCaption, LongNamesGoOnTwoLinesAndKeepTheirEnd) {
             lines.push_back(std::string(line.utf8_str()));
         EXPECT_EQ(lines, std::vector<std::string>(c.lines.begin(), c.lines.end())) << c.name;
     }
+}
+
+// "全部目录" ticked on a resource tab: the whole computer, the mounted volumes and the desktop's
+// network mounts under 网络; unticked, the tab's own folder again.
+TEST_F(ResourceBrowserTest, AllFoldersShowsTheComputerAndItsNetworkMounts) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = saved ? saved : "";
+    const fs::path runtime = base / "run";
+    fs::create_directories(runtime / "gvfs" / "smb-share:server=nas,share=模型");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    CFileTreeForm* form = form_of(kLayoutObjectsForm);
+    ASSERT_NE(form, nullptr);
+    CTreeFileCtrl* tree = form->Tree();
+    auto tick = [&](bool on) {
+        form->AllFoldersBox()->SetValue(on);
+        wxCommandEvent click(wxEVT_CHECKBOX, form->AllFoldersBox()->GetId());
+        click.SetEventObject(form->AllFoldersBox());
+        click.SetInt(on ? 1 : 0);
+        form->AllFoldersBox()->GetEventHandler()->ProcessEvent(click);
+    };
+    auto top = [&] {
+        std::vector<std::string> texts;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree->GetFirstChild(tree->GetRootItem(), cookie); c.IsOk();
+             c = tree->GetNextChild(tree->GetRootItem(), cookie))
+            texts.push_back(std::string(tree->GetItemText(c).utf8_str()));
+        return texts;
+    };
+    tick(true);
+    EXPECT_EQ(tree->GetRootFolder(), "");
+    const std::vector<std::string> computer = top();
+    ASSERT_GE(computer.size(), 2u);
+    EXPECT_EQ(computer.front(), "/");
+    EXPECT_EQ(computer.back(), "网络");
+    const wxTreeItemId network = tree->GetLastChild(tree->GetRootItem());
+    tree->Expand(network);
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId share = tree->GetFirstChild(network, cookie);
+    ASSERT_TRUE(share.IsOk());
+    EXPECT_EQ(std::string(tree->GetItemText(share).utf8_str()), "smb-share:server=nas,share=模型");
+    tick(false);
+    EXPECT_EQ(tree->GetRootFolder(), form->CategoryRoot());
+    const std::vector<std::string> own = top();
+    EXPECT_EQ(std::find(own.begin(), own.end(), "网络"), own.end());
+    if (saved) setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
 }

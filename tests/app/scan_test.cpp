@@ -1,12 +1,15 @@
 // File > 扫描照片 as a user takes it, from SANE's "test" backend: the source chosen in the source
-// window, the picture shown in an image window at its size; grey pictures shown through their
+// window with the device's mode, resolution and area, the picture shown in an image window at its size; grey pictures shown through their
 // table; a cancelled choice scanning nothing. The display size rule, the image window's picture
 // made from a bitmap, and the 3D mouse's events reaching the frame and the views from a source of
 // the test's own.
 #include "file_command_fixture.h"
 
+#include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/spinctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -134,6 +137,60 @@ TEST_F(ScanCommandTest, AScannedPictureOpensInAnImageWindow) {
     }
 }
 
+// The source window shows the chosen device's own mode, resolution and area, and the scan takes
+// what the user sets there.
+TEST_F(ScanCommandTest, TheSourceWindowSetsTheDevicesModeResolutionAndArea) {
+    configure_test_backend("Color", 50);
+    ScanSettings shown;
+    std::vector<std::string> modes;
+    retry_from_event_loop([&] {
+        CScanSourceDialog* dialog = find_modal<CScanSourceDialog>();
+        if (!dialog) return false;
+        dialog->SourceList()->SetSelection(1);
+        wxCommandEvent pick(wxEVT_LISTBOX, dialog->SourceList()->GetId());
+        pick.SetEventObject(dialog->SourceList());
+        pick.SetInt(1);
+        dialog->SourceList()->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_TRUE(dialog->Settings(shown));
+        for (unsigned i = 0; i < dialog->ModeChoice()->GetCount(); ++i)
+            modes.push_back(std::string(dialog->ModeChoice()->GetString(i).utf8_str()));
+        EXPECT_EQ(dialog->ModeChoice()->GetStringSelection(), "Color");
+        EXPECT_TRUE(dialog->ResolutionField()->IsEnabled());
+        EXPECT_DOUBLE_EQ(dialog->ResolutionField()->GetValue(), 50);
+        EXPECT_DOUBLE_EQ(dialog->ResolutionField()->GetMax(), 1200);
+        EXPECT_DOUBLE_EQ(dialog->AreaField(2)->GetValue(), 50);
+        EXPECT_DOUBLE_EQ(dialog->AreaField(3)->GetValue(), 25);
+        EXPECT_DOUBLE_EQ(dialog->AreaField(2)->GetMax(), 200);
+        // Grey, 100 dpi, 20 x 10 mm from 5 mm in and down.
+        dialog->ModeChoice()->SetStringSelection("Gray");
+        dialog->ResolutionField()->SetValue(100);
+        const double area[4] = {5, 5, 25, 15};
+        for (int k = 0; k < 4; ++k) dialog->AreaField(k)->SetValue(area[k]);
+        dialog->EndModal(wxID_OK);
+        return true;
+    });
+    EXPECT_TRUE(send_command(kCmdScanPhoto));
+    pump_events(10);
+    EXPECT_TRUE(ui.texts("message").empty()) << testing::PrintToString(ui.texts("message"));
+    EXPECT_TRUE(shown.hasMode && shown.hasResolution && shown.hasArea);
+    EXPECT_FALSE(shown.areaInPixels);
+    EXPECT_NE(std::find(modes.begin(), modes.end(), "Gray"), modes.end()) << testing::PrintToString(modes);
+    EXPECT_EQ(g_main_frame->sourceIdentity().productName, "test:1");
+    CkvImage* window = scanned_window();
+    ASSERT_NE(window, nullptr);
+    // 100 dpi over 20 x 10 mm: about 79 x 39, grey.
+    EXPECT_NEAR(window->width, 79, 3);
+    EXPECT_NEAR(window->height, 39, 3);
+    ASSERT_NE(window->pixels, nullptr);
+    bool grey = true;
+    for (int i = 0; i < window->width * window->height; ++i) {
+        const uint8_t* p = window->pixels + 3 * i;
+        grey = grey && p[0] == p[1] && p[1] == p[2];
+    }
+    EXPECT_TRUE(grey);
+    EXPECT_FALSE(g_main_frame->sourceOpen()) << "the source closes after its scan";
+}
+
 TEST_F(ScanCommandTest, ALargePictureIsShownFittedIntoEightHundredBySixHundred) {
     // 900 dpi over 50 x 25 mm: about 1770 x 885, shown 800 wide.
     configure_test_backend("Color", 900);
@@ -199,7 +256,7 @@ TEST(ScannedPicture, TheImageWindowTakesTheBitmapsRowsInOrder) {
     window->Destroy();
 }
 
-TEST(SpaceMouseInput, EventsReachTheFrameAndTheActiveView) {
+TEST(SpaceMouseInput, EventsReachTheFrameAndThePerspectiveView) {
     ASSERT_NE(g_main_frame, nullptr);
     g_main_frame->SetActiveObject(kLayoutPerspectiveView);
     pump_events(4);
@@ -240,17 +297,22 @@ TEST(SpaceMouseInput, EventsReachTheFrameAndTheActiveView) {
     EXPECT_EQ(camera.pivot.z, before.z);
     g_spaceball_view_axes[kMoveX] = 1;
 
-    // In the front view the front view's pivot moves, not the perspective view's.
+    // With the front view active the device still moves the perspective view, not the front one.
     g_main_frame->SetActiveObject(kLayoutFrontView);
     pump_events(4);
     auto* front = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(kLayoutFrontView));
     ASSERT_NE(front, nullptr);
+    ASSERT_EQ(g_main_frame->GetActiveView(), front);
     const Camera savedFront = front->GetCamera();
     const Point5 frontPivot = front->GetCamera().pivot, perspectivePivot = camera.pivot;
-    g_main_frame->SetSpaceMouseSource(std::make_unique<ScriptedSpaceMouse>(std::deque{motion(0, 40, 0, 0, 0, 0)}));
+    g_main_frame->SetSpaceMouseSource(std::make_unique<ScriptedSpaceMouse>(std::deque{motion(50, 0, 0, 0, 0, 0)}));
     g_main_frame->OnSpaceWareMessage();
-    EXPECT_NE(front->GetCamera().pivot.y, frontPivot.y);
-    EXPECT_EQ(camera.pivot.y, perspectivePivot.y);
+    EXPECT_NEAR(std::hypot(camera.pivot.x - perspectivePivot.x, camera.pivot.y - perspectivePivot.y,
+                           camera.pivot.z - perspectivePivot.z),
+                50 * g_transform_speed, 1e-6);
+    EXPECT_EQ(front->GetCamera().pivot.x, frontPivot.x);
+    EXPECT_EQ(front->GetCamera().pivot.y, frontPivot.y);
+    EXPECT_EQ(front->GetCamera().pivot.z, frontPivot.z);
 
     // Moving the selection: the selected box goes by the device's move, whichever way the view
     // faces; with the move switches off it stays.

@@ -22,6 +22,7 @@
 #include "fileio/export_scene.h"
 #include "platform/text_codec.h"
 #include "scene/scene_object.h"
+#include "support/test_files.h"
 
 namespace export_readers {
 
@@ -44,12 +45,6 @@ inline SceneObject* add_mesh(const char* name, std::vector<Point5> vertices, std
     return o;
 }
 
-
-inline std::string shell_quoted(const std::filesystem::path& p) {
-    std::string out = "'";
-    for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 struct RunResult {
     int status = -1;

@@ -12,15 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 inline bool ffmpeg_available() {
     static const bool found = std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
     return found;
-}
-
-inline std::string shell_quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 inline std::string command_output(const std::string& command) {

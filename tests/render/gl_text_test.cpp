@@ -153,6 +153,41 @@ TEST_F(TextTest, FontChoicesChangeThePicture) {
     EXPECT_GT(text.render("Zelvik").height, 14);
 }
 
+TEST_F(TextTest, AskedFacesAreMatchedAndChineseFallsBackToTheCjkFace) {
+    auto ink = [](const TextBitmap& b) {
+        int n = 0;
+        for (int r = 0; r < b.height; ++r)
+            for (int x = 0; x < b.width; ++x) n += b.pixel(x, r);
+        return n;
+    };
+    CGLText text;
+    auto draw = [&](const char* face, const char* s) {
+        text.createFont(face, 24, 400, 0, 0, 0);
+        return text.render(s);
+    };
+    // Each Latin face draws its own glyphs; a Chinese face name is a Chinese font.
+    const char* faces[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "宋体"};
+    std::vector<TextBitmap> latin;
+    for (const char* face : faces) latin.push_back(draw(face, "Hamburg 10"));
+    for (size_t i = 0; i < latin.size(); ++i)
+        for (size_t j = i + 1; j < latin.size(); ++j)
+            EXPECT_NE(latin[i].bits, latin[j].bits) << faces[i] << " / " << faces[j];
+    EXPECT_EQ(latin[3].bits, draw("WenQuanYi Zen Hei", "Hamburg 10").bits);
+    // A family with a bold face of its own draws bold with it.
+    text.createFont("DejaVu Sans", 24, 700, 0, 0, 0);
+    EXPECT_GT(ink(text.render("Hamburg 10")), ink(latin[0]));
+
+    // Chinese in a Latin face takes the CJK font's glyphs (the same ink and advance), not the
+    // Latin face's empty boxes.
+    const TextBitmap cjk = draw("WenQuanYi Zen Hei", "中文标签");
+    ASSERT_GT(ink(cjk), 0);
+    for (const char* face : {"DejaVu Serif", "No Such Face"}) {
+        const TextBitmap mixed = draw(face, "中文标签");
+        EXPECT_EQ(mixed.width, cjk.width) << face;
+        EXPECT_EQ(ink(mixed), ink(cjk)) << face;
+    }
+}
+
 TEST_F(TextTest, EmptyAndMalformedTextsAreDrawnSafely) {
     CGLText text;
     text.createFont("宋体", 14, 1000, 0, 0, 0);

@@ -260,7 +260,7 @@ TEST_F(PlayerSettingsTest, AMissingFileGivesTheDefaults) {
     EXPECT_DOUBLE_EQ(g_transform_speed, 0.1) << "a scene's open reads the speed with the default 10";
 }
 
-TEST_F(PlayerSettingsTest, ValuesAsWrittenOddOnesAsNumbersRead) {
+TEST_F(PlayerSettingsTest, ValuesAsWrittenOddOnesHeldToTheirRanges) {
     struct Case {
         const char* nbButton;
         int count;
@@ -268,20 +268,36 @@ TEST_F(PlayerSettingsTest, ValuesAsWrittenOddOnesAsNumbersRead) {
         float look;
         const char* speed;
         double transform;
+        const char* angle;
+        float viewAngle;
+        const char* textureSize;
+        int texture;
+        const char* distance;
+        double visible;
     } cases[] = {
-        {"3", 3, "350.7", 350.0f, "250", 2.5},
-        {"250", kMaxHudButtons, "abc", 0.0f, "x", 0.0},  // more sections than the table holds
-        {"-4", 0, "-12.9", -12.0f, "-50", -0.5},
-        {"", 0, "", 0.0f, "", 0.0},  // an empty value is read as it stands
+        {"3", 3, "350.7", 350.0f, "250", 2.5, "45", 45.0f, "512", 512, "900", 900.0},
+        // more sections than the table holds; words read as 0, each then held to its range
+        {"250", kMaxHudButtons, "abc", kPlayerMinimumLookAtLength, "x", kTransformSpeedMin * 0.01, "x",
+         float(kViewAngleMin), "x", kTextureSizeMin, "x", double(kVisibleDistanceMin)},
+        {"-4", 0, "-12.9", kPlayerMinimumLookAtLength, "-50", kTransformSpeedMin * 0.01, "179", float(kViewAngleMax),
+         "100000", kTextureSizeMax, "-5", double(kVisibleDistanceMin)},
+        {"", 0, "12.9", 12.0f, "99999", kTransformSpeedMax * 0.01, "1", float(kViewAngleMin), "0", kTextureSizeMin,
+         "", double(kVisibleDistanceMin)},
     };
     for (const Case& c : cases) {
         writeIni(std::string("[OPTION]\nNB_BUTTON=") + c.nbButton + "\nLOOK_AT_LENGTH=" + c.lookAt +
-                 "\nTRANSFM_SPEED=" + c.speed + "\nSCN_FILE=hall.scn\nMIPMAP=0\n");
+                 "\nTRANSFM_SPEED=" + c.speed + "\nVIEW_ANGLE=" + c.angle + "\nTEXTURE_SIZE=" + c.textureSize +
+                 "\nVISIBLE_DISTANCE=" + c.distance + "\nSCN_FILE=hall.scn\nMIPMAP=0\n");
         EXPECT_EQ(read_player_options(ini), c.count) << c.nbButton;
         EXPECT_FLOAT_EQ(g_look_at_length, c.look) << c.lookAt;
         EXPECT_DOUBLE_EQ(g_transform_speed, c.transform) << c.speed;
+        EXPECT_FLOAT_EQ(g_view_angle, c.viewAngle) << c.angle;
+        EXPECT_EQ(g_texture_size, c.texture) << c.textureSize;
+        EXPECT_DOUBLE_EQ(g_visible_distance, c.visible) << c.distance;
         EXPECT_EQ(g_scene_name, "hall.scn");
         EXPECT_EQ(g_mipmap, 0);
+        read_player_angle_scale(ini);
+        EXPECT_DOUBLE_EQ(g_transform_speed, c.transform) << "a scene's open holds the speed too: " << c.speed;
     }
 }
 

@@ -362,6 +362,8 @@ TEST(FieldStringFormat, Numbers) {
         {CFieldString::fromDoubleFixed(-0.5, 0), "-0"},
         {CFieldString::fromDoubleFixed(1e20, 1), "100000000000000000000.0"},
         {CFieldString::fromDoubleFixed(1.5, -1), "1.500000"},
+        {CFieldString::fromResource(61192), "Cannot load bitmap file"},
+        {CFieldString::fromResource(1), ""},
         {CFieldString::repeatChar('x', 3), "xxx"},
         {CFieldString::repeatChar('x', 0), ""},
         {CFieldString::repeatString("ab", 2), "abab"},

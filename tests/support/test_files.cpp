@@ -54,11 +54,12 @@ void write_bmp(const fs::path& path, uint8_t shade) {
     write_file(path, b);
 }
 
-void write_wav(const fs::path& path) {
+void write_wav(const fs::path& path, int samples) {
     Bytes b;
-    tag(b, "RIFF"), put(b, 36 + 64, 4), tag(b, "WAVE"), tag(b, "fmt "), put(b, 16, 4), put(b, 1, 2), put(b, 1, 2);
-    put(b, 8000, 4), put(b, 16000, 4), put(b, 2, 2), put(b, 16, 2), tag(b, "data"), put(b, 64, 4);
-    for (int i = 0; i < 32; ++i) put(b, uint32_t(i * 100), 2);
+    const uint32_t bytes = 2u * static_cast<uint32_t>(samples);
+    tag(b, "RIFF"), put(b, 36 + bytes, 4), tag(b, "WAVE"), tag(b, "fmt "), put(b, 16, 4), put(b, 1, 2), put(b, 1, 2);
+    put(b, 8000, 4), put(b, 16000, 4), put(b, 2, 2), put(b, 16, 2), tag(b, "data"), put(b, bytes, 4);
+    for (int i = 0; i < samples; ++i) put(b, uint32_t(i % 32 * 100), 2);
     write_file(path, b);
 }
 

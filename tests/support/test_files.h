@@ -11,6 +11,13 @@ class Archive;
 
 using Bytes = std::vector<uint8_t>;
 
+// `s` as one word of a shell command line.
+inline std::string shell_quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 // An empty folder of its own for the running test: <test output>/<group>/<suite>_<test>.
 std::filesystem::path fresh_test_folder(const std::string& group);
 
@@ -20,7 +27,8 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes);
 // A 2 x 2 24-bit BMP whose first pixel of each row starts with `shade`.
 void write_bmp(const std::filesystem::path& path, uint8_t shade = 0xFF);
 // A short 8 kHz mono 16-bit WAV of 32 samples.
-void write_wav(const std::filesystem::path& path);
+// A mono 16-bit WAV at 8000 Hz of `samples` samples.
+void write_wav(const std::filesystem::path& path, int samples = 32);
 // Three doubles, as the archive writes points.
 void write_xyz(Archive& a, double x, double y, double z);
 
