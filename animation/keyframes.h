@@ -11,6 +11,7 @@
 
 #include "animation/realtime_play.h"
 #include "records/geometry.h"
+#include "scene/limb_posing.h"
 
 struct SceneObject;
 struct Character;
@@ -67,25 +68,9 @@ void apply_camera_keyframes(Camera* camera, double t);
 // The perspective view's camera, then the billboards.
 void apply_camera_at_time(double t);
 
-// Current centre, frame points, vertices and used attach points = their stored initial copies x M;
-// then face normals and bounds.
-void transform_object(SceneObject* object, const Matrix4& m);
-// Key-free posing from the limbs' current orientations and offsets.
-void rotate_limb_tree(Character* character, SceneObject* limb);
-void transform_child_limbs(Character* character, SceneObject* limb, Point5 joint);
-void pose_character(Character* character);
 
 // Frees every key list of the scene (camera, objects, walls, limbs).
 void clear_all_keyframes();
 // Clear Frames: the camera (when on), the selected objects, walls and character (0: all).
 void clear_selected_keyframes();
-// Frees every key of the object's list and empties its head; nothing for a null record or an empty list.
-void free_object_keyframes(SceneObject* object);
 
-// 1-based number of the first limb without a parent, without the link repair of find_root_limb
-// (which renames and relinks every character and is far too slow for each frame); 0 for none.
-int32_t first_root_limb(const Character* character);
-// Limb `number` (1-based) of the character, or null.
-SceneObject* character_limb(Character* character, int32_t number);
-// Character `number` (1-based) of the table, or null.
-Character* character_at(int32_t number);

@@ -3,19 +3,10 @@
 #include "animation/key_fields.h"
 #include "animation/sound_keyframes.h"
 #include "animation/timeline_keys.h"
-#include "fileio/archive.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"
 
 CNarrationKeyframeList g_narration_keyframes;
-
-namespace {
-
-// Bytes a key takes in the section at the least: the time, three ints, two text lengths.
-constexpr size_t kMinKeyBytes = 8 + 3 * 4 + 4 + 4;
-constexpr int32_t kMaxKeys = 1 << 20;
-
-}  // namespace
 
 CNarrationKeyframeList::CNarrationKeyframeList(std::shared_ptr<SpeechOutput> output)
     : m_speaker(std::make_unique<CNarrationSpeaker>(std::move(output))) {}
@@ -45,40 +36,6 @@ void CNarrationKeyframeList::insert(const NarrationKeyframe& key) {
 }
 
 void CNarrationKeyframeList::clear() { m_keys.clear(); }
-
-bool CNarrationKeyframeList::load(Archive& ar) {
-    int32_t count = ar.readCount(kMaxKeys, kMinKeyBytes);
-    if (count < 0) return false;
-    std::vector<NarrationKeyframe> keys;
-    keys.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        NarrationKeyframe key;
-        key.time = ar.readDouble();
-        key.volume = ar.readInt32();
-        key.rate = ar.readInt32();
-        key.voiceIndex = ar.readInt32();
-        std::string text = ar.readText();
-        std::string voice = ar.readText();
-        if (!ar.ok()) return false;
-        set_key_field(key.text, text, kNarrationTextWidth);
-        set_key_field(key.voice, voice, kNarrationVoiceWidth);
-        keys.push_back(key);
-    }
-    m_keys = std::move(keys);
-    return true;
-}
-
-void CNarrationKeyframeList::Serialize(Archive& ar) const {
-    ar.writeInt32(static_cast<int32_t>(m_keys.size()));
-    for (const NarrationKeyframe& key : m_keys) {
-        ar.writeDouble(key.time);
-        ar.writeInt32(key.volume);
-        ar.writeInt32(key.rate);
-        ar.writeInt32(key.voiceIndex);
-        ar.writeText(key.text);
-        ar.writeText(key.voice);
-    }
-}
 
 void CNarrationKeyframeList::update(double t) {
     if (!g_background_sound_on || m_keys.empty()) return;

@@ -43,7 +43,8 @@ public:
     void clear();
 
     // The scene file section. load replaces the list (every key unspoken); on a short or hostile
-    // section it returns false and leaves the list as it was.
+    // section it returns false and leaves the list as it was. Both are defined in
+    // fileio/media_key_sections.cpp.
     bool load(Archive& ar);
     void Serialize(Archive& ar) const;
 

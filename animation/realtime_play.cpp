@@ -9,7 +9,8 @@
 #include "animation/sound_keyframes.h"
 #include "records/camera.h"
 #include "platform/sound.h"
-#include "render/view_camera.h"
+#include "scene/camera_maths.h"
+#include "scene/view_settings.h"
 #include "scene/areas.h"
 #include "scene/billboards.h"
 #include "scene/character.h"
@@ -17,6 +18,9 @@
 #include "scene/selection_walk.h"
 #include "scene/wall.h"
 
+int g_realtime_running = 0;
+int g_realtime_active = 0;
+int g_realtime_quit = 0;
 double g_animation_length = kMinimumRunLength;
 RealtimePlayState g_realtime;
 int& g_realtime_running = g_realtime.running;

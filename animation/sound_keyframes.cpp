@@ -3,7 +3,6 @@
 #include "animation/key_fields.h"
 #include "animation/timeline_keys.h"
 
-#include "fileio/archive.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/text_codec.h"
@@ -19,10 +18,6 @@ CSoundKeyframeList g_sound_keyframes;
 int g_delete_time = 0;
 
 namespace {
-
-// Bytes a key takes in the section at the least: three doubles, the loop flag, the path length.
-constexpr size_t kMinKeyBytes = 3 * 8 + 4 + 4;
-constexpr int32_t kMaxKeys = 1 << 20;
 
 bool has_sound_extension(const std::string& path) {
     std::string ext = extension_of(path);
@@ -80,39 +75,6 @@ void CSoundKeyframeList::insert(const SoundKeyframe& key) {
 void CSoundKeyframeList::clear() {
     m_keys.clear();
     m_buffers.reset();
-}
-
-bool CSoundKeyframeList::load(Archive& ar) {
-    int32_t count = ar.readCount(kMaxKeys, kMinKeyBytes);
-    if (count < 0) return false;
-    std::vector<SoundKeyframe> keys;
-    keys.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        SoundKeyframe key;
-        key.time = ar.readDouble();
-        key.volume = ar.readDouble();
-        key.length = ar.readDouble();
-        key.loop = ar.readInt32();
-        std::string path = ar.readText();
-        if (!ar.ok()) return false;
-        set_key_field(key.path, path, kSoundPathWidth);
-        keys.push_back(key);
-    }
-    clear();
-    m_keys = std::move(keys);
-    loadBuffers();
-    return true;
-}
-
-void CSoundKeyframeList::Serialize(Archive& ar) const {
-    ar.writeInt32(static_cast<int32_t>(m_keys.size()));
-    for (const SoundKeyframe& key : m_keys) {
-        ar.writeDouble(key.time);
-        ar.writeDouble(key.volume);
-        ar.writeDouble(key.length);
-        ar.writeInt32(key.loop);
-        ar.writeText(key.path);
-    }
 }
 
 void CSoundKeyframeList::loadBuffers() {

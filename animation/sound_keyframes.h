@@ -42,7 +42,8 @@ public:
     void clear();
 
     // The scene file section. load replaces the list and reloads the buffers; on a short or
-    // hostile section it returns false and leaves the list as it was.
+    // hostile section it returns false and leaves the list as it was. Both are defined in
+    // fileio/media_key_sections.cpp.
     bool load(Archive& ar);
     void Serialize(Archive& ar) const;
 

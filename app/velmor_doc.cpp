@@ -44,6 +44,7 @@
 #include "scene/selection.h"
 #include "scene/selection_transforms.h"
 #include "scene/triangle_selection.h"
+#include "fileio/glyph_file.h"
 #include "scene/text3d.h"
 #include "scene/view_settings.h"
 #include "scene/wall.h"
@@ -70,13 +71,6 @@ std::vector<CVelmor3DView*> all_3d_views() {
         if (auto* view = dynamic_cast<CVelmor3DView*>(g_main_frame->GetLayoutWindow(layout))) views.push_back(view);
     return views;
 }
-
-// Drawing off for a scope, back on however the scope is left.
-class DrawingOff {
-public:
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-};
 
 void destroy_window(wxWindow*& window) {
     if (window) window->Destroy();

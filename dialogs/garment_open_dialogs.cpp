@@ -99,10 +99,7 @@ bool CGarmentSlotDialog::OnOK() {
     m_slot = std::max(slot, 1);
     bool read = false;
     {
-        struct DrawingBackOn {
-            DrawingBackOn() { g_drawing_enabled = false; }
-            ~DrawingBackOn() { g_drawing_enabled = true; }
-        } drawingOff;
+        DrawingOff drawingOff;
         wxBusyCursor wait;
         if (!g_cloth_sets) create_cloth_set();
         if (!g_cloth_sets || !g_cloth_sets[0].garments) return false;  // reported

@@ -22,8 +22,8 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
-#include "render/texture_manager.h"
+#include "scene/drawing_switch.h"
+#include "imaging/texture_store.h"
 #include "scene/lights_winds.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "records/texture_image.h"
-#include "render/view_camera.h"
 #include "scene/lights_winds.h"
 #include "scene/scene_object.h"
 #include "scene/view_settings.h"

@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 
 struct C3dsImporter::Mesh {
     bool finished = false;

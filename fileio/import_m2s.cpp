@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 
 int32_t g_import_texture_sets = 1;
 

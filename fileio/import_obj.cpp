@@ -17,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 
 ObjEntry* g_obj_entries = nullptr;
 int32_t g_obj_entry_count = 0;

@@ -11,7 +11,7 @@
 #include "fileio/object_records.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 #include "scene/scene_object.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "fileio/archive.h"
 #include "fileio/object_records.h"
 #include "platform/paths.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 #include "platform/ui_services.h"
 #include "scene/object_group.h"
 #include "scene/scene_object.h"

@@ -20,7 +20,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 #include "scene/object_group.h"
 #include "scene/texture_apply.h"
 
@@ -774,35 +774,6 @@ void show_damaged_file_message(const std::string& path) { message_box_ok(path + 
 
 namespace {
 
-// The record owns nothing: every array, texture and key pointer null, the counts 0.
-void own_nothing(SceneObject& o) {
-    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
-    o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
-    o.vertex_work[0] = o.vertex_work[1] = nullptr;
-    o.uv1 = o.uv2 = nullptr;
-    o.faces = o.uv1_faces = o.uv2_faces = nullptr;
-    o.vertex_order = o.face_order = nullptr;
-    o.keyframes = nullptr;
-    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
-}
-
-}  // namespace
-
-SceneObject blank_object_record(const SceneObject* slot) {
-    SceneObject o;
-    if (slot) {
-        o = *slot;
-    } else {
-        std::memset(&o, 0, sizeof o);
-        o.solid = 1;
-        o.visible = 1;
-    }
-    own_nothing(o);
-    return o;
-}
-
-namespace {
-
 const SceneObject& fresh_record() {
     static const SceneObject fresh = blank_object_record(nullptr);
     return fresh;
@@ -817,7 +788,7 @@ SceneObject& TableSlots::take(int32_t place) {
         note_object_slots_used(end_);
         if (std::memcmp(&slot, &fresh_record(), sizeof slot) != 0) kept_.emplace_back(place, slot);
     }
-    own_nothing(slot);  // blank_object_record(&slot), without copying the record twice
+    clear_record_pointers(slot);  // blank_object_record(&slot), without copying the record twice
     g_current_object = &slot;
     return slot;
 }
@@ -842,29 +813,6 @@ void TableSlots::giveBack() {
 
 void TableSlots::undo() {
     while (end_ > first_) giveBack();
-}
-
-void discard_object_record(SceneObject& o) {
-    auto release = [](auto*& array) {
-        delete[] array;
-        array = nullptr;
-    };
-    release(o.vertex_order);
-    release(o.face_order);
-    release(o.initial_vertices);
-    release(o.vertices);
-    release(o.vertex_normals);
-    release(o.vertex_work[0]);
-    release(o.vertex_work[1]);
-    release(o.uv1);
-    release(o.uv2);
-    release(o.faces);
-    release(o.uv1_faces);
-    release(o.uv2_faces);
-    free_keyframe_chain(o.keyframes);
-    o.keyframes = nullptr;
-    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
-    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
 }
 
 void write_object_count_header(Archive& ar, int32_t n) {

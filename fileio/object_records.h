@@ -65,13 +65,6 @@ void write_objects_section(Archive& ar);
 // (show_damaged_file_message) and returns false with the table and the groups as they were.
 bool read_objects_section(Archive& ar);
 
-// Frees the arrays and keys of a record that never entered the table (the group lists are not
-// touched, unlike free_object_arrays) and nulls its pointers.
-void discard_object_record(SceneObject& object);
-// A record prepared for a reader: a copy of `slot` (or of a new table's record when null) that
-// owns nothing yet.
-SceneObject blank_object_record(const SceneObject* slot);
-
 // Records read straight into the table's free slots, in order from `first`. A slot that is not
 // a fresh record (all zero but solid and visible) has its contents kept first, so that undo() can
 // put every slot back as it was: the table is left as it was when a read fails, without the

@@ -23,7 +23,7 @@
 #include "garment/pattern_layout.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "scene/grid_snap.h"
 
 namespace {

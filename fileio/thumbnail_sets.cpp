@@ -15,8 +15,7 @@
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "imaging/image_file.h"
-#include "render/render_globals.h"
-#include "render/thumbnail_renderer.h"
+#include "scene/drawing_switch.h"
 
 namespace {
 
@@ -484,14 +483,6 @@ void CThumbnailObjectSet::computeBoundingBox() {
     }
     double centre[3];
     if (bounds(g_scene_bounds, centre)) std::copy(centre, centre + 3, g_scene_centre);
-}
-
-void CThumbnailObjectSet::draw() {
-    for (SceneObject& o : objects) {
-        current = &o;
-        o.texture1 = o.texture2 = nullptr;
-        draw_thumbnail_object(o);
-    }
 }
 
 CThumbnailBodySet::CThumbnailBodySet() : imageReader(new CImageFile) {}

@@ -42,7 +42,7 @@ public:
     // centre untouched) for an empty set. Reads only the set.
     bool bounds(double box[6], double centre[3]) const;
     // Every visible object, untextured, with its material, in the current OpenGL context; the
-    // objects' texture references are cleared first.
+    // objects' texture references are cleared first. Defined with the drawing, in render/.
     void draw();
     void clear();
     void freeCurrent();

@@ -4,6 +4,7 @@
 
 #include "fileio/object_records.h"
 #include "platform/ui_services.h"
+#include "scene/camera_maths.h"
 #include "scene/lights_winds.h"
 #include "scene/view_settings.h"
 
@@ -21,14 +22,6 @@ void read_floats(Archive& ar, float (&v)[3]) {
     for (float& f : v) f = ar.readFloat();
 }
 
-void free_keyframe_list(CameraKeyframe* node) {
-    while (node) {
-        CameraKeyframe* next = node->next;
-        delete node;
-        node = next;
-    }
-}
-
 // A camera record as read, before it is put into the camera.
 struct CameraRead {
     Camera pose{};
@@ -37,7 +30,7 @@ struct CameraRead {
     CameraRead() = default;
     CameraRead(const CameraRead&) = delete;
     CameraRead& operator=(const CameraRead&) = delete;
-    ~CameraRead() { free_keyframe_list(keyframes); }
+    ~CameraRead() { free_camera_keyframe_chain(keyframes); }
 };
 
 bool read_camera_record(Archive& ar, CameraRead& out) {
@@ -109,15 +102,6 @@ void commit_camera(CameraRead& read, Camera* camera) {
 }
 
 }  // namespace
-
-void free_camera_keyframes(Camera& camera) {
-    free_keyframe_list(camera.keyframes);
-    camera.keyframes = nullptr;
-}
-
-void clear_camera_keyframes() {
-    if (g_perspective_camera) free_camera_keyframes(*g_perspective_camera);
-}
 
 void write_camera(const Camera& camera, Archive& ar) {
     write_floats(ar, camera.eye);

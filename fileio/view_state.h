@@ -21,11 +21,8 @@ inline constexpr int32_t kCameraKeyframesVersion = 20030507;
 inline constexpr int32_t kViewStateTexturesAfter = 20050827;
 
 #include "records/camera.h"
+#include "scene/camera_maths.h"
 
-// Frees a camera's whole keyframe list and empties its head.
-void free_camera_keyframes(Camera& camera);
-// The same for the perspective view's camera; nothing while there is none.
-void clear_camera_keyframes();
 
 // One camera record. The reader fills the perspective view's camera (read and dropped while
 // there is none). Its keyframe part exists from kCameraKeyframesVersion on; a flag other than 1

@@ -14,6 +14,7 @@
 #include "fuzz_input.h"
 #include "platform/ui_services.h"
 #include "scene/scene_object.h"
+#include "fileio/glyph_file.h"
 #include "scene/text3d.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "scene/character.h"
 #include "scene/selection.h"
 

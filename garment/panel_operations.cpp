@@ -7,7 +7,7 @@
 #include "scene/cloth_store.h"
 #include "scene/grid_snap.h"
 
-int32_t g_pattern_pick[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t g_pattern_pick[kPatternPickSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t g_garment_picked_whole = 0;
 
 namespace {

@@ -28,7 +28,11 @@ inline constexpr int kPickSeamPoint = 5;
 inline constexpr int kPickAttachment = 6;
 inline constexpr int kPickAttachmentHit = 7;
 inline constexpr int kPickAttachmentPoint = 8;
-extern int32_t g_pattern_pick[9];
+// The 2D pick: [0] panel (1-based), [1] its outline vertex (0-based), [2] seam (0-based),
+// [3] the seam line's panel, [4] the line (1 or 2), [5] its point, [6] attachment (0-based),
+// [7] its panel, [8] its point; -1 = empty. The 2D view's picking fills it.
+inline constexpr int kPatternPickSize = 9;
+extern int32_t g_pattern_pick[kPatternPickSize];
 // 1: the whole working garment is selected (select all).
 extern int32_t g_garment_picked_whole;
 

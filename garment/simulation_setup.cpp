@@ -7,25 +7,6 @@
 #include "scene/character.h"
 #include "scene/lights_winds.h"
 
-double g_base_time_step = 0.0;
-double g_time_step = 0.0;
-double g_cloth_self_distance = 0.0;
-double g_cloth_self_friction = 0.0;
-double g_object_collision_distance = 0.0;
-double g_object_collision_friction = 0.0;
-double g_sim_step_count = 0.0;
-int32_t g_collision_interval = 0;
-double g_sim_time = 0.0;
-double g_air_viscosity = 0.0;
-double g_air_viscosity_scaled = 0.0;
-double g_gravity = 0.0;
-double g_max_speed = 0.0;
-int32_t g_sim_in_step = 0;
-int32_t g_object_collision_on = 0;
-int32_t g_cloth_collision_on = 0;
-double g_sim_current_time = 0.0;
-int32_t g_contact_count = 0;
-
 namespace {
 
 void show_library_message(const char* text) { message_box_ok(text); }

@@ -350,11 +350,6 @@ uint32_t dib_bits_ptr(const DibBlock& dib) {
     return h ? h->size + dib_mask_bytes(dib) : 0;
 }
 
-uint32_t dib_row_bytes(const BitmapInfoHeader& h) {
-    const uint64_t width = h.width > 0 ? uint64_t(h.width) : 0;
-    return static_cast<uint32_t>(std::min<uint64_t>(((width * h.bit_count + 31) >> 5) * 4, UINT32_MAX));
-}
-
 uint32_t dib_image_size(const BitmapInfoHeader& h) {
     const uint64_t rows = h.height < 0 ? -int64_t(h.height) : h.height;
     return static_cast<uint32_t>(std::min<uint64_t>(uint64_t(dib_row_bytes(h)) * rows, UINT32_MAX));

@@ -18,25 +18,7 @@
 #include <string>
 #include <vector>
 
-using DibBlock = std::vector<uint8_t>;
-
-struct BitmapInfoHeader {
-    uint32_t size;
-    int32_t width;
-    int32_t height;
-    uint16_t planes;
-    uint16_t bit_count;
-    uint32_t compression;  // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
-    uint32_t image_size;
-    int32_t x_pels_per_meter;
-    int32_t y_pels_per_meter;
-    uint32_t colours_used;
-    uint32_t colours_important;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
-
-inline constexpr uint32_t kDibInfoHeaderSize = 40;
-inline constexpr uint32_t kDibCoreHeaderSize = 12;
+#include "platform/dib_block.h"
 
 // One entry of a logical palette.
 struct PaletteEntry {
@@ -90,8 +72,6 @@ uint32_t dib_image_size(const BitmapInfoHeader& header);
 // Header size + masks or colour table + image size; a header image size of 0 is first set to
 // dib_image_size in the block. 0 for a block without a header.
 uint32_t dib_total_size(DibBlock& dib);
-// Bytes of one row of the rows, padded to 4.
-uint32_t dib_row_bytes(const BitmapInfoHeader& header);
 
 // --- memory and palettes ---
 

@@ -14,7 +14,7 @@
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
 #include "imaging/image_resample.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 
 CImageFile* g_texture_image_loader = nullptr;
 const std::string* g_image_error_text = nullptr;

@@ -7,7 +7,7 @@
 // progress), and once the images are through the source asks to be closed, which the close-request
 // hook allows or not. The settings a TWAIN source's own window would take (mode, resolution,
 // area) are read from the open device and kept for its next scan (readSettings, setScanSettings),
-// so the choice of source can show and change them. Every image is handed to the receiver as a packed DIB (imaging/dib.h):
+// so the choice of source can show and change them. Every image is handed to the receiver as a packed DIB (platform/dib_block.h):
 // line art as 1 bit (black and white table), grey as 8 bits (grey table), colour as 24 bits,
 // 16-bit samples cut to their high byte, three-pass frames put together.
 //
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/dib.h"
+#include "platform/dib_block.h"
 
 // Return codes kept from the last operation.
 enum TwReturnCode : uint16_t {

@@ -10,7 +10,7 @@
 #include "render/gl_text.h"
 #include "render/motion_path_drawing.h"
 #include "render/scene_overlays.h"
-#include "render/view_2d_bounds.h"
+#include "scene/view_2d_bounds.h"
 #include "scene/scene_object.h"
 
 namespace {

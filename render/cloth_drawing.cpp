@@ -10,7 +10,7 @@
 #include "scene/cloth_store.h"
 #include "render/motion_path_drawing.h"
 #include "render/object_drawing.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/texture_manager.h"
 #include "render/view_camera.h"
 #include "scene/view_settings.h"

@@ -6,7 +6,7 @@
 
 #include "animation/keyframes.h"
 #include "animation/motion_path.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 
 // Colour of highlighted marks: motion paths and splines.
 double g_highlight_color[3] = {1.0, 0.0, 0.0};

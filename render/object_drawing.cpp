@@ -12,7 +12,7 @@
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "render/cloth_drawing.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/scene_overlays.h"
 #include "render/view_camera.h"
 #include "scene/billboards.h"
@@ -22,11 +22,6 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 
-int32_t g_flat_shading = 1;
-int32_t g_draw_back_faces = 1;
-int32_t g_show_normals = 0;
-int32_t g_show_bounding_boxes = 0;
-int32_t g_draw_all_while_moving = 0;
 int32_t g_view_changed = 0;
 int32_t g_animation_playing = 0;
 

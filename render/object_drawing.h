@@ -11,19 +11,14 @@
 
 #include "render/texture_manager.h"
 #include "records/geometry.h"
+#include "scene/view_settings.h"
 
 struct SceneObject;
 struct ObjectFace;
 struct Character;
 struct Camera;
 
-// Display switches read here (0 or 1); the frame copies wireframe, flat, smooth and textures from
-// the drawn view's options before every frame (the others live in scene/view_settings.h).
-extern int32_t g_flat_shading;
-extern int32_t g_draw_back_faces;        // initial 1: no culling, no back-face test in wireframes
-extern int32_t g_show_normals;
-extern int32_t g_show_bounding_boxes;
-extern int32_t g_draw_all_while_moving;
+// The display switches read here are scene/view_settings.h's.
 // Probe frame: the selection is left out of the shaded passes so that the depth under the
 // cursor belongs to the rest of the scene.
 extern int32_t g_view_changed;

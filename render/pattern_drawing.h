@@ -7,16 +7,12 @@
 
 #include <cstdint>
 
+#include "garment/panel_operations.h"
 #include "scene/cloth_store.h"
 #include "scene/areas.h"
-#include "garment/panel_operations.h"
 
-// The 2D pick: [0] panel (1-based), [1] its outline vertex (0-based), [2] seam (0-based),
-// [3] the seam line's panel, [4] the line (1 or 2), [5] its point, [6] attachment (0-based),
-// [7] its panel, [8] its point; -1 = empty. g_garment_picked_whole 1: the whole garment.
-// (Declared and defined with the panel operations, which reset and read it.)
-inline constexpr int kPatternPickSize = 9;
-static_assert(sizeof g_pattern_pick / sizeof g_pattern_pick[0] == kPatternPickSize);
+// The 2D pick (g_pattern_pick, g_garment_picked_whole) is the panel operations', which reset and
+// read it.
 
 // Lines under construction: the outline of a new panel, wall line or area (its count is
 // g_new_outline_count, the same int as g_new_outline.count), the two halves of a new seam, a new

@@ -19,10 +19,6 @@
 #include "scene/view_settings.h"
 #include "scene/wall.h"
 
-int32_t g_pick_state = 0;
-Point5 g_measure_point_a{};
-Point5 g_measure_point_b{};
-
 namespace {
 
 // Walks the hit records of a select buffer. Each record is: name count, two depths, the names.

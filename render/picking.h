@@ -13,6 +13,7 @@
 
 #include "records/geometry.h"
 #include "scene/editor_state.h"
+#include "scene/view_settings.h"
 
 struct Camera;
 struct SceneObject;

@@ -1,5 +1,4 @@
-// The global drawing switch: every drawing routine returns at once while it is off.
-// Loads, rebuilds and edits that free records turn it off and on again.
+// The global drawing switch lives with the scene, whose edits turn it off.
 #pragma once
 
-extern bool g_drawing_enabled;
+#include "scene/drawing_switch.h"

@@ -14,7 +14,7 @@
 #include "render/cloth_drawing.h"
 #include "render/object_drawing.h"
 #include "render/picking.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/scene_glyphs.h"
 #include "scene/areas.h"
 #include "scene/character.h"
@@ -263,6 +263,12 @@ void selected_object_vertex_marks(const ObjectSelection& sel) {
 float smallest_point_size() {
     GLfloat range[2] = {1.0f, 1.0f};
     glGetFloatv(GL_POINT_SIZE_RANGE, range);
+    return range[0];
+}
+
+float smallest_line_width() {
+    GLfloat range[2] = {1, 1};
+    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
     return range[0];
 }
 

@@ -21,6 +21,8 @@ struct Character;
 
 // Smallest supported point size (first value of GL_POINT_SIZE_RANGE).
 float smallest_point_size();
+// Smallest supported line width (first value of GL_LINE_WIDTH_RANGE).
+float smallest_line_width();
 
 // X (g_highlight_color), Y (0, 0.62, 0.16) and Z (blue) arrows of length 100 with their letters,
 // in OpenGL coordinates.

@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "platform/paths.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "render/view_camera.h"
 #include "scene/scene_object.h"
 
@@ -206,6 +206,15 @@ void draw_thumbnail_object(const SceneObject& o) {
     }
     gl->disableClientState(GL_NORMAL_ARRAY);
     gl->disableClientState(GL_VERTEX_ARRAY);
+}
+
+// Drawn here with the GL code; the set itself is read in fileio/.
+void CThumbnailObjectSet::draw() {
+    for (SceneObject& o : objects) {
+        current = &o;
+        o.texture1 = o.texture2 = nullptr;
+        draw_thumbnail_object(o);
+    }
 }
 
 std::string thumbnail_picture_path() { return join_path(join_path(g_app_path, "图标"), "tmp.bmp"); }

@@ -1,31 +1,17 @@
 #include "scene/areas.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "fileio/object_records.h"
-#include "platform/text_codec.h"
-#include "render/motion_path_drawing.h"
-#include "render/render_globals.h"
-#include "render/scene_overlays.h"
+#include "scene/drawing_switch.h"
 #include "scene/grid_snap.h"
 
 CAreaSet g_roaming_areas;
 CJumpAreaSet g_jump_areas;
 
 namespace {
-
-constexpr size_t kVertexBytes = 2 * 8;
-
-// Removals and insertions free or move records that a view may be drawing.
-struct DrawingOff {
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-};
 
 int used(const AreaPolygon& a) { return std::clamp<int>(a.count, 0, kMaxAreaVertices); }
 
@@ -277,73 +263,9 @@ void CAreaSet::processHits(int hit_count, const uint32_t* records, size_t words,
     }
 }
 
-void CAreaSet::drawLoops(bool jump) const {
-    for (size_t a = 0; a < areas.size(); ++a) {
-        const AreaPolygon& area = areas[a];
-        if (jump) glColor3d(0, 1, 0);
-        else if (a == 0) glColor3d(1, 0.7, 0);
-        else glColor3d(0, 0, 0);
-        const int count = used(area);
-        glBegin(GL_LINES);
-        for (int i = 0; i < count; ++i) {
-            const Point2& p = area.vertices[i];
-            const Point2& q = area.vertices[(i + 1) % count];
-            glVertex3f(static_cast<float>(p.x), 5.0f, static_cast<float>(p.y));
-            glVertex3f(static_cast<float>(q.x), 5.0f, static_cast<float>(q.y));
-        }
-        glEnd();
-    }
-}
-
-void CAreaSet::draw3D() const { drawLoops(false); }
-
-void CJumpAreaSet::draw3D() const { drawLoops(true); }
-
 void CAreaSet::processPickHits2D(int hit_count, const uint32_t* records, size_t words) {
     processHits(hit_count, records, words, 78, 79);
 }
-
-bool CAreaSet::readAreas(Archive& ar, bool named) {
-    std::vector<AreaPolygon> read;
-    const int32_t n = ar.readCount(INT32_MAX, named ? 8 : 4);
-    bool ok = n >= 0;
-    for (int32_t i = 0; ok && i < n; ++i) {
-        AreaPolygon area{};
-        if (named) copy_to_field(area.name, ar.readText(kAreaNameSize - 1));
-        const int32_t m = ar.readCount(kMaxAreaVertices, kVertexBytes);
-        ok = ar.ok() && m >= 0;
-        for (int32_t v = 0; ok && v < m; ++v) {
-            area.vertices[v].x = ar.readDouble();
-            area.vertices[v].y = ar.readDouble();
-        }
-        ok = ok && ar.ok();
-        area.count = std::max(m, 0);
-        if (ok) read.push_back(area);
-    }
-    if (!ok) {
-        ar.fail();
-        show_damaged_file_message(ar.path());
-        return false;
-    }
-    for (const AreaPolygon& area : read) addArea(area);
-    return true;
-}
-
-void CAreaSet::writeAreas(Archive& ar, bool named) const {
-    ar.writeInt32(static_cast<int32_t>(areas.size()));
-    for (const AreaPolygon& area : areas) {
-        if (named) ar.writeText(area.name);
-        ar.writeInt32(used(area));
-        for (int v = 0; v < used(area); ++v) {
-            ar.writeDouble(area.vertices[v].x);
-            ar.writeDouble(area.vertices[v].y);
-        }
-    }
-}
-
-bool CAreaSet::readSection(Archive& ar) { return readAreas(ar, false); }
-
-void CAreaSet::writeSection(Archive& ar) const { writeAreas(ar, false); }
 
 // --- CJumpAreaSet ---
 
@@ -357,103 +279,3 @@ void CJumpAreaSet::processPickHits2D(int hit_count, const uint32_t* records, siz
     processHits(hit_count, records, words, 76, 77);
 }
 
-bool CJumpAreaSet::readSection(Archive& ar) { return readAreas(ar, true); }
-
-void CJumpAreaSet::writeSection(Archive& ar) const { writeAreas(ar, true); }
-
-// --- The 2D view's drawing and picking ---
-
-namespace {
-
-float smallest_line_width() {
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
-    return range[0];
-}
-
-// Areas keep y negated: the plan shows them the right way up.
-void plan_vertex(const Point2& p) { glVertex3f(static_cast<float>(p.x), static_cast<float>(-p.y), 5.0f); }
-
-void closed_loop_2d(const AreaPolygon& area) {
-    const int count = used(area);
-    glBegin(GL_LINES);
-    for (int i = 0; i < count; ++i) {
-        plan_vertex(area.vertices[i]);
-        plan_vertex(area.vertices[(i + 1) % count]);
-    }
-    glEnd();
-}
-
-}  // namespace
-
-void CAreaSet::drawLoops2D(bool jump) const {
-    glLineWidth(smallest_line_width() + 1);
-    for (size_t a = 0; a < areas.size(); ++a) {
-        if (jump) glColor3d(0, 1, 0);
-        else if (a == 0) glColor3d(1, 0.7, 0);
-        else glColor3d(0, 0, 0);
-        closed_loop_2d(areas[a]);
-    }
-    drawSelection2D();
-}
-
-void CAreaSet::draw2D() const { drawLoops2D(false); }
-
-void CJumpAreaSet::draw2D() const { drawLoops2D(true); }
-
-void CAreaSet::drawSelection2D() const {
-    glPointSize(smallest_point_size() + 5);
-    if (!selectedVertices.empty()) {
-        glColor3d(0, 0, 0);
-        glBegin(GL_POINTS);
-        for (const AreaPolygon& area : areas)
-            for (int i = 0; i < used(area); ++i) plan_vertex(area.vertices[i]);
-        glEnd();
-        glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-        glBegin(GL_POINTS);
-        for (const AreaVertexRef& r : selectedVertices) {
-            if (r.area < 0 || static_cast<size_t>(r.area) >= areas.size()) continue;
-            const AreaPolygon& area = areas[static_cast<size_t>(r.area)];
-            if (r.vertex >= 0 && r.vertex < used(area)) plan_vertex(area.vertices[r.vertex]);
-        }
-        glEnd();
-        return;
-    }
-    if (selectedAreas.empty()) return;
-    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-    glLineWidth(smallest_line_width() + 1);
-    for (int a : selectedAreas)
-        if (a >= 0 && static_cast<size_t>(a) < areas.size()) closed_loop_2d(areas[static_cast<size_t>(a)]);
-}
-
-void CAreaSet::drawForPick2D(uint32_t area_name, uint32_t vertex_name) const {
-    for (size_t a = 0; a < areas.size(); ++a) {
-        const AreaPolygon& area = areas[a];
-        for (int i = 0; i < used(area); ++i) {
-            glPushName(vertex_name);
-            glPushName(static_cast<GLuint>(a));
-            glPushName(static_cast<GLuint>(i));
-            glBegin(GL_POINTS);
-            plan_vertex(area.vertices[i]);
-            glEnd();
-            glPopName();
-            glPopName();
-            glPopName();
-        }
-    }
-    for (size_t a = 0; a < areas.size(); ++a) {
-        const AreaPolygon& area = areas[a];
-        if (used(area) < 1) continue;
-        glPushName(area_name);
-        glPushName(static_cast<GLuint>(a));
-        glBegin(GL_LINE_STRIP);
-        for (int i = 0; i < used(area); ++i) plan_vertex(area.vertices[i]);
-        glEnd();
-        glPopName();
-        glPopName();
-    }
-}
-
-void CAreaSet::drawForPick2D() const { drawForPick2D(78, 79); }
-
-void CJumpAreaSet::drawForPick2D() const { CAreaSet::drawForPick2D(76, 77); }

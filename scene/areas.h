@@ -2,14 +2,18 @@
 // further one an obstacle in it) and jump areas (named regions). Both are closed polygons of the
 // floor plan. A vertex (x, y) is the ground point x, z = y in the coordinates handed to OpenGL
 // (scene z negated); the 2D view shows it at (x, -y).
+//
+// The drawing members are defined in render/area_drawing.cpp and the sections in
+// fileio/area_sections.cpp: scene/ itself draws and reads nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "fileio/archive.h"
 #include "records/geometry.h"
+
+class Archive;
 
 inline constexpr int kMaxAreaVertices = 500;
 inline constexpr int kAreaNameSize = 260;

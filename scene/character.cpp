@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "animation/keyframes.h"
 #include "animation/motion_path.h"
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 
 Character* g_characters = nullptr;
 int32_t g_character_count = 0;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 
 ClothSet* g_cloth_sets = nullptr;
 int32_t g_cloth_set_count = 0;

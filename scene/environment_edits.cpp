@@ -1,6 +1,6 @@
 #include "scene/environment_edits.h"
 
-#include "garment/simulation_setup.h"
+#include "scene/simulation_parameters.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/ui_services.h"

@@ -23,7 +23,7 @@ extern WindSource* g_current_wind;
 
 // Count 3 and the three default lights; no other field is touched.
 void set_default_lights();
-// Sends lights 1 .. g_light_count to the current OpenGL context (GL_LIGHT0..7).
+// Sends lights 1 .. g_light_count to the current OpenGL context as its lights 0..7.
 void apply_scene_lights();
 // Empties the wind table by its count; the records keep their contents.
 void clear_wind_sources();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "animation/keyframes.h"
+#include "scene/limb_posing.h"
 #include "scene/cloth_store.h"
 #include "scene/character.h"
 #include "scene/limbs.h"

@@ -18,7 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "scene/object_group.h"
 #include "scene/selection_transforms.h"
@@ -547,4 +546,61 @@ void dump_objects_text(const char* path) {
         std::fputs("\n\n", file);
     }
     std::fclose(file);
+}
+
+void free_object_keyframes(SceneObject* object) {
+    if (!object) return;
+    ObjectKeyframe* key = object->keyframes;
+    while (key) {
+        ObjectKeyframe* next = key->next;
+        delete key;
+        key = next;
+    }
+    object->keyframes = nullptr;
+}
+
+void clear_record_pointers(SceneObject& o) {
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.initial_vertices = o.vertices = o.vertex_normals = nullptr;
+    o.vertex_work[0] = o.vertex_work[1] = nullptr;
+    o.uv1 = o.uv2 = nullptr;
+    o.faces = o.uv1_faces = o.uv2_faces = nullptr;
+    o.vertex_order = o.face_order = nullptr;
+    o.keyframes = nullptr;
+    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
+}
+
+SceneObject blank_object_record(const SceneObject* slot) {
+    SceneObject o;
+    if (slot) {
+        o = *slot;
+    } else {
+        std::memset(&o, 0, sizeof o);
+        o.solid = 1;
+        o.visible = 1;
+    }
+    clear_record_pointers(o);
+    return o;
+}
+
+void discard_object_record(SceneObject& o) {
+    auto release = [](auto*& array) {
+        delete[] array;
+        array = nullptr;
+    };
+    release(o.vertex_order);
+    release(o.face_order);
+    release(o.initial_vertices);
+    release(o.vertices);
+    release(o.vertex_normals);
+    release(o.vertex_work[0]);
+    release(o.vertex_work[1]);
+    release(o.uv1);
+    release(o.uv2);
+    release(o.faces);
+    release(o.uv1_faces);
+    release(o.uv2_faces);
+    free_object_keyframes(&o);
+    o.texture1 = o.texture2 = o.texture1_frames = nullptr;
+    o.vertex_count = o.face_count = o.uv1_count = o.uv2_count = 0;
 }

@@ -50,6 +50,18 @@ int compute_face_normals(SceneObject* object);
 void compute_face_normal_run(SceneObject* object, int first, int last);
 void compute_all_face_normals();
 void free_object_arrays(SceneObject* object);
+
+// Frees every key of the object's list and empties its head; nothing for a null record or an empty list.
+void free_object_keyframes(SceneObject* object);
+// The record owns nothing: every array, texture and key pointer null, the counts 0. Nothing is
+// freed.
+void clear_record_pointers(SceneObject& object);
+// Frees the arrays and keys of a record that never entered the table (the group lists are not
+// touched, unlike free_object_arrays) and nulls its pointers.
+void discard_object_record(SceneObject& object);
+// A record prepared for a reader: a copy of `slot` (or of a new table's record when null) that
+// owns nothing yet.
+SceneObject blank_object_record(const SceneObject* slot);
 // The vertex and face orders (entry i = i as read) and the spare work arrays (zero as read) of
 // an object with a mesh, made on first use: the readers leave them out, since nothing reads them.
 // Null without vertices (faces) or when memory runs out.

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 #include "scene/object_group.h"
 #include "scene/scene_object.h"
 #include "scene/selection_transforms.h"

@@ -117,15 +117,9 @@ void delete_selected_character();
 void move_lights(double dx, double dy, double dz);
 void move_wind_sources(double dx, double dy, double dz);
 
-// ---- Matrices and the window point.
+// ---- Matrices.
 
 // m = m x N for N given row by row.
 void matrix_multiply_values(Matrix4& m, const double (&values)[16]);
 // m = m x T(tx, ty, tz).
 void matrix_translate(Matrix4& m, double tx, double ty, double tz);
-// The scene point under window pixel (x, y) (y from the top) in the current GL context, read from
-// the depth buffer; the origin where nothing is drawn. u and v of `out` are left as they were.
-void unproject_screen_point(Point5& out, int x, int y);
-// Where the ray through window pixel (x, y) meets the floor plane y = 0 in front of the eye, in
-// the same coordinates; false when it meets it nowhere in the view's depth range.
-bool unproject_to_floor(Point5& out, int x, int y);

@@ -20,10 +20,6 @@ inline constexpr double kText3DLetterGap = 2.0;
 extern SceneObject* g_font_glyph_objects;
 extern int32_t g_font_glyph_count;
 
-// Replaces the glyph table with the glyphs of the file: a glyph file without a version header,
-// or an object file of ours with one. A file that cannot be opened leaves the table empty
-// without a message; a damaged one is reported and leaves it empty too.
-void load_glyph_file(const std::string& path);
 // Frees every glyph and the table; nothing when there is none.
 void free_glyph_table();
 

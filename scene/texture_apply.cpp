@@ -11,8 +11,8 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
-#include "render/texture_manager.h"
+#include "scene/drawing_switch.h"
+#include "imaging/texture_store.h"
 #include "scene/cloth_store.h"
 #include "scene/scene_object.h"
 #include "scene/selection_walk.h"
@@ -21,12 +21,6 @@ namespace {
 
 // An edge-on object has no extent on one axis of its plane: that coordinate stays 0.
 double fraction(double value, double low, double extent) { return extent > 0 ? (value - low) / extent : 0.0; }
-
-// Switches the drawing on again on every way out.
-struct DrawingOff {
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-};
 
 }  // namespace
 

@@ -1,13 +1,9 @@
 #include "scene/triangle_selection.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
-#include "fileio/object_records.h"
-#include "render/motion_path_drawing.h"
-#include "render/scene_overlays.h"
 #include "scene/character.h"
 #include "scene/scene_object.h"
 
@@ -117,41 +113,23 @@ void CCharacterTriangleSelection::keepNearestTriangles() {
     });
 }
 
-// --- Drawing ---
+// --- Lookups ---
 
-namespace {
-
-// The corners of triangle `t` (1-based) of the mesh, moved along their normals by (kx, ky, kz).
-void triangle_outline(const SceneObject& o, int32_t t, double kx, double ky, double kz) {
-    if (!o.faces || !o.vertices || !o.vertex_normals || t < 1 || t > o.face_count) return;
-    const ObjectFace& f = o.faces[t - 1];
-    for (int32_t c : {f.c0, f.c1, f.c2})
-        if (c < 0 || c >= o.vertex_count) return;
-    glBegin(GL_LINE_LOOP);
-    for (int32_t c : {f.c0, f.c1, f.c2}) {
-        const Point5& p = o.vertices[c];
-        const Point5& n = o.vertex_normals[c];
-        glVertex3d(p.x + kx * n.x, p.y + ky * n.y, -(p.z + kz * n.z));
-    }
-    glEnd();
-}
-
-void outline_style() {
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-}
-
-SceneObject* scene_object(int32_t n) {
+SceneObject* picked_scene_object(int32_t n) {
     return g_scene_objects && n >= 1 && n <= g_scene_object_count ? &g_scene_objects[n - 1] : nullptr;
 }
 
-Character* character_of(int32_t n) {
+Character* picked_character(int32_t n) {
     return g_characters && n >= 1 && n <= g_character_count && n <= kMaxCharacters ? &g_characters[n - 1] : nullptr;
 }
 
-SceneObject* limb_of(Character* c, int32_t n) {
+SceneObject* picked_limb(Character* c, int32_t n) {
     return c && c->limbs && n >= 1 && n <= c->limb_count && n <= kMaxLimbs ? &c->limbs[n - 1] : nullptr;
 }
+
+// --- Paste helpers ---
+
+namespace {
 
 // Whether the triangle's corners name vertices of the mesh.
 bool corners_exist(const SceneObject* mesh, int32_t c0, int32_t c1, int32_t c2) {
@@ -221,42 +199,6 @@ void delete_scratch(GrowableArray<Record*>& array) {
 
 }  // namespace
 
-void CPickSelection::drawPickPoint() const {
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(0, 1, 0);
-    glBegin(GL_POINTS);
-    glVertex3d(marker_point[0], marker_point[1], -marker_point[2]);
-    glEnd();
-}
-
-void CObjectTriangleSelection::draw() const {
-    outline_style();
-    if (kind == kObjectTriangleKind)
-        for (int32_t i = 0; i < picks.count; ++i) {
-            const ObjectTrianglePick* pick = picks[i];
-            SceneObject* o = pick ? scene_object(pick->object) : nullptr;
-            if (!o) continue;
-            g_current_object = o;
-            triangle_outline(*o, pick->triangle, 0.2, 0.2, 0.2);
-        }
-    drawPickPoint();
-}
-
-void CCharacterTriangleSelection::draw() const {
-    outline_style();
-    if (kind == kCharacterTriangleKind)
-        for (int32_t i = 0; i < picks.count; ++i) {
-            const CharacterTrianglePick* pick = picks[i];
-            Character* c = pick ? character_of(pick->character) : nullptr;
-            SceneObject* limb = pick ? limb_of(c, pick->limb) : nullptr;
-            if (!limb) continue;
-            g_current_character = c;
-            g_current_object = limb;
-            triangle_outline(*limb, pick->triangle, 0.1, 0.2, 0.2);
-        }
-    drawPickPoint();
-}
-
 // --- Paste ---
 
 int32_t CObjectTriangleSelection::addVertex(int32_t object, int32_t vertex) {
@@ -279,14 +221,14 @@ void CObjectTriangleSelection::createFromPickedTriangles() {
     if (picks.count == 0 || kind != kObjectTriangleKind || !g_scene_objects) return;
     if (g_scene_object_count >= kMaxSceneObjects) return;
     const ObjectTrianglePick* first = picks[0];
-    const SceneObject* source = first ? scene_object(first->object) : nullptr;
+    const SceneObject* source = first ? picked_scene_object(first->object) : nullptr;
     if (!source) return;
     const int32_t number = g_scene_object_count + 1;
     delete_scratch(vertex_list);
     delete_scratch(new_faces);
     for (int32_t i = 0; i < picks.count; ++i) {
         const ObjectTrianglePick* pick = picks[i];
-        if (!pick || !corners_exist(scene_object(pick->object), pick->c0, pick->c1, pick->c2)) continue;
+        if (!pick || !corners_exist(picked_scene_object(pick->object), pick->c0, pick->c1, pick->c2)) continue;
         new_faces.append(new ObjectPickFace{number, i, addVertex(pick->object, pick->c0),
                                             addVertex(pick->object, pick->c1), addVertex(pick->object, pick->c2)});
     }
@@ -302,7 +244,7 @@ void CObjectTriangleSelection::createFromPickedTriangles() {
     std::snprintf(o.name, sizeof o.name, "new object %d", number);
     for (int32_t k = 0; k < vertex_list.count; ++k) {
         const ObjectPickVertex& v = *vertex_list[k];
-        o.vertices[k] = lifted(*scene_object(v.object), v.vertex);
+        o.vertices[k] = lifted(*picked_scene_object(v.object), v.vertex);
     }
     for (int32_t j = 0; j < new_faces.count; ++j) {
         const ObjectPickFace& f = *new_faces[j];
@@ -327,18 +269,18 @@ void CObjectTriangleSelection::createFromPickedTriangles() {
 void CCharacterTriangleSelection::createFromPickedTriangles() {
     if (picks.count == 0 || kind != kCharacterTriangleKind) return;
     const CharacterTrianglePick* first = picks[0];
-    Character* character = first ? character_of(first->character) : nullptr;
+    Character* character = first ? picked_character(first->character) : nullptr;
     if (!character || !character->limbs) return;
     g_current_character = character;
     if (character->limb_count >= kMaxLimbs) return;
-    SceneObject* source = limb_of(character, first->limb);
+    SceneObject* source = picked_limb(character, first->limb);
     if (!source) return;
     const int32_t number = character->limb_count + 1;
     delete_scratch(vertex_list);
     delete_scratch(new_faces);
     for (int32_t i = 0; i < picks.count; ++i) {
         const CharacterTrianglePick* pick = picks[i];
-        if (!pick || !corners_exist(limb_of(character_of(pick->character), pick->limb), pick->c0, pick->c1, pick->c2))
+        if (!pick || !corners_exist(picked_limb(picked_character(pick->character), pick->limb), pick->c0, pick->c1, pick->c2))
             continue;
         const int32_t c = pick->character, l = pick->limb;
         new_faces.append(new CharacterPickFace{first->character, number, i, addVertex(c, l, pick->c0),
@@ -355,7 +297,7 @@ void CCharacterTriangleSelection::createFromPickedTriangles() {
     std::snprintf(o.name, sizeof o.name, "new segment %d", number);
     for (int32_t k = 0; k < vertex_list.count; ++k) {
         const CharacterPickVertex& v = *vertex_list[k];
-        o.vertices[k] = lifted(*limb_of(character_of(v.character), v.limb), v.vertex);
+        o.vertices[k] = lifted(*picked_limb(picked_character(v.character), v.limb), v.vertex);
     }
     for (int32_t j = 0; j < new_faces.count; ++j) {
         const CharacterPickFace& f = *new_faces[j];

@@ -1,5 +1,6 @@
 // Triangle selection tools: the triangles picked in the object-triangle mode (22) and the
-// character-triangle mode (101), kept only where they lie nearest to the eye.
+// character-triangle mode (101), kept only where they lie nearest to the eye. The marks are drawn
+// by render/triangle_selection_drawing.cpp.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +102,14 @@ struct CharacterPickFace {
 
 inline constexpr int32_t kObjectTriangleKind = 22;
 inline constexpr int32_t kCharacterTriangleKind = 101;
+
+struct SceneObject;
+struct Character;
+
+// The scene object, character or limb a pick names by its 1-based number; null when there is none.
+SceneObject* picked_scene_object(int32_t n);
+Character* picked_character(int32_t n);
+SceneObject* picked_limb(Character* c, int32_t n);
 
 // Margin of keepNearestTriangles: picks farther than this beyond the nearest are dropped.
 extern double g_pick_tolerance;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "scene/cloth_store.h"
-#include "render/picking.h"
 #include "scene/grid_snap.h"
 #include "scene/material_edits.h"
 #include "scene/selection.h"

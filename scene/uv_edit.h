@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scene/cloth_store.h"
-#include "render/view_2d_bounds.h"
+#include "scene/view_2d_bounds.h"
 #include "records/geometry.h"
 #include "scene/scene_object.h"
 

@@ -10,17 +10,8 @@
 #include <fstream>
 #include <utility>
 
-#include <GL/gl.h>
-
-#include "platform/regular_file.h"
-#include "fileio/object_records.h"
-#include "platform/paths.h"
 #include "platform/text_codec.h"
-#include "render/motion_path_drawing.h"
-#include "render/object_drawing.h"
-#include "render/render_globals.h"
-#include "render/scene_overlays.h"
-#include "records/texture_image.h"
+#include "scene/drawing_switch.h"
 #include "scene/grid_snap.h"
 #include "scene/selection_transforms.h"
 #include "scene/texture_apply.h"
@@ -28,12 +19,6 @@
 CWallSet g_walls;
 
 namespace {
-
-// A mesh of s segments has 18 s faces: more points than this cannot be counted in int32.
-constexpr int32_t kMaxWallPoints = INT32_MAX / 18;
-constexpr size_t kPointBytes = 2 * 8;
-// Thickness, height and a point count: the least a wall record takes in any layout.
-constexpr size_t kMinWallRecordBytes = 12;
 
 SceneObject new_wall_object() {
     SceneObject o;
@@ -99,15 +84,6 @@ void release(T*& array) {
     array = nullptr;
 }
 
-// Name of a wall's pick record in the 3D views (the 2D view's are 70 and 71).
-constexpr uint32_t kWallPickName3D = 72;
-
-// Removals from a selection free nothing, but a view must not draw while they run.
-struct DrawingOff {
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-};
-
 void snap_point(Point2& p) { snap_to_2d_grid(p.x, p.y, &p.x, &p.y); }
 
 // The middle of the outline's bounding box.
@@ -129,17 +105,6 @@ size_t character_count(const char* utf8) {
     return n;
 }
 
-// The texture file an older record names: the stored path when it opens, else its bare name.
-std::string wall_texture_file(const std::string& stored) {
-    if (std::optional<std::string> local = find_local_path(stored)) {
-        if (const int fd = open_regular_file_descriptor(*local); fd >= 0) {
-            ::close(fd);
-            return *local;
-        }
-    }
-    const size_t slash = stored.rfind('\\');
-    return slash == std::string::npos ? stored : stored.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -235,7 +200,6 @@ void CWall::snapOutlineToGrid() {
     rebuild = true;
 }
 
-void CWall::drawForPick() { name_object_geometry(&object); }
 
 void CWall::freeMesh() {
     release(object.vertices);
@@ -326,92 +290,8 @@ void CWall::setName(const std::string& name) { copy_to_field(object.name, name);
 
 std::string CWall::getName() const { return object.name; }
 
-bool CWall::readOutline(Archive& ar) {
-    const int32_t m = ar.readCount(kMaxWallPoints, kPointBytes);
-    if (m < 0) return false;
-    for (int32_t i = 0; i < m; ++i) {
-        const double x = ar.readDouble();
-        const double y = ar.readDouble();
-        appendPoint(Point2{x, y});
-    }
-    return ar.ok();
-}
 
-bool CWall::read(Archive& ar) {
-    CWall w;
-    w.object = blank_object_record(&object);
-    w.rebuild = false;
-    if (g_file_version >= kWallMeshVersion) {
-        w.thickness = ar.readFloat();
-        w.height = ar.readFloat();
-        if (!w.readOutline(ar)) return false;
-        SceneObject* cursor = g_current_object;
-        g_current_object = &w.object;
-        const bool ok = read_scene_object(1, 1, 2, w.object, ar);
-        g_current_object = cursor;
-        if (!ok) return false;
-        store_initial_shape(&w.object);
-        compute_face_normals(&w.object);
-        compute_object_bounds(&w.object);
-    } else {
-        const std::string name = ar.readText(kObjectNameSize - 1);
-        w.thickness = ar.readFloat();
-        w.height = ar.readFloat();
-        std::string path;
-        int32_t across = 1, down = 1;
-        if (g_file_version >= kWallTextureVersion) {
-            path = ar.readText(kObjectTextureFileSize - 1);
-            across = ar.readInt32();
-            down = ar.readInt32();
-        }
-        if (!ar.ok() || !w.readOutline(ar)) return false;
-        copy_to_field(w.object.name, name);
-        w.object.texture1 = w.object.texture1_frames = nullptr;
-        // The mesh these layouts do not store is built now, so the wall is whole even when no
-        // view rebuilds it before it is saved again. Its texture is fetched from where the file
-        // is found; the record keeps the stored name.
-        const std::string local = path.empty() ? std::string() : wall_texture_file(path);
-        copy_to_field(w.object.texture1_file, local);
-        w.rebuild = true;
-        w.rebuildMesh();
-        copy_to_field(w.object.texture1_file, path);
-        if (TextureImage* texture = w.object.texture1) {
-            w.object.texture1_frames = texture;
-            w.object.texture1_frame_count = 1;
-            texture->nextFrame = nullptr;
-            texture->tilesAcross = across;
-            texture->tilesDown = down;
-        }
-    }
-    *this = std::move(w);
-    return true;
-}
 
-void CWall::write(Archive& ar) {
-    const auto write_outline = [&] {
-        ar.writeInt32(static_cast<int32_t>(outline.size()));
-        for (const Point2& p : outline) {
-            ar.writeDouble(p.x);
-            ar.writeDouble(p.y);
-        }
-    };
-    if (g_file_version >= kWallMeshVersion) {
-        ar.writeFloat(thickness);
-        ar.writeFloat(height);
-        write_outline();
-        write_scene_object(object, ar);
-        return;
-    }
-    ar.writeText(object.name);
-    ar.writeFloat(thickness);
-    ar.writeFloat(height);
-    if (g_file_version >= kWallTextureVersion) {
-        ar.writeText(object.texture1_file);
-        ar.writeInt32(object.texture1 ? object.texture1->tilesAcross : 1);
-        ar.writeInt32(object.texture1 ? object.texture1->tilesDown : 1);
-    }
-    write_outline();
-}
 
 // --- CWallSet ---
 
@@ -459,29 +339,7 @@ void CWallSet::rebuildAll() {
     }
 }
 
-bool CWallSet::readSection(Archive& ar) {
-    std::vector<CWall> read;
-    const int32_t n = ar.readCount(INT32_MAX, kMinWallRecordBytes);
-    bool ok = n >= 0;
-    for (int32_t i = 0; ok && i < n; ++i) {
-        CWall wall;
-        ok = wall.read(ar);
-        if (ok) read.push_back(std::move(wall));
-    }
-    if (!ok) {
-        ar.fail();
-        show_damaged_file_message(ar.path());
-        return false;
-    }
-    for (CWall& wall : read) walls.push_back(std::move(wall));
-    renameAll();
-    return true;
-}
 
-void CWallSet::writeSection(Archive& ar) {
-    ar.writeInt32(static_cast<int32_t>(walls.size()));
-    for (CWall& wall : walls) wall.write(ar);
-}
 
 // --- Selection and the 3D edits of the selected walls ---
 
@@ -528,11 +386,6 @@ void CWallSet::selectAll() {
     for (size_t w = 0; w < walls.size(); ++w) toggleWallSelection(static_cast<int>(w));
 }
 
-template <typename F>
-void CWallSet::forSelectedWalls(F f) {
-    for (int w : selectedWalls)
-        if (w >= 0 && static_cast<size_t>(w) < walls.size()) f(walls[w]);
-}
 
 void CWallSet::transformSelected(int32_t code, Point5 move, Point5 axis, double angle, double factor) {
     const Point5 centre = selectionCentre;
@@ -604,17 +457,6 @@ void CWallSet::snapSelectionToGrid() {
     forSelectedWalls([](CWall& w) { w.snapOutlineToGrid(); });
 }
 
-void CWallSet::drawForPick3D() {
-    glInitNames();
-    for (size_t w = 0; w < walls.size(); ++w) {
-        glPushName(kWallPickName3D);
-        glPushName(static_cast<GLuint>(w));
-        walls[w].drawForPick();
-        glPopName();
-        glPopName();
-    }
-    glFlush();
-}
 
 void CWallSet::processPickHits3D(int hit_count, const uint32_t* records, size_t words) {
     size_t at = 0;
@@ -628,51 +470,16 @@ void CWallSet::processPickHits3D(int hit_count, const uint32_t* records, size_t 
     }
 }
 
-void CWallSet::drawSelection3D() {
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-    forSelectedWalls([](CWall& w) {
-        g_current_object = &w.object;
-        draw_object_vertices();
-    });
-}
 
-void CWallSet::drawSelectionCentre() {
-    if (selectedWalls.empty()) return;
-    glPointSize(smallest_point_size() + 5);
-    glColor3d(0, 1, 0);
-    glBegin(GL_POINTS);
-    glVertex3d(selectionCentre.x, selectionCentre.y, -selectionCentre.z);
-    glEnd();
-}
 
 // --- The 2D view's edits, drawing and picking ---
 
 namespace {
 
-// Names of the 2D view's pick records: an outline point (70, w, i) and an outline (71, w).
-constexpr uint32_t kWallPointPickName2D = 70;
-constexpr uint32_t kWallPickName2D = 71;
-
-float smallest_line_width() {
-    GLfloat range[2] = {1, 1};
-    glGetFloatv(GL_LINE_WIDTH_RANGE, range);
-    return range[0];
-}
-
 bool same_point(const WallPointRef& a, const WallPointRef& b) { return a.wall == b.wall && a.point == b.point; }
 
 }  // namespace
 
-void CWall::drawOutline2D() const {
-    if (outline.size() < 2) return;
-    glBegin(GL_LINES);
-    for (size_t i = 0; i + 1 < outline.size(); ++i) {
-        glVertex3d(outline[i].x, outline[i].y, 0);
-        glVertex3d(outline[i + 1].x, outline[i + 1].y, 0);
-    }
-    glEnd();
-}
 
 void CWallSet::toggleVertexSelection(int wall, int point) {
     if (wall < 0 || static_cast<size_t>(wall) >= walls.size()) return;
@@ -773,62 +580,8 @@ void CWallSet::rotateSelectedOutlines(float angle) {
     forSelectedWalls([&](CWall& w) { w.rotateOutline(angle); });
 }
 
-void CWallSet::draw2D() const {
-    glColor3d(0, 0, 0);
-    glLineWidth(smallest_line_width() + 1);
-    for (const CWall& w : walls) w.drawOutline2D();
-    drawSelection2D();
-}
 
-void CWallSet::drawSelection2D() const {
-    glPointSize(smallest_point_size() + 5);
-    if (!selectedPoints.empty()) {
-        glColor3d(0, 0, 0);
-        glBegin(GL_POINTS);
-        for (const CWall& w : walls)
-            for (const Point2& p : w.outline) glVertex3d(p.x, p.y, 0);
-        glEnd();
-        glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-        glBegin(GL_POINTS);
-        for (const WallPointRef& ref : selectedPoints) {
-            if (ref.wall < 0 || static_cast<size_t>(ref.wall) >= walls.size()) continue;
-            const std::vector<Point2>& outline = walls[ref.wall].outline;
-            if (ref.point < 0 || static_cast<size_t>(ref.point) >= outline.size()) continue;
-            glVertex3d(outline[ref.point].x, outline[ref.point].y, 0);
-        }
-        glEnd();
-        return;
-    }
-    if (selectedWalls.empty()) return;
-    glColor3d(g_highlight_color[0], g_highlight_color[1], g_highlight_color[2]);
-    glLineWidth(smallest_line_width() + 1);
-    for (int w : selectedWalls)
-        if (w >= 0 && static_cast<size_t>(w) < walls.size()) walls[w].drawOutline2D();
-}
 
-void CWallSet::drawForPick2D() const {
-    for (size_t w = 0; w < walls.size(); ++w) {
-        const std::vector<Point2>& outline = walls[w].outline;
-        for (size_t i = 0; i < outline.size(); ++i) {
-            glPushName(kWallPointPickName2D);
-            glPushName(static_cast<GLuint>(w));
-            glPushName(static_cast<GLuint>(i));
-            glBegin(GL_POINTS);
-            glVertex3d(outline[i].x, outline[i].y, 0);
-            glEnd();
-            glPopName();
-            glPopName();
-            glPopName();
-        }
-    }
-    for (size_t w = 0; w < walls.size(); ++w) {
-        glPushName(kWallPickName2D);
-        glPushName(static_cast<GLuint>(w));
-        walls[w].drawOutline2D();
-        glPopName();
-        glPopName();
-    }
-}
 
 void CWallSet::processPickHits2D(int hit_count, const uint32_t* records, size_t words) {
     size_t at = 0;

@@ -4,22 +4,35 @@
 // (and any 3D transform of it) with one made from the outline and the height.
 //
 // Floor-plan point (x, y) is the scene's ground point x = x, z = y; the wall rises along y.
+//
+// The drawing and picking members are defined in render/wall_drawing.cpp and the record and
+// section reading and writing in fileio/wall_section.cpp: scene/ itself draws and reads nothing.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fileio/archive.h"
 #include "platform/raytracer.h"
 #include "records/geometry.h"
 #include "scene/scene_object.h"
+
+class Archive;
 
 // Walls stored from this version on keep their mesh; older ones keep only the outline.
 inline constexpr int32_t kWallMeshVersion = 20211025;
 // Older records carry a texture only after this version.
 inline constexpr int32_t kWallTextureVersion = 20050308;
+// A mesh of s segments has 18 s faces: more points than this cannot be counted in int32.
+inline constexpr int32_t kMaxWallPoints = INT32_MAX / 18;
+
+// Pick names: a wall's mesh in the 3D views (72, w); in the 2D view an outline point (70, w, i)
+// and an outline (71, w).
+inline constexpr uint32_t kWallPickName3D = 72;
+inline constexpr uint32_t kWallPointPickName2D = 70;
+inline constexpr uint32_t kWallPickName2D = 71;
 
 class CWall {
 public:
@@ -145,7 +158,8 @@ public:
     // Hit records as for processPickHits3D: (71, w) toggles wall w, (70, w, i) its point i.
     void processPickHits2D(int hit_count, const uint32_t* records, size_t words);
 
-    // 3D picking: each wall's mesh under the names 72, place (glInitNames first, glFlush last).
+    // 3D picking: each wall's mesh under the names 72, place (the name stack reset first,
+    // the commands flushed last).
     void drawForPick3D();
     // The hit records (name count, two depths, the names) of a select buffer of `words` values:
     // a record of the two names 72, w toggles wall w; every other record is stepped over. A
@@ -174,6 +188,12 @@ private:
 };
 
 extern CWallSet g_walls;
+
+template <typename F>
+void CWallSet::forSelectedWalls(F f) {
+    for (int w : selectedWalls)
+        if (w >= 0 && static_cast<size_t>(w) < walls.size()) f(walls[w]);
+}
 
 // Inline so that nothing refers to the tracer until the photo front end calls this.
 inline void CWallSet::addToRayTracer() {

@@ -10,7 +10,7 @@
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
 #include "platform/ui_services.h"
-#include "render/render_globals.h"
+#include "scene/drawing_switch.h"
 
 namespace {
 

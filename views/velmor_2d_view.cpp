@@ -403,10 +403,7 @@ void CVelmor2DView::OnOpenClothFile() {
     const auto choice = ui_services().chooseFileToOpen(request);
     if (!choice) return;
     g_status_prompt = " 打开2维布料文件.";
-    g_drawing_enabled = false;
-    struct DrawingBackOn {
-        ~DrawingBackOn() { g_drawing_enabled = true; }
-    } drawingBackOn;
+    DrawingOff drawingOff;
     const bool created = !g_cloth_sets;
     if (created) {
         wxBusyCursor wait;

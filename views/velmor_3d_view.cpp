@@ -18,6 +18,7 @@
 #include "render/picking.h"
 #include "render/render_globals.h"
 #include "render/texture_manager.h"
+#include "render/unproject.h"
 #include "scene/areas.h"
 #include "scene/billboards.h"
 #include "scene/character.h"

@@ -342,10 +342,6 @@ extern long long g_last_click_time;
 extern int32_t g_double_click_interval;
 // The frame-rate text of the real-time loop (key F).
 extern int32_t g_show_frame_rate;
-// Display switches of the lights, winds and areas.
-extern int32_t g_show_lights;
-extern int32_t g_show_winds;
-extern int32_t g_show_areas;
 // The collision library's contact table after Activate / De-activate Selected.
 struct CollisionContact;
 extern CollisionContact* g_collision_contacts;

@@ -23,9 +23,6 @@
 #include "scene/wall.h"
 #include "widgets/ui_host.h"
 
-int32_t g_show_lights = 1;
-int32_t g_show_winds = 1;
-int32_t g_show_areas = 1;
 CollisionContact* g_collision_contacts = nullptr;
 
 namespace {

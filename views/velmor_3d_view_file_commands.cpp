@@ -89,15 +89,6 @@ constexpr const char* kExportFilter =
     "3D cloth files (*.3d)|*.3d|DXF files (*.dxf)|*.dxf|3D Studio ascii files (*.asc)|*.asc|POV files (*.pov)|*.pov|"
     "Obj & mtl files (*.obj)|*.obj|Rayshader files (*.ray)|*.ray|VRML 2.0 files (*.wrl)|*.wrl||";
 
-// Drawing stays off while scene data is half built, and comes back on by every way out.
-class DrawingOff {
-public:
-    DrawingOff() { g_drawing_enabled = false; }
-    ~DrawingOff() { g_drawing_enabled = true; }
-    DrawingOff(const DrawingOff&) = delete;
-    DrawingOff& operator=(const DrawingOff&) = delete;
-};
-
 std::string work_sub_folder(const char* name) { return join_path(g_app_path, name); }
 
 FileChooserRequest request(const char* filter, const char* subFolder, const char* fileName) {

@@ -3,6 +3,7 @@
 #include "file_command_fixture.h"
 
 #include "dialogs/text3d_dialog.h"
+#include "fileio/glyph_file.h"
 #include "scene/text3d.h"
 
 #include <wx/menu.h>

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/dib.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"
 

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "render/unproject.h"
 #include "scene/selection_transforms.h"
 #include "support/gl_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/archive.h"
 #include "render/render_globals.h"
 #include "support/scripted_ui.h"
 #include "support/test_files.h"

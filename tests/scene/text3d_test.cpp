@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileio/archive.h"
+#include "fileio/glyph_file.h"
 #include "fileio/object_records.h"
 #include "scene/object_group.h"
 #include "support/scripted_ui.h"

@@ -6,7 +6,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/ui_services.h"
-#include "render/texture_manager.h"
+#include "imaging/texture_store.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/view_2d_bounds.h"
+#include "scene/view_2d_bounds.h"
 
 #include <cmath>
 #include <cstdlib>

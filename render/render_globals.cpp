@@ -1,3 +1,0 @@
-#include "render/render_globals.h"
-
-bool g_drawing_enabled = true;
