@@ -18,9 +18,6 @@
 #include "scene/selection_walk.h"
 #include "scene/wall.h"
 
-int g_realtime_running = 0;
-int g_realtime_active = 0;
-int g_realtime_quit = 0;
 double g_animation_length = kMinimumRunLength;
 RealtimePlayState g_realtime;
 int& g_realtime_running = g_realtime.running;

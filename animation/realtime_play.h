@@ -10,13 +10,6 @@ class CAreaSet;
 class CSoundKeyframeList;
 class CNarrationKeyframeList;
 
-// The real-time loop's flags: running (the roam commands toggle it; camera keys are not applied
-// meanwhile), a pass under way (the main frame's close asks first while it is set), and the close
-// request the loop obeys.
-extern int g_realtime_running;
-extern int g_realtime_active;
-extern int g_realtime_quit;
-
 // Length of a run before it wraps: get_animation_length, at least 30 seconds.
 extern double g_animation_length;
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "platform/dxt_decode.h"
+#include "records/dxt_decode.h"
 #include "platform/image_codecs.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "records/cloth_records.h"
-#include "platform/dxt_decode.h"
+#include "records/dxt_decode.h"
 #include "raytracer/tracer_scene.h"
 #include "records/character.h"
 #include "records/lights_winds.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "photo_scene.h"
-#include "platform/dxt_decode.h"
+#include "records/dxt_decode.h"
 #include "render/texture_manager.h"
 #include "support/gl_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/dxt_decode.h"
+#include "records/dxt_decode.h"
 
 #include <array>
 #include <cstddef>
