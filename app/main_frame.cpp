@@ -24,6 +24,7 @@
 #include "views/space_mouse_motion.h"
 #include "app/velmor_doc.h"
 #include "app/velmor_tree_view.h"
+#include "animation/motion_path.h"
 #include "app/wx_ui_services.h"
 #include "scene/cloth_store.h"
 #include "platform/clock.h"
@@ -756,6 +757,7 @@ void CMainFrame::ResetScene() {
     free_object_table();
     free_all_cloth_sets();
     free_all_characters();
+    g_motion_path.clear();  // the path of a character that is gone
     g_walls.clear();
     g_roaming_areas.clear();
     g_jump_areas.clear();

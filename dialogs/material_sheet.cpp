@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "garment/fabric_presets.h"
 #include "widgets/number_field_rows.h"
 #include "widgets/texture_preview.h"
 #include "dialogs/texture_dialog.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/motion_path.h"
 #include "animation/keyframes.h"
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
@@ -458,6 +459,7 @@ void free_scene_contents() {
     free_object_table();
     free_all_cloth_sets();
     free_all_characters();
+    g_motion_path.clear();  // the path of a character that is gone
     clear_cloth_selection();
     clear_object_selection();
     clear_character_selection();

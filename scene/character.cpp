@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "animation/motion_path.h"
 #include "platform/ui_services.h"
 #include "scene/drawing_switch.h"
 
@@ -122,7 +121,6 @@ void free_all_characters() {
     if (!g_characters && g_character_count == 0) return;
     for (int n = 1; n <= kMaxCharacters; ++n) free_character(n);
     std::free(g_characters);
-    g_motion_path.clear();
     g_characters = nullptr;
     g_current_character = nullptr;
     g_character_count = 0;

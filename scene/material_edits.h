@@ -96,10 +96,6 @@ std::vector<ClothPanel*> panels_in_scope(int garment, int panel, bool all_garmen
 // else its limb `segment`. Characters and limbs past the tables reach nothing.
 std::vector<SceneObject*> segments_in_scope(int character, int segment, bool all_segments);
 
-// Fabric presets of the cloth page: 0 cotton, 1 silk, 2 rubber, 3 wool, 4 polyester. Sets the
-// four fabric inputs (single-precision base values times the preset's factors) and the kind, then
-// lets the cloth library derive the panel's constants from them. Other kinds change nothing.
-bool apply_fabric_preset(ClothPanel& panel, int kind);
 
 // Walls a wall-page edit reaches (1-based numbers). The colours and sizes go to the selected walls
 // first, then to every wall with `all`, else to wall `number`; the switches (`switches_first`)

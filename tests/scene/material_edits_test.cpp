@@ -1,4 +1,5 @@
 #include "scene/material_edits.h"
+#include "garment/fabric_presets.h"
 
 #include <gtest/gtest.h>
 
