@@ -22,13 +22,6 @@ struct Character;
 // Entries of the select buffer of every pick pass.
 inline constexpr int kSelectBufferSize = 80096;
 
-// Measuring state: above 0 while the measuring command waits for points (the pick pass then
-// takes vertices for it instead of the mode's picks); 0 after every mode command.
-extern int32_t g_pick_state;
-// The two measured points and how many have been taken (g_measure_point_count).
-extern Point5 g_measure_point_a;
-extern Point5 g_measure_point_b;
-
 // Name passes. Each one that starts a pass calls glInitNames and ends with glFlush.
 void name_scene_objects();
 void name_characters();
