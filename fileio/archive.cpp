@@ -167,6 +167,15 @@ void Archive::lost() const {
     if (!refusal_) refusal_ = {FileRefusal::Unreadable, EIO};
 }
 
+void Archive::checkMapping() const {
+    if (!mapping_->intact()) return lost();
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    struct stat st {};
+    if (mapped_source_ && total_size_ > 0 && pos_ > (total_size_ - 1) / page * page &&
+        ::fstat(::fileno(mapped_source_), &st) == 0 && static_cast<uint64_t>(st.st_size) < total_size_)
+        lost();
+}
+
 void Archive::waitForAll() {
     if (reader_) arrives(total_size_ - pos_);
 }
@@ -186,7 +195,7 @@ Archive Archive::openRead(const std::string& path) {
         // it cannot be mapped the file is read as a small one is.
         auto mapping = std::make_unique<CMappedFile>();
         if (mapping->open(path) && !mapping->view().empty()) {
-            std::fclose(in);
+            a.mapped_source_ = in;
             a.mapping_ = std::move(mapping);
             uint8_t* at = reinterpret_cast<uint8_t*>(const_cast<char*>(a.mapping_->view().data()));
             const size_t mapped = a.mapping_->view().size();
@@ -255,6 +264,8 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     if (this == &other) return *this;
     abandon();
     reader_.reset();  // it writes into the buffer about to go
+    if (mapped_source_) std::fclose(mapped_source_);
+    mapped_source_ = std::exchange(other.mapped_source_, nullptr);
     mode_ = other.mode_;
     data_ = std::move(other.data_);
     file_ = std::move(other.file_);
@@ -275,7 +286,10 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     return *this;
 }
 
-Archive::~Archive() { abandon(); }
+Archive::~Archive() {
+    abandon();
+    if (mapped_source_) std::fclose(mapped_source_);
+}
 
 void Archive::abandon() {
     if (!out_) return;

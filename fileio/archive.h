@@ -52,7 +52,7 @@ public:
     // False once anything failed: the file could not be opened, a read ran past the end or met a
     // value outside its limit, or a mapped file lost bytes to a cut.
     bool ok() const {
-        if (ok_ && mapping_ && !mapping_->intact()) lost();
+        if (ok_ && mapping_) checkMapping();
         return ok_;
     }
     const std::string& path() const { return path_; }
@@ -176,6 +176,9 @@ private:
     void waitForAll();
     // A mapped file cut short under the reader: failed and refused as unreadable.
     void lost() const;
+    // Calls lost() once what was read of a mapped file is not the file's: a page lost to a cut,
+    // or, once the reader is in the last page, a cut inside it (read as zeros with no fault).
+    void checkMapping() const;
     void take(void* out, size_t n) {
         std::memcpy(out, in_ + pos_, n);
         pos_ += n;
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<uint8_t[]> file_;
     // A large file read by openRead, mapped (held apart so that its place survives a move).
     std::unique_ptr<CMappedFile> mapping_;
+    std::FILE* mapped_source_ = nullptr;  // the mapped file, open to see its size
     // Brings in mapping_ while it is read; declared after it so that it stops before the mapping goes.
     struct FileReader;
     std::unique_ptr<FileReader> reader_;
