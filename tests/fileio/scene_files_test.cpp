@@ -346,14 +346,16 @@ TEST_F(LargeSceneTest, ABadIndexInAnyRecordOfALargeSectionRefusesTheFile) {
         bool uv;
         int side = kSide;
     };
-    for (const Case bad : {Case{kObjects - 1, false}, Case{0, false}, Case{kObjects / 2, true},
-                           Case{kObjects - 2, false, kHugeSide}}) {
+    const Case cases[] = {{kObjects - 1, false}, {0, false}, {kObjects / 2, true}, {kObjects - 2, false, kHugeSide}};
+    for (const Case& bad : cases) {
         SCOPED_TRACE(bad.object);
         clear_scene();
         build_large_scene(bad.side);
         SceneObject& o = g_scene_objects[bad.object];
         ASSERT_EQ(o.uv1_faces != nullptr, bad.uv);
-        (bad.uv ? o.uv1_faces : o.faces)[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
+        ObjectFace* const faces = bad.uv ? o.uv1_faces : o.faces;
+        ASSERT_NE(faces, nullptr);
+        faces[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
         const std::string path = file("bad.scn");
         ASSERT_TRUE(save_scene_file(path));
 
