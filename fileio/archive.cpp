@@ -69,10 +69,6 @@ void release_in_background(int fd) {
 
 }  // namespace
 
-void Archive::Unmap::operator()(uint8_t* at) const {
-    if (at) ::munmap(at, size);
-}
-
 // A large file is mapped rather than copied: its pages are the system's cache, which a later open
 // of the same file finds again, and what a reader has passed is dropped from the mapping (a page
 // read again comes back from the file). The bytes that are there count up in `state` as this
@@ -152,7 +148,10 @@ bool Archive::arrives(size_t n) {
         const uint64_t state = reader_->state.load(std::memory_order_acquire);
         in_size_ = static_cast<size_t>(state & ~kReadDone);
         if (n <= in_size_ - pos_) return true;
-        if (state & kReadDone) return false;
+        if (state & kReadDone) {
+            if (in_size_ < total_size_) lost();  // the file shrank under the mapping
+            return false;
+        }
         reader_->state.wait(state, std::memory_order_acquire);
     }
 }
@@ -161,6 +160,20 @@ bool Archive::needArriving(size_t n) {
     if (ok_ && mode_ == Mode::Load && arrives(n)) return true;
     ok_ = false;
     return false;
+}
+
+void Archive::lost() const {
+    ok_ = false;
+    if (!refusal_) refusal_ = {FileRefusal::Unreadable, EIO};
+}
+
+void Archive::checkMapping() const {
+    if (!mapping_->intact()) return lost();
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    struct stat st {};
+    if (mapped_source_ && total_size_ > 0 && pos_ > (total_size_ - 1) / page * page &&
+        ::fstat(::fileno(mapped_source_), &st) == 0 && static_cast<uint64_t>(st.st_size) < total_size_)
+        lost();
 }
 
 void Archive::waitForAll() {
@@ -178,19 +191,22 @@ Archive Archive::openRead(const std::string& path) {
     }
     const size_t n = static_cast<size_t>(size);
     if (n >= kReadAlongFrom) {
-        void* at = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, ::fileno(in), 0);
-        if (at != MAP_FAILED) {
-            std::fclose(in);
-            a.mapping_ = std::unique_ptr<uint8_t, Unmap>(static_cast<uint8_t*>(at), Unmap{n});
-            ::madvise(at, n, MADV_SEQUENTIAL);
-            a.in_ = a.mapping_.get();
-            a.total_size_ = n;
+        // Mapped with the guard that turns a cut under the mapping into zeros and a failure; where
+        // it cannot be mapped the file is read as a small one is.
+        auto mapping = std::make_unique<CMappedFile>();
+        if (mapping->open(path) && !mapping->view().empty()) {
+            a.mapped_source_ = in;
+            a.mapping_ = std::move(mapping);
+            uint8_t* at = reinterpret_cast<uint8_t*>(const_cast<char*>(a.mapping_->view().data()));
+            const size_t mapped = a.mapping_->view().size();
+            a.in_ = at;
+            a.total_size_ = mapped;
             try {
                 a.reader_ = std::make_unique<FileReader>();
-                a.reader_->thread = std::thread(&FileReader::run, a.reader_.get(), a.mapping_.get(), n);
+                a.reader_->thread = std::thread(&FileReader::run, a.reader_.get(), at, mapped);
             } catch (const std::system_error&) {
                 a.reader_.reset();  // no thread to be had: the parser brings the pages in itself
-                a.in_size_ = n;
+                a.in_size_ = mapped;
             }
             return a;
         }
@@ -248,6 +264,8 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     if (this == &other) return *this;
     abandon();
     reader_.reset();  // it writes into the buffer about to go
+    if (mapped_source_) std::fclose(mapped_source_);
+    mapped_source_ = std::exchange(other.mapped_source_, nullptr);
     mode_ = other.mode_;
     data_ = std::move(other.data_);
     file_ = std::move(other.file_);
@@ -268,7 +286,10 @@ Archive& Archive::operator=(Archive&& other) noexcept {
     return *this;
 }
 
-Archive::~Archive() { abandon(); }
+Archive::~Archive() {
+    abandon();
+    if (mapped_source_) std::fclose(mapped_source_);
+}
 
 void Archive::abandon() {
     if (!out_) return;
@@ -362,7 +383,7 @@ uint8_t* Archive::appendSpace(size_t n) {
 }
 
 bool Archive::close() {
-    if (mode_ != Mode::Store || path_.empty()) return ok_;
+    if (mode_ != Mode::Store || path_.empty()) return ok();
     if (closed_) return ok_;
     closed_ = true;
     flush();

@@ -3,7 +3,9 @@
 // length can be checked against what is left; a short read sets a sticky failure and yields zeros.
 // A large file is mapped, its pages brought in by a thread of its own while the reader parses
 // what has come; the pages of what a reader has released (releaseBefore) are dropped, so that a
-// large open need not hold the whole file beside the records made from it.
+// large open need not hold the whole file beside the records made from it. Should another
+// program cut the file short meanwhile, what it lost reads as zeros and the archive fails, the
+// file refused as unreadable.
 // Writing to a file goes in large chunks to a temporary file beside it that close() renames into
 // place, so a failed or abandoned write never empties or damages the file it replaces.
 #pragma once
@@ -20,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mapped_file.h"
 #include "platform/part_files.h"
 #include "platform/regular_file.h"
 
@@ -46,12 +49,19 @@ public:
 
     bool isLoading() const { return mode_ == Mode::Load; }
     bool isStoring() const { return mode_ == Mode::Store; }
-    // False once anything failed: the file could not be opened, or a read ran past the end or
-    // met a value outside its limit.
-    bool ok() const { return ok_; }
+    // False once anything failed: the file could not be opened, a read ran past the end or met a
+    // value outside its limit, or a mapped file lost bytes to a cut.
+    bool ok() const {
+        if (ok_ && mapping_) checkMapping();
+        return ok_;
+    }
     const std::string& path() const { return path_; }
-    // Why openRead could not read the file (none once it was read).
-    const FileRefusal& refusal() const { return refusal_; }
+    // Why openRead could not read the file (none once it was read), or why a mapped file could
+    // not be read to its end.
+    const FileRefusal& refusal() const {
+        ok();
+        return refusal_;
+    }
 
     // --- loading ---
     int32_t readInt32() {
@@ -164,6 +174,11 @@ private:
     // Whether n more bytes are there or will come, without failing the archive.
     bool arrives(size_t n);
     void waitForAll();
+    // A mapped file cut short under the reader: failed and refused as unreadable.
+    void lost() const;
+    // Calls lost() once what was read of a mapped file is not the file's: a page lost to a cut,
+    // or, once the reader is in the last page, a cut inside it (read as zeros with no fault).
+    void checkMapping() const;
     void take(void* out, size_t n) {
         std::memcpy(out, in_ + pos_, n);
         pos_ += n;
@@ -191,12 +206,9 @@ private:
     // A file read by openRead, left uninitialised before the read fills it (clearing it first
     // cost as much as a tenth of opening a large scene).
     std::unique_ptr<uint8_t[]> file_;
-    // A large file read by openRead, mapped.
-    struct Unmap {
-        size_t size;
-        void operator()(uint8_t* at) const;
-    };
-    std::unique_ptr<uint8_t, Unmap> mapping_;
+    // A large file read by openRead, mapped (held apart so that its place survives a move).
+    std::unique_ptr<CMappedFile> mapping_;
+    std::FILE* mapped_source_ = nullptr;  // the mapped file, open to see its size
     // Brings in mapping_ while it is read; declared after it so that it stops before the mapping goes.
     struct FileReader;
     std::unique_ptr<FileReader> reader_;
@@ -208,8 +220,8 @@ private:
     std::FILE* out_ = nullptr;  // the temporary file of a storing archive with a path
     size_t pos_ = 0;
     std::string path_;
-    bool ok_ = true;
-    FileRefusal refusal_;
+    mutable bool ok_ = true;  // ok() finds a cut in a mapped file
+    mutable FileRefusal refusal_;
     int write_error_ = 0;  // errno of a failed store to a file
     bool closed_ = false;
 };

@@ -508,7 +508,8 @@ bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
         ClothSetRead cloth;
         TrackRead track;
         read = read_sections_to_cloth(ar, gated, read_objects, cloth) && (!tracks || track.read(ar));
-        if (read && ar.remaining() != 0) {
+        // Checked after the last read: a file cut short under the reader read on as zeros.
+        if (read && (ar.remaining() != 0 || !ar.ok())) {
             ar.fail();
             read = false;
         }
@@ -524,7 +525,8 @@ bool read_scene_once(Archive& ar, bool replace, bool gated, bool tracks,
     set_ui_services(&ui);
     if (!read) {
         ui.waitShow(false);
-        if (!ar.ok() || read_ui.damaged()) show_damaged_file_message(ar.path());
+        if (ar.refusal()) message_refused_file(ar.path(), ar.refusal(), ar.path() + "该文件不存在.");
+        else if (!ar.ok() || read_ui.damaged()) show_damaged_file_message(ar.path());
     }
     return read;
 }

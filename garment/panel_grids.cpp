@@ -9,6 +9,7 @@
 #include "cloth/tarnet/tarnet.h"
 #include "scene/cloth_store.h"
 #include "garment/simulation_setup.h"
+#include "records/grid_snap.h"
 #include "scene/drawing_switch.h"
 #include "scene/character.h"
 #include "scene/selection.h"
@@ -56,28 +57,6 @@ T** allocate_rows(int rows, int columns) {
     return table;
 }
 
-int32_t kind_at(const ClothPanel& p, int r, int c) {
-    if (!p.node_states || r < 0 || c < 0 || r >= p.rows || c >= p.columns || !p.node_states[r])
-        return kNodeOutside;
-    return p.node_states[r][c];
-}
-
-// Nearest node of a grid-frame point; exact half-way ties take the lower index when node (r, c)
-// is inside, else the upper when (r + 1, c + 1) is inside, else the previous point's index.
-GridNode nearest_node(const ClothPanel& p, double x, double y, GridNode& previous) {
-    const double u = x / p.grid_size, v = y / p.grid_size;
-    const int r = static_cast<int>(std::floor(u)), c = static_cast<int>(std::floor(v));
-    const bool lower = kind_at(p, r, c) >= 0, upper = kind_at(p, r + 1, c + 1) >= 0;
-    auto pick = [&](double t, int i0, int prev) {
-        const double frac = t - i0;
-        if (frac < 0.5) return i0;
-        if (frac > 0.5) return i0 + 1;
-        return lower ? i0 : upper ? i0 + 1 : prev;
-    };
-    previous = {pick(u, r, previous.row), pick(v, c, previous.column)};
-    return previous;
-}
-
 // Initial 3D point of a grid-frame point for a flat panel or a cone.
 struct ShapeMap {
     bool cone = false;
@@ -120,9 +99,9 @@ ShapeMap shape_map(const ClothPanel& p) {
 // grid lines of its longer direction becomes an outline particle (kind 0) at the exact point.
 void walk_outline(ClothPanel& p, const ShapeMap& map) {
     const double a = p.grid_size;
-    GridNode previous{0, 0};
+    CNodeSnapper snapper(p);
     auto place = [&](double x, double y, bool only_new) {
-        const GridNode n = nearest_node(p, x, y, previous);
+        const GridNode n = snapper.snap(x, y);
         if (n.row < 0 || n.column < 0 || n.row >= p.rows || n.column >= p.columns) return;
         if (only_new && p.node_states[n.row][n.column] == kNodeKey) return;
         p.node_states[n.row][n.column] = kNodeKey;

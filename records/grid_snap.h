@@ -7,9 +7,10 @@
 
 #include "records/cloth_records.h"
 
-// Kind of node (r, c); nodes beyond the matrices (or of a panel without them) count as outside.
+// Kind of node (r, c); nodes beyond the matrices (or of a panel without them, or in a row that
+// could not be allocated) count as outside.
 inline int32_t grid_node_kind(const ClothPanel& p, int r, int c) {
-    if (!p.node_states || r < 0 || c < 0 || r >= p.rows || c >= p.columns) return kNodeOutside;
+    if (!p.node_states || r < 0 || c < 0 || r >= p.rows || c >= p.columns || !p.node_states[r]) return kNodeOutside;
     return p.node_states[r][c];
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -338,5 +340,40 @@ TEST(Archive, LargeFilesReadWhileParsedGiveTheirBytes) {
         Archive dropped = Archive::openRead(path);
         dropped.readInt32();
     }  // destroyed while their threads may still read
+    std::filesystem::remove_all(dir);
+}
+
+// Another program cuts a large file short in place while it is read: what it lost reads as zeros
+// instead of killing the program, and the archive fails with the file refused as unreadable.
+TEST(Archive, ALargeFileCutShortWhileReadFailsAsUnreadable) {
+    const std::filesystem::path dir = temp_dir();
+    const std::string path = (dir / "cut.bin").string();
+    constexpr int32_t kValues = 3 << 20;  // 12 MB of int32
+    const struct {
+        const char* what;
+        int32_t read_first;  // values read before the cut
+        size_t keep;         // bytes the cut leaves
+    } cases[] = {
+        {"cut ahead of the reader", 1000, size_t(kValues) * 3},
+        {"cut behind the reader", kValues / 2, size_t(kValues)},
+        {"last byte gone", 0, size_t(kValues) * 4 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Archive w = Archive::openWrite(path);
+            for (int32_t i = 0; i < kValues; ++i) w.writeInt32(i * 7);
+            ASSERT_TRUE(w.close());
+        }
+        Archive r = Archive::openRead(path);
+        for (int32_t i = 0; i < c.read_first; ++i) ASSERT_EQ(r.readInt32(), i * 7) << i;
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.keep)), 0);
+        Archive moved = std::move(r);
+        for (int32_t i = c.read_first; i < kValues; ++i) moved.readInt32();
+        EXPECT_FALSE(moved.ok());
+        EXPECT_EQ(moved.refusal().kind, FileRefusal::Unreadable);
+        EXPECT_EQ(moved.refusal().system_error, EIO);
+    }
     std::filesystem::remove_all(dir);
 }

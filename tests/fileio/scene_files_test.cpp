@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "animation/narration_keyframes.h"
 #include "animation/sound_keyframes.h"
 #include "fileio/object_records.h"
@@ -344,14 +346,16 @@ TEST_F(LargeSceneTest, ABadIndexInAnyRecordOfALargeSectionRefusesTheFile) {
         bool uv;
         int side = kSide;
     };
-    for (const Case bad : {Case{kObjects - 1, false}, Case{0, false}, Case{kObjects / 2, true},
-                           Case{kObjects - 2, false, kHugeSide}}) {
+    const Case cases[] = {{kObjects - 1, false}, {0, false}, {kObjects / 2, true}, {kObjects - 2, false, kHugeSide}};
+    for (const Case& bad : cases) {
         SCOPED_TRACE(bad.object);
         clear_scene();
         build_large_scene(bad.side);
         SceneObject& o = g_scene_objects[bad.object];
         ASSERT_EQ(o.uv1_faces != nullptr, bad.uv);
-        (bad.uv ? o.uv1_faces : o.faces)[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
+        ObjectFace* const faces = bad.uv ? o.uv1_faces : o.faces;
+        ASSERT_NE(faces, nullptr);
+        faces[o.face_count / 2].c1 = bad.uv ? o.uv1_count : o.vertex_count;
         const std::string path = file("bad.scn");
         ASSERT_TRUE(save_scene_file(path));
 
@@ -364,6 +368,62 @@ TEST_F(LargeSceneTest, ABadIndexInAnyRecordOfALargeSectionRefusesTheFile) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), path + "该文件已损坏，不能载入.");
         EXPECT_EQ(std::count(shown.begin(), shown.end(), shown.back()), 1);
+        EXPECT_EQ(scene_bytes(), before);
+    }
+}
+
+// Another program cuts a large file short in place while it is being read: the bytes it lost
+// would have killed the program; instead the file is refused as unreadable and the scene stays
+// as it was. Where the reader is when the cut comes and how much is left vary.
+TEST_F(LargeSceneTest, ALargeFileCutShortWhileItIsReadIsRefused) {
+    // Cuts the file to `keep` of its size when the reader first reports `at` percent of the
+    // objects read.
+    struct CuttingUi : ScriptedUiServices {
+        std::string path;
+        int at = 0;
+        double keep = 0;
+        bool cut = false;
+        void waitSetProgress(int percent) override {
+            ScriptedUiServices::waitSetProgress(percent);
+            if (cut || percent < at) return;
+            cut = true;
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(fs::file_size(path) * keep)), 0);
+        }
+    };
+    const struct {
+        const char* what;
+        int at;
+        double keep;
+    } cases[] = {
+        {"cut ahead of the reader", 10, 0.75},
+        {"cut behind the reader", 60, 0.25},
+        {"last page gone", 0, 0.9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_scene();
+        build_large_scene(kHugeSide);
+        const std::string path = file("cut.scn");
+        ASSERT_TRUE(save_scene_file(path));
+        ASSERT_GT(fs::file_size(path), size_t(32) << 20);
+        clear_scene();
+        add_test_object("A", 0);
+        const Bytes before = scene_bytes();
+
+        CuttingUi ui;
+        ui.path = path;
+        ui.at = c.at;
+        ui.keep = c.keep;
+        set_ui_services(&ui);
+        const bool opened = open_scene_file(path);
+        set_ui_services(&scripted.ui);
+        ASSERT_TRUE(ui.cut);
+        EXPECT_FALSE(opened);
+        const std::vector<std::string> shown = ui.texts("message");
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), path + " 不能打开: " + std::strerror(EIO));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), shown.back()), 1);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), path + "该文件已损坏，不能载入."), 0);
         EXPECT_EQ(scene_bytes(), before);
     }
 }

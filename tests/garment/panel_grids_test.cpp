@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "scene/cloth_store.h"
 #include "garment/panel_grids.h"
@@ -89,6 +90,41 @@ TEST_F(PanelGridsTest, RectangleBecomesAFlatGridOfOutlineAndInnerParticles) {
         const GridTriangle& g = p.triangles[t];
         for (auto [r, c] : {std::pair{g.row0, g.column0}, {g.row1, g.column1}, {g.row2, g.column2}})
             EXPECT_GE(p.node_states[r][c], 0) << t;
+    }
+}
+
+// The first outline point takes the node next to it, also when it lies half-way between nodes
+// with neither tested node inside (the tip of a thin spike, whose own node lies beside them):
+// it has no previous point to go by.
+TEST_F(PanelGridsTest, OutlineVerticesTakeTheirNearestNodes) {
+    const struct {
+        const char* what;
+        std::vector<Point2> outline;
+        GridNode first;
+    } cases[] = {
+        {"rectangle corner on a node", {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {3, 3}},
+        {"spike tip half-way between rows", {{42, 3}, {0, 0}, {0, 1}}, {13, 4}},
+        {"spike tip half-way between columns", {{3, 42}, {0, 0}, {1, 0}}, {4, 13}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        free_all_cloth_sets();
+        create_cloth_set();
+        g_current_cloth_set->garment_count = 1;
+        ClothPanel& p = garment().panels[garment().panel_count++];
+        for (size_t k = 0; k < c.outline.size(); ++k) p.layout_outline[k] = c.outline[k];
+        p.outline_count = static_cast<int32_t>(c.outline.size());
+        p.shape = 'p';
+        p.rebuild = 1;
+        rebuild_edited_garments();
+        ASSERT_NE(p.node_states, nullptr);
+        EXPECT_EQ(p.node_states[c.first.row][c.first.column], kNodeKey);
+        // The vertex stays where it was drawn.
+        EXPECT_DOUBLE_EQ(p.initial_positions[c.first.row][c.first.column].x, c.outline[0].x + 12.0);
+        EXPECT_DOUBLE_EQ(p.initial_positions[c.first.row][c.first.column].y, c.outline[0].y + 12.0);
+        // No outline particle off at the grid's corner.
+        for (int j = 0; j < p.columns; ++j) EXPECT_EQ(p.node_states[0][j], kNodeOutside) << j;
+        for (int i = 0; i < p.rows; ++i) EXPECT_EQ(p.node_states[i][0], kNodeOutside) << i;
     }
 }
 
