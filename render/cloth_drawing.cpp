@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cloth/collision/collision.h"
+#include "scene/cursor_guard.h"
 #include "scene/cloth_store.h"
 #include "render/motion_path_drawing.h"
 #include "render/object_drawing.h"
@@ -304,6 +305,7 @@ void draw_panel_fixed_particles(int g, int p) {
 }
 
 void draw_collision_contacts(const CollisionContact* contacts, int32_t count) {
+    const CCursorGuard keep;
     if (!g_drawing_enabled || !contacts || count <= 0 || !g_cloth_sets || g_cloth_set_count <= 0) return;
     const int n = std::min(count, kMaxCollisionContacts);
     for (int k = 0; k < n; ++k) {

@@ -46,8 +46,8 @@ void draw_panel_fixed_particles(int garment, int panel);
 
 // The triangles named by the contacts of the last collision detection, `count` records of the
 // collision library's table: in g_highlight_color where the first corner is an object contact,
-// cyan where it is a cloth contact, nothing for any other kind. Each contact makes its cloth set
-// current; the last one's stays current.
+// cyan where it is a cloth contact, nothing for any other kind. The scene's cursors stay where
+// they were.
 void draw_collision_contacts(const CollisionContact* contacts, int32_t count);
 
 // A green line of 30.5 along the normal of every particle but the fixed ones.

@@ -12,6 +12,7 @@
 #include "animation/keyframes.h"
 #include "platform/text_codec.h"
 #include "render/cloth_drawing.h"
+#include "scene/cursor_guard.h"
 #include "scene/drawing_switch.h"
 #include "render/scene_overlays.h"
 #include "render/view_camera.h"
@@ -593,6 +594,7 @@ void draw_walls_wireframe() {
 }
 
 void draw_view_scene(const Camera& camera, const float background[3], bool moving) {
+    const CCursorGuard keep;
     if (!g_drawing_enabled) return;
     sort_objects_by_distance();
     GLint viewport[4];
@@ -788,6 +790,7 @@ void draw_all_objects_plan_view() {
 }
 
 void draw_lit_pass() {
+    const CCursorGuard keep;
     if (!g_drawing_enabled) return;
     glEnable(GL_LIGHTING);
     glShadeModel(GL_SMOOTH);

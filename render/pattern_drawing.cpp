@@ -8,6 +8,7 @@
 
 #include "render/gl_text.h"
 #include "render/motion_path_drawing.h"
+#include "scene/cursor_guard.h"
 #include "scene/grid_snap.h"
 
 AreaPolygon g_new_outline{};
@@ -264,6 +265,7 @@ void draw_new_attachment_2d() {
 }
 
 void draw_pattern_2d(int left, int bottom) {
+    const CCursorGuard keep;
     const float w = smallest_line_width();
     glLineWidth(w);
     draw_grid_2d(left, bottom);

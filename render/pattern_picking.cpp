@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene/cursor_guard.h"
 #include "scene/cloth_store.h"
 #include "garment/panel_operations.h"
 #include "platform/ui_services.h"
@@ -142,6 +143,7 @@ void name_garment_lines_2d() {
 }
 
 void name_garment_panels_2d(int garment) {
+    const CCursorGuard keep;
     Garment* g = pattern_garment(garment);
     if (!g) return;
     g_current_garment = g;
@@ -156,6 +158,7 @@ void name_garment_panels_2d(int garment) {
 }
 
 void name_panels_for_selection_2d(int garment) {
+    const CCursorGuard keep;
     if (g_mouse_mode != 50 && g_mouse_mode != 60) return;
     Garment* g = pattern_garment(garment);
     if (!g) return;

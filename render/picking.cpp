@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "scene/cursor_guard.h"
 #include "scene/cloth_store.h"
 #include "render/object_drawing.h"
 #include "render/view_camera.h"
@@ -358,6 +359,7 @@ void name_limb_faces(SceneObject* limb) {
 }
 
 void name_cloth_sets() {
+    const CCursorGuard keep;
     glInitNames();
     if (g_cloth_sets)
         for (int s = 0; s < g_cloth_set_count; ++s) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animation/motion_path.h"
+#include "scene/cursor_guard.h"
 #include "scene/cloth_store.h"
 #include "render/gl_text.h"
 #include "render/motion_path_drawing.h"
@@ -590,6 +591,7 @@ void draw_character_orientation_circles() {
 // --- The frame's overlay pass ----------------------------------------------------------------
 
 void draw_frame_overlays(const FrameOverlays& f) {
+    const CCursorGuard keep;
     if (!g_drawing_enabled) return;
     glPushAttrib(GL_ENABLE_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
     glDisable(GL_LIGHTING);

@@ -301,7 +301,7 @@ TEST_F(ClothDrawingTest, ContactsDrawTheirTrianglesByTheFirstCornersKind) {
         clear();
         g_current_cloth_set = nullptr;
         draw_collision_contacts(&contact, 1);
-        EXPECT_EQ(g_current_cloth_set, &g_cloth_sets[0]);
+        EXPECT_EQ(g_current_cloth_set, nullptr);
         if (c.drawn) EXPECT_TRUE(near(gl_.pixel(x, y), c.r, c.g, c.b)) << c.kind;
         else EXPECT_TRUE(black(gl_.pixel(x, y))) << c.kind;
     }
