@@ -52,7 +52,8 @@ public:
     // False once anything failed: the file could not be opened, a read ran past the end or met a
     // value outside its limit, or a mapped file lost bytes to a cut.
     bool ok() const {
-        if (ok_ && mapping_) checkMapping();
+        // Checked even after another failure: zeros read from a cut file are the cut's doing.
+        if (mapping_ && !refusal_) checkMapping();
         return ok_;
     }
     const std::string& path() const { return path_; }
