@@ -24,6 +24,7 @@
 #include "fileio/scene_files.h"
 #include "garment/simulation_setup.h"
 #include "platform/clock.h"
+#include "platform/desktop_open.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/sound.h"
@@ -483,8 +484,7 @@ void CPlayerView::OpenLocalLink(const std::string& link) {
     const std::string local = existing_or_formed(path);
     std::error_code ec;
     if (!std::filesystem::exists(local, ec)) return;
-    // The desktop's opener gets the path as one argument: no shell ever reads it.
-    wxLaunchDefaultApplication(wxString::FromUTF8(local));
+    open_with_desktop(local);
 }
 
 void CPlayerView::OpenInternetLink(const std::string& link) {
