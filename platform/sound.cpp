@@ -109,14 +109,16 @@ sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryFile*>(user);
     sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->size;
     sf_count_t target = base + offset;
-    if (target < 0 || target > m->size) return -1;
+    // As a file seeks: past the end is allowed and reads nothing there. A refused seek left
+    // libsndfile walking the same chunk again without end.
+    if (target < 0) return -1;
     m->pos = target;
     return m->pos;
 }
 
 sf_count_t mem_read(void* out, sf_count_t count, void* user) {
     auto* m = static_cast<MemoryFile*>(user);
-    sf_count_t n = std::clamp<sf_count_t>(count, 0, m->size - m->pos);
+    const sf_count_t n = m->pos >= m->size ? 0 : std::clamp<sf_count_t>(count, 0, m->size - m->pos);
     if (n > 0) std::memcpy(out, m->data + m->pos, static_cast<size_t>(n));
     m->pos += n;
     return n;
@@ -129,7 +131,7 @@ sf_count_t mem_tell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 // The same memory as a reader for libmpg123 (POSIX read and lseek behaviour).
 mpg123_ssize_t mp3_read(void* user, void* out, size_t count) {
     auto* m = static_cast<MemoryFile*>(user);
-    const size_t n = std::min(count, static_cast<size_t>(m->size - m->pos));
+    const size_t n = m->pos >= m->size ? 0 : std::min(count, static_cast<size_t>(m->size - m->pos));
     if (n > 0) std::memcpy(out, m->data + m->pos, n);
     m->pos += static_cast<sf_count_t>(n);
     return static_cast<mpg123_ssize_t>(n);
